@@ -1,0 +1,33 @@
+// The device behind a keying port: a serial port whose modem-control lines key the transmitter
+// (bit 0 of the register value is DTR, the key; bit 1 is RTS, PTT) or a parallel port through
+// ppdev (the value is the printer control register). Which device stands behind COM1..COM4 and
+// LPT1..LPT2 is a setting (KeyingDevicePaths) that the command line can change.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace cwlog {
+
+// Device paths for keying ports 1..6 (COM1..COM4, LPT1, LPT2); port 7 is NONE.
+struct KeyingDevicePaths {
+  std::array<std::string, 6> paths = {"/dev/ttyS0",    "/dev/ttyS1",    "/dev/ttyS2",
+                                      "/dev/ttyS3",    "/dev/parport0", "/dev/parport1"};
+};
+
+class KeyingDevice {
+ public:
+  virtual ~KeyingDevice() = default;
+  virtual uint8_t Read() = 0;
+  virtual void Write(uint8_t value) = 0;
+
+  // Opens the device of keying port 1..6 (a serial port is opened once and both lines are cleared
+  // at once, since Linux raises them on open). Returns null for port 7 (NONE) and for a device
+  // that cannot be opened; in that case `notice` gets one line naming the device and the reason.
+  static std::unique_ptr<KeyingDevice> Open(int port, const KeyingDevicePaths& paths,
+                                            std::string* notice);
+};
+
+}  // namespace cwlog

@@ -1,0 +1,106 @@
+// The one interface between the program and the outside world. Everything the logger asks of the
+// operating system (screen, keyboard, time, sound, the keying line, files, memory, randomness and
+// the command line) goes through a Machine, so that every behaviour can be run on the simulated
+// machine of the tests as well as on the real Linux one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace cwlog {
+
+struct ClockTime {
+  int hour = 0;        // 0..23
+  int minute = 0;      // 0..59
+  int second = 0;      // 0..59
+  int hundredths = 0;  // 0..99
+};
+
+struct CalendarDate {
+  int year = 2002;
+  int month = 8;  // 1..12
+  int day = 2;    // 1..31
+};
+
+// Keying ports by their index in the station setup: COM1..COM4, LPT1, LPT2, NONE.
+inline constexpr int kPortCom1 = 1;
+inline constexpr int kPortLpt1 = 5;
+inline constexpr int kPortNone = 7;
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // The 80x25 text screen. Drawing only changes the cell buffer; an implementation shows it
+  // whenever the program is about to wait (a key test, a key read or a delay).
+  Console& console() { return console_; }
+
+  // True when a key is waiting. Never waits; the program polls it while it keys Morse.
+  virtual bool KeyPressed() = 0;
+  // Returns the next key, waiting for one: a character code, or 0 followed (on the next call) by
+  // the extended scan code of a key that has no character.
+  virtual uint8_t ReadKey() = 0;
+
+  // Waits `counts` delay counts (nominally milliseconds). Successive delays are laid end to end on
+  // absolute deadlines, so work done between them does not stretch a Morse element.
+  virtual void Delay(unsigned counts) = 0;
+
+  virtual ClockTime TimeOfDay() = 0;
+  virtual CalendarDate Today() = 0;
+
+  // The sidetone: a tone at `hz` until ToneOff.
+  virtual void ToneOn(unsigned hz) = 0;
+  virtual void ToneOff() = 0;
+
+  // The keying register of the chosen keying port (1..7). For a serial port the value's bit 0 is
+  // the key line (DTR) and bit 1 PTT (RTS); for a parallel port the value is the control
+  // register. SelectKeyingPort returns false when no device stands behind the port (NONE, or a
+  // device that cannot be opened, which also leaves a notice); reads and writes then do nothing
+  // and a read gives 0.
+  virtual bool SelectKeyingPort(int port) = 0;
+  virtual uint8_t ReadKeyingRegister() = 0;
+  virtual void WriteKeyingRegister(uint8_t value) = 0;
+
+  // Files of the current directory.
+  virtual Files& files() = 0;
+
+  // Bytes of dynamic memory that the program could still allocate.
+  virtual std::size_t FreeMemory() = 0;
+
+  // A uniform whole number 0..n-1 (0 when n is 0) from a generator seeded from the clock.
+  virtual unsigned Random(unsigned n) = 0;
+
+  // The first command-line argument that is not an option: the station to start with.
+  virtual std::optional<std::string> StationArgument() = 0;
+
+  // One-line notices about missing devices (no sound card, a keying port that cannot be opened)
+  // gathered since the last call; the program shows them to the operator.
+  std::vector<std::string> TakeNotices() {
+    std::vector<std::string> taken;
+    taken.swap(notices_);
+    return taken;
+  }
+
+ protected:
+  void AddNotice(std::string notice) { notices_.push_back(std::move(notice)); }
+
+ private:
+  Console console_;
+  std::vector<std::string> notices_;
+};
+
+// How the program ends: thrown from wherever it decides to stop and caught in main (or by a test),
+// so that the terminal is restored on one path. `code` is the process exit code; a non-empty
+// `message` is printed after the terminal is restored.
+struct ProgramExit {
+  int code = 0;
+  std::string message;
+};
+
+}  // namespace cwlog

@@ -1,0 +1,22 @@
+// The sidetone through the sound card. A sine is generated on the audio side with a short
+// raised-cosine rise and fall, so the keyed tone has no clicks; On and Off only change the target
+// the generator ramps towards and return at once, safe to call between Morse elements.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace cwlog {
+
+class Tone {
+ public:
+  virtual ~Tone() = default;
+  virtual void On(unsigned hz) = 0;
+  virtual void Off() = 0;
+
+  // The default sound device, or a silent tone when there is none; `notice` then gets one line
+  // for the operator (and the audio library's own error chatter is kept off the terminal).
+  static std::unique_ptr<Tone> OpenDefault(std::string* notice);
+};
+
+}  // namespace cwlog
