@@ -43,6 +43,5 @@ void ShowPartialMatches(Program&) {}
 void EnterQsoTime(Program&) {}
 void DispatchKey(Program& program) { ReadKeyOrQuit(program); }
 void EditLog(Program&) {}
-void LogQso(Program&) {}
 
 }  // namespace cwlog

@@ -22,6 +22,5 @@ void ShowPartialMatches(Program& program);
 void EnterQsoTime(Program& program);
 void DispatchKey(Program& program);
 void EditLog(Program& program);
-void LogQso(Program& program);
 
 }  // namespace cwlog

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/later_parts.h"
+#include "log/logging.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
