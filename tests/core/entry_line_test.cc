@@ -1,8 +1,9 @@
+#include "core/entry_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/entry_line.h"
 #include "core/main_screen_fixture.h"
 #include "screen/text_window.h"
 
@@ -31,8 +32,7 @@ TEST_F(EntryLineTest, KeyHandlersEditTheFields) {
       {"slash into call", "DL1", "", 1, 4, '/', "DL1/", "", 1, 5, true},
       {"middle of a full call keeps ten", "ABCDEFGHIJ", "", 1, 3, 'X', "ABXCDEFGHI", "", 1, 4,
        true},
-      {"eleventh character refused", "ABCDEFGHIJ", "", 1, 11, 'K', "ABCDEFGHIJ", "", 1, 11,
-       false},
+      {"eleventh character refused", "ABCDEFGHIJ", "", 1, 11, 'K', "ABCDEFGHIJ", "", 1, 11, false},
       {"letter in exchange refused", "DL1ABC", "12", 2, 3, 'A', "DL1ABC", "12", 2, 3, false},
       {"digit into exchange", "DL1ABC", "12", 2, 3, '3', "DL1ABC", "123", 2, 4, false},
       {"question mark into exchange", "DL1ABC", "12", 2, 1, '?', "DL1ABC", "?12", 2, 2, false},
@@ -69,9 +69,8 @@ TEST_F(EntryLineTest, KeyHandlersEditTheFields) {
 }
 
 TEST_F(EntryLineTest, QueueKeysLeaveTheirCommandAndALaterOneReplacesIt) {
-  const std::pair<uint8_t, int> cases[] = {{'+', 11}, {'=', 11}, {'-', 12}, {'_', 12},
-                                           {'\\', 13}, {'|', 13}, {'"', 14}, {',', 14},
-                                           {13, 20}};
+  const std::pair<uint8_t, int> cases[] = {{'+', 11}, {'=', 11}, {'-', 12}, {'_', 12}, {'\\', 13},
+                                           {'|', 13}, {'"', 14}, {',', 14}, {13, 20}};
   for (auto [key, command] : cases) {
     s.pendingCommand = 99;
     RunKeyHandler(program, key);
@@ -113,9 +112,9 @@ TEST_F(EntryLineTest, TabFillsInTheSingleMatchAndShowsIt) {
 }
 
 TEST(IsCallValidTest, NeedsALetterAndADigitAndWarnsOtherwise) {
-  const std::pair<const char*, bool> cases[] = {
-      {"DL1ABC", true}, {"DL?ABC", true}, {"?A", true},   {"9A", true},
-      {"DLABC", false}, {"123", false},   {"/", false},   {"???", false}};
+  const std::pair<const char*, bool> cases[] = {{"DL1ABC", true}, {"DL?ABC", true}, {"?A", true},
+                                                {"9A", true},     {"DLABC", false}, {"123", false},
+                                                {"/", false},     {"???", false}};
   for (auto [call, valid] : cases) {
     SimMachine sim;
     Program program(sim);
@@ -139,7 +138,7 @@ TEST(EntryStateTest, AddsCallExchangeAndCq) {
     bool cq;
     int state;
   };
-  const Case cases[] = {{"", "", false, 0},   {"K1", "", false, 1},  {"", "1", false, 2},
+  const Case cases[] = {{"", "", false, 0},    {"K1", "", false, 1}, {"", "1", false, 2},
                         {"K1", "1", false, 3}, {"", "", true, 4},    {"K1", "", true, 5},
                         {"", "1", true, 6},    {"K1", "1", true, 7}};
   SimMachine sim;
@@ -252,12 +251,9 @@ TEST_F(EntryLineTest, CtrlEnterMovesOrLogsByEntryState) {
     LoopRequest wantRequest;
   };
   const Case cases[] = {
-      {"DL1ABC", "", 1, false, 2, 1, kKeepReading},
-      {"DL1ABC", "", 1, true, 2, 1, kKeepReading},
-      {"", "123", 2, false, 1, 1, kKeepReading},
-      {"DL1ABC", "123", 1, false, 1, 7, kLogQso},
-      {"DL1ABC", "123", 2, true, 2, 4, kLogQso},
-      {"DLABC", "123", 2, false, 2, 4, kKeepReading},
+      {"DL1ABC", "", 1, false, 2, 1, kKeepReading}, {"DL1ABC", "", 1, true, 2, 1, kKeepReading},
+      {"", "123", 2, false, 1, 1, kKeepReading},    {"DL1ABC", "123", 1, false, 1, 7, kLogQso},
+      {"DL1ABC", "123", 2, true, 2, 4, kLogQso},    {"DLABC", "123", 2, false, 2, 4, kKeepReading},
       {"", "", 1, true, 1, 1, kKeepReading},
   };
   for (const Case& c : cases) {
