@@ -25,7 +25,6 @@ void SetupDialog(Program& program) {
 }
 void EnterQsoTime(Program&) {}
 void EditLog(Program&) {}
-void LogQso(Program&) {}
 
 void SendMessage(Program&, std::string_view, bool) {}
 void KeyboardSender(Program&) {}

@@ -15,7 +15,6 @@ void LoadStationList(Program& program);
 void SetupDialog(Program& program);
 void EnterQsoTime(Program& program);
 void EditLog(Program& program);
-void LogQso(Program& program);
 
 // The keyer: keys nothing yet.
 void SendMessage(Program& program, std::string_view text, bool pollKeys);

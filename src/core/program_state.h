@@ -171,6 +171,10 @@ struct ProgramState {
   ShortString<6> lastSentExchange = "000001";
   ShortString<46> deletedQsoRecord;
   WorkedCallIndex workedCalls;
+  // Set by the log head check: the station's log was found, and how many identity fields
+  // (station, name, team, first address line) its head supplied.
+  bool logExists = false;
+  uint8_t headFieldsFound = 0;
   std::vector<QsoRecord> qsoRecords = std::vector<QsoRecord>(kMaxQsos + 1);  // [1..qsoCount]
   std::vector<uint16_t> qsoTimes = std::vector<uint16_t>(kMaxQsos + 1, 0);
   std::array<std::array<uint16_t, kModeCount + 1>, kBandCount + 1> qsoCountByBandMode{};

@@ -1,0 +1,54 @@
+// The contest log file: the per-station file names, the six-digit exchange, the 64-column QSO line,
+// the head block written at every start and the head check that reads an existing log's head back
+// into the setup. The file is plain text with CR LF line ends; it is never held open: the head and
+// the re-logged QSOs are written in one rewrite, each logged QSO is one synced append.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/short_string.h"
+
+namespace cwlog {
+
+class Program;
+
+// The base of every per-station file name: `ownCall` cut before its first blank (the setup field
+// itself is cut, and stays so), its first 8 characters, each '/' and '\' turned into '-'.
+// Q1ABC/QRP gives Q1ABC-QR.
+std::string FileBaseName(Program& program);
+// FileBaseName + ".log" and + ".bak".
+std::string LogFileName(Program& program);
+std::string BackupFileName(Program& program);
+
+// Completes an exchange of 1..5 characters to six by inserting zeros so that the second group of
+// three gets the later half of the characters: 7 -> 000007, 12 -> 001002, 5912 -> 059012. An
+// empty or six-character exchange is left as it is.
+void PadExchange(ShortString<6>& exchange);
+
+// `text` filled with blanks or cut to exactly `width` characters: a fixed-width column.
+std::string FitField(std::string_view text, std::size_t width);
+
+// One QSO line of 64 columns: date (11: "AUG.02.2002"), band name (3), mode name (2), time (8:
+// "12:34:56"), call filled to 10, the sent and the received exchange each as two groups of three,
+// and the points character ("1" or "-"), joined by the blanks of the fixed layout. Each field is
+// filled with blanks or cut to its width, so the columns hold whatever the caller passes.
+std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
+                          std::string_view time8, std::string_view call10,
+                          std::string_view sent6, std::string_view received6,
+                          std::string_view points1);
+
+// The head block of the current setup, from "<START-OF-HEAD>" to "<START-OF-LOG>".
+std::vector<std::string> LogHeadLines(Program& program);
+// Creates the log (an existing one is replaced) holding the head block only, in one rewrite; a
+// failure ends the program through FailFileOperation.
+void WriteLogHead(Program& program);
+
+// Looks for the station's log: when it is missing (or cannot be read) asks "<call>.log is not
+// found. OK?" (Enter/Y/y go on, Alt+X ends the program); when it is there sets `logExists`, reads
+// the head lines up to "<END-OF-HEAD>" into the setup fields and counts the identity fields found
+// in `headFieldsFound`.
+void CheckLogHead(Program& program);
+
+}  // namespace cwlog

@@ -1,0 +1,33 @@
+// Reading an existing log back at start-up: the old QSO lines are read first, the old log becomes
+// the backup, and a fresh log with the head of the current setup and every QSO line re-formatted
+// and judged anew replaces it in one rewrite. Counters, index, QSO list, the last call and the
+// serial number then continue where the old log stopped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cwlog {
+
+class Program;
+
+// Writes the fresh log: the head alone when the station has no log, else the head and the old
+// QSO lines re-logged. QSO lines that cannot be parsed are kept only in the backup, and the
+// operator is told how many (a message, then a key). A log that cannot be read or cannot be kept
+// as the backup ends the program through FailFileOperation before anything is replaced.
+void ReadBackLog(Program& program);
+
+// Parses one QSO line (at most 78 characters, consumed from the front) into the entry and time
+// fields and re-logs it, adding the re-formatted line to `logLines`. `dateToken` holds the date
+// of the previous line and takes this line's date when it begins with a letter A..S. Returns false
+// when the line is dropped (fewer than 12 characters after its time).
+bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
+                  std::vector<std::string>& logLines);
+
+// Removes the first token of `line` (a run of non-blanks) and the blanks after it.
+void SkipToken(std::string& line);
+
+// A QSO line for the reader: longer than 55 characters, and its first ':' at column 19 or later.
+bool IsQsoLine(const std::string& line);
+
+}  // namespace cwlog

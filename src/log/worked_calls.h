@@ -1,0 +1,55 @@
+// The in-memory knowledge of the contest: the sorted index of known and worked calls with the
+// minute of day each was last worked, the dupe judgement on it, and the QSO and point counters.
+// Calls in the index are always filled with blanks to exactly 10 characters and ordered by plain
+// character code, so a blank sorts before every digit, '/', '?' and letter.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/program_state.h"
+#include "core/short_string.h"
+
+namespace cwlog {
+
+class Program;
+
+// `call` filled with blanks (or cut) to exactly 10 characters: the form of the index and the log.
+ShortString<10> PadCall(std::string_view call);
+
+// Minutes from `then` to `now` as unsigned 16-bit words (modulo 65536): a time earlier in the day
+// gives a large number, and kNeverWorked gives now + 536.
+uint16_t MinutesSince(uint16_t now, uint16_t then);
+
+// Where a padded call stands in the index: `found` with its 1-based position, or the 1-based
+// position at which it would be inserted to keep the order (indexCount + 1 after the last).
+struct IndexPosition {
+  bool found = false;
+  int position = 1;
+};
+IndexPosition SearchIndex(const WorkedCallIndex& index, const ShortString<10>& paddedCall);
+// The 1-based position of the padded call in the index, or 0 when it is not there.
+int FindIndexEntry(const WorkedCallIndex& index, const ShortString<10>& paddedCall);
+// Inserts the padded call at its place in the order with `minuteOfDay` (kNeverWorked for a listed
+// call). Returns false, changing nothing, when the call is already there or the index is full
+// (kMaxIndexEntries); the station list and training loaders use it as well as the dupe check.
+bool InsertIndexEntry(WorkedCallIndex& index, const ShortString<10>& paddedCall,
+                      uint16_t minuteOfDay);
+
+// The dupe judgement for a QSO at `nowMinuteOfDay` with a call filled to 10 characters. A call in
+// the index counts when at least `dupesPeriod` minutes (16-bit unsigned difference) have passed
+// since its last QSO; either way its time becomes now. A new call is inserted with time now and
+// counts; when the index is full it is not inserted and the QSO is judged a dupe. Returns true
+// when the QSO counts.
+bool StampWorkedCall(Program& program, const ShortString<10>& paddedCall);
+
+// Empties the counters and removes every worked call from the index (listed calls that were
+// never worked stay, in order), before the log is read back or rewritten. Also marks the last
+// QSO hour as none ("24").
+void ResetLogTotals(Program& program);
+
+// The band 1..8 whose three-character name stands at the start of the first three characters of
+// `bandText` ("144", "7  "), or kUnknownBand (9) when none does.
+int BandIndexOf(std::string_view bandText);
+
+}  // namespace cwlog

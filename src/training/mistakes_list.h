@@ -1,0 +1,24 @@
+// The training mode's mistakes list, FileBaseName + ".ubn": a five-line head written once, then
+// one line for every call and every exchange that the operator copied wrongly from a simulated
+// caller, appended by this and later training runs of the station.
+#pragma once
+
+#include <string>
+
+namespace cwlog {
+
+class Program;
+
+std::string MistakesListName(Program& program);
+
+// Creates the list with its head when it does not exist; an existing list is left unchanged. A
+// failure ends the program through FailFileOperation.
+void OpenMistakesList(Program& program);
+
+// Compares the logged QSO (exchange already completed to six digits, call as typed) with the
+// simulated caller and appends a wrong-call line, then a wrong-exchange line, for what differs.
+// A list that cannot be opened (missing permission, no such directory) skips the line without a
+// message; a write that fails once the file was opened (a full disk) ends the program.
+void WriteMistakeLines(Program& program);
+
+}  // namespace cwlog
