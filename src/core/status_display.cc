@@ -8,6 +8,7 @@
 #include "core/indicator_panels.h"
 #include "core/later_parts.h"
 #include "core/program.h"
+#include "log/worked_calls.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -31,9 +32,6 @@ std::string RightAligned(int value, std::size_t width) {
   std::string text = std::to_string(value);
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
-
-// Minutes from `then` to `now` on 16-bit words: an earlier time of day gives a large number.
-uint16_t Elapsed(uint16_t now, uint16_t then) { return static_cast<uint16_t>(now - then); }
 
 // Writes `text` at a screen column of the entry line, black on light grey.
 void WriteOnEntryLine(Program& program, int column, std::string_view text) {
@@ -177,7 +175,7 @@ void ShowRecentQsos(Program& program) {
   console.GotoXY(1, kLogWindowRows - shown + 1);
   for (int i = first; i <= s.qsoCount; ++i) {
     // Once one QSO falls within the dupe period, the later ones do too.
-    if (live && Elapsed(s.nowMinuteOfDay, s.qsoTimes[i]) < s.dupesPeriod) recent = true;
+    if (live && MinutesSince(s.nowMinuteOfDay, s.qsoTimes[i]) < s.dupesPeriod) recent = true;
     console.TextColor(recent ? kWhite : kBlack);
     if (i > first) console.WriteLn();
     console.Write(LogWindowLine(s.qsoRecords[i]));
@@ -197,8 +195,7 @@ void ShowPartialMatches(Program& program) {
   // The dupe mark belongs to the call on the screen; a call too short to match is no dupe either.
   s.isDupe = false;
   if (s.callEntry.size() >= 2) {
-    std::string key = s.callEntry.str();
-    key.resize(kMaxCallLength, ' ');
+    const ShortString<10> key = PadCall(s.callEntry);
     const WorkedCallIndex& index = s.workedCalls;
     int matches = 0;
     int lastMatch = 0;
@@ -209,7 +206,7 @@ void ShowPartialMatches(Program& program) {
       if (matches >= kMaxShownMatches) continue;
       int number = matches++;
       if (s.helpShown) continue;
-      bool recent = Elapsed(s.nowMinuteOfDay, index.indexTimes[j]) < s.dupesPeriod;
+      bool recent = MinutesSince(s.nowMinuteOfDay, index.indexTimes[j]) < s.dupesPeriod;
       if (recent && call == key) {
         s.isDupe = true;
         break;

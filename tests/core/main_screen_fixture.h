@@ -12,6 +12,7 @@
 #include "core/entry_line.h"
 #include "core/program.h"
 #include "core/status_display.h"
+#include "log/worked_calls.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {
@@ -27,14 +28,9 @@ class MainScreenTest : public ::testing::Test {
     s.nowMinuteOfDay = 720;
   }
 
-  // Appends a call to the index; tests add calls in index order.
+  // Puts a call into the index at its place, with the minute of its last QSO or kNeverWorked.
   void AddIndexCall(std::string_view call, uint16_t minuteOfDay) {
-    WorkedCallIndex& index = s.workedCalls;
-    ++index.indexCount;
-    std::string padded(call);
-    padded.resize(10, ' ');
-    index.indexCalls[index.indexCount] = padded;
-    index.indexTimes[index.indexCount] = minuteOfDay;
+    ASSERT_TRUE(InsertIndexEntry(s.workedCalls, PadCall(call), minuteOfDay)) << call;
   }
 
   // Appends a QSO record (band and mode as their names) with its minute of day.
