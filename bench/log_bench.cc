@@ -27,8 +27,7 @@ std::string GeneratedLog(Program& program, int qsos) {
     std::snprintf(received, sizeof received, "%06d", (i * 7919) % 1000000);
     std::string call = "Q" + std::to_string(i % 10) + "A" + std::string(1, 'A' + i % 26) +
                        std::string(1, 'A' + i / 26 % 26) + std::to_string(i / 676);
-    bytes += FormatQsoLine("AUG.02.2002", "144", "CW", time, call, serial, received, "1") +
-             "\r\n";
+    bytes += FormatQsoLine("AUG.02.2002", "144", "CW", time, call, serial, received, "1") + "\r\n";
   }
   return bytes;
 }
@@ -42,15 +41,17 @@ void BM_ReadBackLog(benchmark::State& state) {
     program.state.ownCall = "Q1ABC";
     program.state.logExists = true;
     program.state.qsoCapacity = 5000;
-    std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary)
-        << GeneratedLog(program, qsos);
+    std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << GeneratedLog(program, qsos);
     state.ResumeTiming();
     ReadBackLog(program);
     state.counters["qsos"] = program.state.qsoCount;
     state.counters["points"] = program.state.totalPoints;
   }
 }
-BENCHMARK(BM_ReadBackLog)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(10)
+BENCHMARK(BM_ReadBackLog)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
