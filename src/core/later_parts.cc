@@ -1,7 +1,6 @@
 #include "core/later_parts.h"
 
 #include "core/program.h"
-#include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
@@ -17,7 +16,6 @@ void ReadKeyOrQuit(Program& program) {
 
 }  // namespace
 
-void BuildKeyHandlers(Program&) {}
 void BuildMorseTable(Program&) {}
 void LoadMessageTexts(Program&) {}
 void LoadStationList(Program&) {}
@@ -25,23 +23,26 @@ void SetupDialog(Program& program) {
   ReadKeyOrQuit(program);
   program.state.serialNumber = 0;
 }
-void DrawMainScreen(Program& program) {
-  Console& console = program.console();
-  TextWindow(program.machine, 1, 1, 80, 1, kBlue, kWhite);
-  console.GotoXY(8, 1);
-  console.Write(program.state.contestName);
-  TextWindow(program.machine, 1, 2, 80, 22, kLightGrey, kBlue);
-}
-void SetMode(Program&, int) {}
-void ReadDate(Program&) {}
-void EnterDate(Program&) {}
-void StepSerial(Program& program, int step, bool) {
-  program.state.serialNumber = static_cast<uint16_t>(program.state.serialNumber + step);
-}
-void ShowRecentQsos(Program&) {}
-void ShowPartialMatches(Program&) {}
 void EnterQsoTime(Program&) {}
-void DispatchKey(Program& program) { ReadKeyOrQuit(program); }
 void EditLog(Program&) {}
+
+void SendMessage(Program&, std::string_view, bool) {}
+void KeyboardSender(Program&) {}
+void AutoCq(Program&) {}
+void ChangeSpeed(Program&, int) {}
+void EditSpeed(Program&) {}
+void EditCutCharacter(Program&, char) {}
+void EditPttDelay(Program&) {}
+void EditAutoCqPause(Program&) {}
+void EditSentExchange(Program&) {}
+void EditMessageTexts(Program&) {}
+
+void ShowHelp(Program&) {}
+void CheckCall(Program&) {}
+void DeleteLastQso(Program&) {}
+void RestoreLastQso(Program&) {}
+void ConfirmQuit(Program& program) { EndProgram(program.machine, 0); }
+
+void AnswerOperator(Program&) {}
 
 }  // namespace cwlog
