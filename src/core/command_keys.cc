@@ -36,18 +36,16 @@ void SlowDownCaller(ProgramState& s) {
 }
 
 // '\': the query text; the caller repeats what it last sent, and more slowly.
-void SendQuery(Program& program, std::string_view lead = {}) {
+void SendQuery(Program& program) {
   ProgramState& s = program.state;
-  SendSlot(program, 23, lead);
+  SendSlot(program, 23);
   if (s.qsoPhase == 2) s.qsoPhase = 1;
   if (s.qsoPhase == 4) s.qsoPhase = 3;
   if (s.qsoPhase == 6) s.qsoPhase = 5;
   SlowDownCaller(s);
 }
 
-void SendQuote(Program& program, std::string_view lead = {}) {
-  SendMessage(program, std::string(lead) + "\"", true);
-}
+void SendQuote(Program& program) { SendMessage(program, "\"", true); }
 
 // The deferred forms of '+' and '-': they log only a complete entry with a valid call that no
 // Esc stopped.
@@ -61,29 +59,21 @@ void SendAndMaybeLog(Program& program, int slot) {
 
 void RunPendingCommand(Program& program, int command) {
   ProgramState& s = program.state;
-  if (command >= 1 && command <= 10) {
+  // F1..F10 and the keys queued as 13, 14 and 15 while a message was going out send their
+  // message slot: the operator's texts for those slots are what '\', '"' and Ins send then.
+  if ((command >= 1 && command <= 10) || (command >= 13 && command <= 15)) {
     if (command == 1 || command == 9) ShowCqSearch(program, true);
     if (command == 2) s.qsoPhase = s.qsoPhase < 5 ? 3 : 7;
     if (command == 4) ShowCqSearch(program, false);
     SendSlot(program, command, " ");
     return;
   }
-  // 13, 14 and 15 were left by '\', '"' (or ',') and Down or Ins; each sends what its key sends.
   switch (command) {
     case 11:
       SendAndMaybeLog(program, 21);
       break;
     case 12:
       SendAndMaybeLog(program, 22);
-      break;
-    case 13:
-      SendQuery(program, " ");
-      break;
-    case 14:
-      SendQuote(program, " ");
-      break;
-    case 15:
-      CompleteAndSendExchange(program, " ");
       break;
     case 20:
       SendOnEnter(program);

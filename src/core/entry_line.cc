@@ -241,7 +241,7 @@ void DeleteKey(Program& program) {
   ShowPartialMatches(program);
 }
 
-void CompleteAndSendExchange(Program& program, std::string_view lead) {
+void CompleteAndSendExchange(Program& program) {
   ProgramState& s = program.state;
   if (InCallField(s) && !s.completionCall.empty()) {
     s.callEntry = s.completionCall;
@@ -251,10 +251,10 @@ void CompleteAndSendExchange(Program& program, std::string_view lead) {
   }
   if (s.mode == kModeCw) {
     if (s.isDupe) {
-      SendMessage(program, std::string(lead) + "@ " + s.messageTexts[8].str(), true);
+      SendMessage(program, "@ " + s.messageTexts[8].str(), true);
       s.qsoPhase = 8;
     } else {
-      SendMessage(program, std::string(lead) + s.messageTexts[25].str(), true);
+      SendMessage(program, s.messageTexts[25].str(), true);
       ++s.qso.messagesSent;
       s.qsoPhase = 3;
     }

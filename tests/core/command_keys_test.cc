@@ -113,22 +113,19 @@ TEST_F(DispatchKeyTest, QueuedCommandWaitsOutsideCwUntilCwReturns) {
   EXPECT_EQ(s.loopRequest, kLogQso);
 }
 
-TEST_F(DispatchKeyTest, DeferredQueryQuoteAndInsDoWhatTheirKeysDo) {
-  SetEntry("DL1ABC", "", 1);
-  s.qsoPhase = 4;
-  s.pendingCommand = 13;  // '\' while sending
-  sim.Type("X");
-  DispatchKey(program);
-  EXPECT_EQ(s.qsoPhase, 3);
-  EXPECT_EQ(s.qso.trainingCaller.speedStep, 1);
-  s.callEntry = "DL1ABC";
-  s.cursorColumn = 7;
-  s.pendingCommand = 15;  // Ins while sending
-  sim.Type("1");
-  DispatchKey(program);
-  EXPECT_EQ(s.qso.messagesSent, 1);
-  EXPECT_EQ(s.activeField, 2);
-  EXPECT_EQ(s.exchangeEntry.str(), "1");  // the key read after it went to the exchange
+TEST_F(DispatchKeyTest, DeferredQueryQuoteAndInsSendTheirSlotsAndChangeNothingElse) {
+  for (int command : {13, 14, 15}) {
+    SetEntry("DL1ABC", "", 1);
+    s.qsoPhase = 4;
+    s.pendingCommand = static_cast<uint8_t>(command);
+    sim.Type("X");
+    DispatchKey(program);
+    EXPECT_EQ(s.pendingCommand, 0) << command;
+    EXPECT_EQ(s.qsoPhase, 4) << command;
+    EXPECT_EQ(s.activeField, 1) << command;
+    EXPECT_EQ(s.loopRequest, kKeepReading) << command;
+    EXPECT_EQ(s.callEntry.str(), "DL1ABCX") << command;
+  }
 }
 
 TEST_F(DispatchKeyTest, FunctionKeysSetThePhaseAndCqState) {
