@@ -24,8 +24,9 @@ class DeadlineClock {
   int64_t deadlineNs_;
 };
 
-// Asks for real-time (FIFO) scheduling for the calling thread; true when granted. Without the
-// right to it the program simply runs at normal priority.
+// Asks for real-time (FIFO) scheduling for the calling thread and, when granted, locks the
+// program's memory as far as the limits allow; true when granted. Without the right to it the
+// program simply runs at normal priority. Threads started afterwards inherit the scheduling.
 bool RequestRealtimePriority();
 
 }  // namespace cwlog

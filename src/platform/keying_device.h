@@ -1,7 +1,8 @@
 // The device behind a keying port: a serial port whose modem-control lines key the transmitter
-// (bit 0 of the register value is DTR, the key; bit 1 is RTS, PTT) or a parallel port through
-// ppdev (the value is the printer control register). Which device stands behind COM1..COM4 and
-// LPT1..LPT2 is a setting (KeyingDevicePaths) that the command line can change.
+// (bit 0 of the register value is DTR, the key; bit 1 is RTS, PTT; the other bits are ignored) or
+// a parallel port through ppdev (the value is the printer control register). Which device stands
+// behind COM1..COM4 and LPT1..LPT2 is a setting (KeyingDevicePaths) that the command line can
+// change.
 #pragma once
 
 #include <array>
@@ -20,6 +21,8 @@ struct KeyingDevicePaths {
 class KeyingDevice {
  public:
   virtual ~KeyingDevice() = default;
+  // The register as the device reports it (a serial port: DTR as bit 0, RTS as bit 1); 0 when
+  // the device no longer answers.
   virtual uint8_t Read() = 0;
   virtual void Write(uint8_t value) = 0;
 
@@ -28,6 +31,21 @@ class KeyingDevice {
   // that cannot be opened; in that case `notice` gets one line naming the device and the reason.
   static std::unique_ptr<KeyingDevice> Open(int port, const KeyingDevicePaths& paths,
                                             std::string* notice);
+
+  // One line about the first read or write that failed (a USB adapter pulled out, say), or an
+  // empty string. A device reports one failure only, so a dead port does not flood the operator.
+  std::string TakeNotice();
+
+ protected:
+  // `label` names the port and its device in notices: "COM1 (/dev/ttyS0)".
+  explicit KeyingDevice(std::string label) : label_(std::move(label)) {}
+  // Records the failure of `what` with errno `error`, unless one was recorded before.
+  void Failed(const char* what, int error);
+
+ private:
+  std::string label_;
+  std::string notice_;
+  bool failed_ = false;
 };
 
 }  // namespace cwlog

@@ -1,0 +1,145 @@
+#include "sim/sim_machine.h"
+
+#include <strings.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace cwlog {
+namespace {
+
+std::string MakeTempDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cwlog-sim-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+constexpr int64_t kMsPerDay = 24LL * 3600 * 1000;
+
+}  // namespace
+
+SimMachine::SimMachine() : files_(MakeTempDirectory()) {
+  files_.SetFaultHook([this](FileOp op, const std::string& name) { return FileFault(op, name); });
+}
+
+SimMachine::~SimMachine() {
+  std::error_code ignored;
+  std::filesystem::remove_all(files_.directory(), ignored);
+}
+
+void SimMachine::Push(int64_t dueMs, keys::PcKey key) {
+  script_.push_back({dueMs, key.code});
+  if (key.code == 0) script_.push_back({dueMs, key.scan});
+}
+
+void SimMachine::Type(std::string_view characters) {
+  for (char c : characters) Push(0, keys::Char(c));
+}
+
+void SimMachine::Press(keys::PcKey key) { Push(0, key); }
+
+void SimMachine::PressAt(int64_t ms, keys::PcKey key) { Push(ms, key); }
+
+void SimMachine::TypeAt(int64_t ms, std::string_view characters) {
+  for (char c : characters) Push(ms, keys::Char(c));
+}
+
+void SimMachine::SetStart(CalendarDate date, ClockTime time) {
+  startDate_ = date;
+  startMsOfDay_ =
+      ((time.hour * 60LL + time.minute) * 60 + time.second) * 1000 + time.hundredths * 10;
+}
+
+std::string SimMachine::Row(int row, int from, int to) {
+  return console().RowText(row, from, to);
+}
+
+int SimMachine::Foreground(int column, int row) { return console().At(column, row).attr & 0x0F; }
+
+int SimMachine::Background(int column, int row) {
+  return (console().At(column, row).attr >> 4) & 0x07;
+}
+
+void SimMachine::FailFileOperation(int n, int error) {
+  failAfter_ = n;
+  failError_ = error;
+}
+
+void SimMachine::FailFileOperations(FileOp op, std::string name, int error) {
+  failOp_ = op;
+  failName_ = std::move(name);
+  failNameError_ = error;
+}
+
+int SimMachine::FileFault(FileOp op, const std::string& name) {
+  if (failNameError_ != 0 && op == failOp_ && ::strcasecmp(name.c_str(), failName_.c_str()) == 0) {
+    return failNameError_;
+  }
+  if (failAfter_ > 0 && --failAfter_ == 0) return failError_;
+  return 0;
+}
+
+bool SimMachine::KeyPressed() { return !script_.empty() && script_.front().dueMs <= nowMs_; }
+
+uint8_t SimMachine::ReadKey() {
+  if (script_.empty()) throw SimScriptEnded{};
+  ScriptedByte next = script_.front();
+  script_.pop_front();
+  if (next.dueMs > nowMs_) nowMs_ = next.dueMs;
+  lastKeyMs_ = nowMs_;
+  return next.byte;
+}
+
+void SimMachine::Delay(unsigned counts) {
+  nowMs_ += counts;
+  if (script_.empty() && nowMs_ - lastKeyMs_ > idleLimitMs_) throw SimScriptEnded{};
+}
+
+ClockTime SimMachine::TimeOfDay() {
+  int64_t ms = (startMsOfDay_ + nowMs_) % kMsPerDay;
+  ClockTime time;
+  time.hour = static_cast<int>(ms / 3600000);
+  time.minute = static_cast<int>(ms / 60000 % 60);
+  time.second = static_cast<int>(ms / 1000 % 60);
+  time.hundredths = static_cast<int>(ms / 10 % 100);
+  return time;
+}
+
+CalendarDate SimMachine::Today() {
+  using namespace std::chrono;
+  int64_t daysLater = (startMsOfDay_ + nowMs_) / kMsPerDay;
+  year_month_day start{year{startDate_.year}, month{static_cast<unsigned>(startDate_.month)},
+                       day{static_cast<unsigned>(startDate_.day)}};
+  year_month_day today{sys_days{start} + days{daysLater}};
+  return {static_cast<int>(today.year()), static_cast<int>(static_cast<unsigned>(today.month())),
+          static_cast<int>(static_cast<unsigned>(today.day()))};
+}
+
+void SimMachine::ToneOn(unsigned hz) { events_.push_back({nowMs_, SimEvent::kToneOn, hz}); }
+
+void SimMachine::ToneOff() { events_.push_back({nowMs_, SimEvent::kToneOff, 0}); }
+
+bool SimMachine::SelectKeyingPort(int port) {
+  keyingSelected_ = port != kPortNone && keyingDevicePresent_;
+  if (port != kPortNone && !keyingDevicePresent_) {
+    AddNotice("Keying port " + std::to_string(port) + ": no device; keying with the sidetone only");
+  }
+  return keyingSelected_;
+}
+
+uint8_t SimMachine::ReadKeyingRegister() { return keyingSelected_ ? keyingRegister_ : 0; }
+
+void SimMachine::WriteKeyingRegister(uint8_t value) {
+  if (!keyingSelected_) return;
+  keyingRegister_ = value;
+  events_.push_back({nowMs_, SimEvent::kKeyingWrite, value});
+}
+
+unsigned SimMachine::Random(unsigned n) {
+  if (n == 0) return 0;
+  return std::uniform_int_distribution<unsigned>(0, n - 1)(random_);
+}
+
+}  // namespace cwlog

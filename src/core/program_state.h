@@ -1,0 +1,188 @@
+// The whole state of one run of the logger: the station setup, the entry line, time and date,
+// loop control, the log totals and the in-memory log, the keyer's settings and tables, and the
+// constant tables that give indices their names. One Program owns one ProgramState; every
+// operation takes the Program by reference, so a test can run several programs in one process.
+//
+// Indices are 1-based as the operator sees them (band 1..8, mode 1..3, speed index 1..22); arrays
+// indexed that way keep an unused element 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/short_string.h"
+
+namespace cwlog {
+
+// ---- Constant tables ----
+
+inline constexpr int kBandCount = 8;
+inline constexpr int kUnknownBand = 9;  // only for log lines whose band is not recognised
+inline constexpr std::array<std::string_view, 10> kBandNames = {
+    "", "1.8", "3.5", "7  ", "14 ", "21 ", "28 ", "144", "432", "?  "};
+
+inline constexpr int kModeCount = 3;
+inline constexpr int kModeCw = 1;
+inline constexpr std::array<std::string_view, 4> kModeNames = {"", "CW", "SB", "FM"};
+
+enum class RunMode : uint8_t { kOperating = 1, kWriteLog = 2, kTraining = 3 };
+inline constexpr std::array<std::string_view, 4> kRunModeNames = {"", " OPERATING", " WRITELOG",
+                                                                  " TRAINING"};
+
+inline constexpr int kKeyingPortCount = 7;
+inline constexpr std::array<std::string_view, 8> kKeyingPortNames = {
+    "", " COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2", " NONE"};
+
+inline constexpr int kSpeedCount = 22;
+// The words-per-minute label of speed index 1..22 (50 - 2 x index), shown followed by " WpM".
+std::string_view SpeedLabel(int speedIndex);
+
+// ---- Loop control ----
+
+enum LoopRequest : uint8_t {
+  kKeepReading = 0,    // keep reading keys
+  kEndIteration = 1,   // end the iteration and keep the entry
+  kClearEntry = 2,     // end the iteration and clear the entry
+  kLogQso = 3,         // log the QSO, then start a new one
+};
+
+enum class LoggingStyle : uint8_t { kKola, kMira };
+
+// ---- The in-memory log ----
+
+inline constexpr int kMaxQsos = 2000;
+inline constexpr int kMaxIndexEntries = 2000;
+// The minute of day of a station-list or training call that has not been logged.
+inline constexpr uint16_t kNeverWorked = 65000;
+
+// A QSO in the compact 40-character form of the in-memory log: date (6), band (3), mode (2),
+// hour (2), minute (2), second (2), call filled to 10, sent exchange (6), received exchange (6),
+// points character ("1" or "-").
+using QsoRecord = ShortString<46>;
+
+// The calls known to the program, sorted by plain character code, each filled with blanks to 10
+// characters, with the minute of day of its last QSO or kNeverWorked.
+struct WorkedCallIndex {
+  int indexCount = 0;
+  std::vector<ShortString<10>> indexCalls;  // [0] unused; 1..indexCount
+  std::vector<uint16_t> indexTimes;         // [0] unused; 1..indexCount
+
+  WorkedCallIndex() : indexCalls(kMaxIndexEntries + 1), indexTimes(kMaxIndexEntries + 1, 0) {}
+};
+
+// ---- The simulated station of the training mode ----
+
+struct TrainingStation {
+  ShortString<10> callerCall;      // the station now calling; empty = no caller
+  ShortString<10> expectedCall;    // what the logged call is checked against
+  ShortString<6> expectedExchange; // the caller's exchange in digits
+  ShortString<6> keyedExchange;    // as keyed, with the caller's cut character for zero
+  uint16_t toneHz = 0;             // 300..699
+  uint8_t speedStep = 0;           // 1..22, 1 fastest
+};
+
+// The main loop's per-QSO working record, kept across iterations.
+struct QsoContext {
+  uint8_t messagesSent = 0;  // exchange messages sent in this QSO
+  TrainingStation trainingCaller;
+};
+
+inline constexpr int kMessageSlots = 25;
+using MessageText = ShortString<20>;
+
+class Program;
+// A handler of the entry line's key table; it acts on `lastKey`.
+using KeyHandler = void (*)(Program&);
+
+struct ProgramState {
+  // ---- Contest and station setup ----
+  ShortString<10> ownCall;
+  ShortString<60> contestName = "RF VHF CHAMPIONSHIP";
+  ShortString<60> operatorName, team, email;
+  std::array<ShortString<60>, 3> addressLines;
+  ShortString<60> equipment, antennae, comments;
+  int8_t band = 7;  // "144"
+  int8_t mode = 1;  // "CW"
+  RunMode runMode = RunMode::kOperating;
+  uint8_t keyingPort = 1;  // " COM1"
+  uint16_t dupesPeriod = 5;  // minutes
+  uint16_t serialNumber = 1;
+  ShortString<6> sentExchange = "000001";
+  ShortString<3> passOnGroup = "000";
+  char cutZero = 'T', cutOne = '1', cutNine = '9';
+  uint8_t cwSpeedIndex = 14;  // label "22"
+  uint16_t pttDelayMs = 40, pttDelayUnits = 40;
+  uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
+  uint16_t timingFactor = 100;  // percent
+  bool timingFactorStored = false;
+  bool sidetoneOn = true;
+  uint16_t sidetonePitch = 544;  // Hz
+  // The keying register: whether a device stands behind the chosen port (the address of the old
+  // port table; 0 means none) and the three values written to it.
+  uint16_t keyingPortAddress = 0;
+  uint8_t portIdleValue = 0, portPttValue = 0, portKeyDownValue = 0;
+
+  // ---- Entry line ----
+  ShortString<10> callEntry;
+  ShortString<6> exchangeEntry;
+  uint8_t activeField = 1;   // 1 = call field, 2 = exchange field
+  uint8_t cursorColumn = 1;  // 1 .. length+1 in the active field
+  ShortString<10> completionCall;
+  bool isDupe = false;
+  bool callChanged = true;
+  uint8_t lastKey = 0;
+  std::array<KeyHandler, 256> keyHandlers{};
+
+  // ---- Time and date ----
+  uint16_t hour = 0, minute = 0, second = 0;
+  ShortString<2> hourText, minuteText, secondText;
+  ShortString<8> timeText;
+  uint16_t nowMinuteOfDay = 0;
+  uint16_t shownHour = 73, shownMinute = 73, shownSecond = 73;
+  bool fullRedraw = true;
+  ShortString<6> dateText = "AUG.02";
+  ShortString<6> yearText = "2002";
+  ShortString<6> lastQsoHourText = "24";
+  ShortString<6> lastQsoMinuteText = "60";
+  uint8_t rateSlot = 0;
+  std::array<uint16_t, 11> rateSlots{};  // [1..10]
+
+  // ---- Loop control and panels ----
+  LoopRequest loopRequest = kLogQso;
+  bool editLogRequested = false;
+  uint8_t pendingCommand = 0;
+  bool sendingAborted = true;
+  bool helpShown = false;
+  uint8_t helpTopLine = 0;
+  LoggingStyle loggingStyle = LoggingStyle::kMira;
+  bool cqMode = false;
+  bool halfBaud = false;
+  uint8_t qsoPhase = 0;
+  uint8_t trainingSpeedIndex = 14;
+  bool autoCqRunning = false;  // the dispatcher's own flag: AUTO-CQ is sending
+  QsoContext qso;
+
+  // ---- Log totals and the in-memory log ----
+  int16_t qsoCount = 0;
+  uint16_t qsoCapacity = 0;
+  ShortString<10> lastLoggedCall;
+  ShortString<6> lastSentExchange = "000001";
+  ShortString<46> deletedQsoRecord;
+  WorkedCallIndex workedCalls;
+  std::vector<QsoRecord> qsoRecords = std::vector<QsoRecord>(kMaxQsos + 1);  // [1..qsoCount]
+  std::vector<uint16_t> qsoTimes = std::vector<uint16_t>(kMaxQsos + 1, 0);
+  std::array<std::array<uint16_t, kModeCount + 1>, kBandCount + 1> qsoCountByBandMode{};
+  std::array<uint16_t, kBandCount + 1> pointsByBand{};
+  std::array<int32_t, kModeCount + 1> qsoCountByMode{};
+  int32_t totalPoints = 0;
+
+  // ---- Keyer tables ----
+  std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
+  std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
+  std::array<uint16_t, kSpeedCount + 1> unitLengths = {
+      0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
+};
+
+}  // namespace cwlog

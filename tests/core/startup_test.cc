@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/program.h"
+#include "screen/text_window.h"
+#include "sim/sim_machine.h"
+
+namespace cwlog {
+namespace {
+
+TEST(CheckMemoryTest, EnoughMemorySetsTheCapacityAndWritesNothing) {
+  SimMachine sim;
+  Program program(sim);
+  ShowBanner(sim);
+  sim.SetFreeMemory(240000);
+  CheckMemory(program);
+  EXPECT_EQ(program.state.qsoCapacity, 5000);
+  EXPECT_EQ(sim.Row(8, 17, 42), std::string(26, ' '));
+  EXPECT_EQ(sim.nowMs(), 0);
+}
+
+TEST(CheckMemoryTest, TooLittleMemoryShowsTheMessageWaitsAndEndsWithCodeZero) {
+  SimMachine sim;
+  Program program(sim);
+  sim.SetFreeMemory(239999);
+  ShowBanner(sim);
+  std::string row8, row9;
+  try {
+    CheckMemory(program);
+    FAIL() << "the program went on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_TRUE(exit.message.empty());
+  }
+  EXPECT_EQ(sim.nowMs(), 2000);
+  // The screen was reset after the message had stood for two seconds.
+  EXPECT_EQ(sim.Row(8), std::string(80, ' '));
+  EXPECT_EQ(sim.Background(1, 1), kBlack);
+  EXPECT_EQ(sim.Foreground(1, 1), kLightGrey);
+}
+
+TEST(CheckMemoryTest, TheMessageStandsInTheBannerWhileTheProgramWaits) {
+  SimMachine sim;
+  Program program(sim);
+  sim.SetFreeMemory(1000);
+  ShowBanner(sim);
+  // Read the screen at the moment of the wait by stopping the run there.
+  sim.SetIdleLimit(1000);
+  EXPECT_THROW(CheckMemory(program), SimScriptEnded);
+  EXPECT_EQ(sim.Row(8, 17, 42), " Not enough free memory   ");
+  EXPECT_EQ(sim.Row(9, 17, 42), "    for operations!       ");
+  EXPECT_EQ(sim.Foreground(17, 8), kWhite);
+}
+
+TEST(StartUpTest, StopsAtTheMemoryCheckBeforeAnyFileIsTouched) {
+  SimMachine sim;
+  Program program(sim);
+  sim.SetFreeMemory(100);
+  EXPECT_THROW(StartUp(program), ProgramExit);
+  EXPECT_TRUE(std::filesystem::is_empty(sim.directory()));
+}
+
+TEST(StartUpTest, ShowsTheBannerAndTheMachineNotices) {
+  SimMachine sim;
+  sim.SetKeyingDevicePresent(false);
+  sim.SelectKeyingPort(1);  // leaves a notice, as a missing sound card would
+  Program program(sim);
+  // The run stops at the first key wait of the start-up; the banner is on the screen.
+  sim.SetIdleLimit(0);
+  try {
+    StartUp(program);
+  } catch (const SimScriptEnded&) {
+  }
+  EXPECT_EQ(sim.Row(4, 16, 41), " GOOD LUCK IN THE CONTEST!");
+  EXPECT_EQ(sim.Row(20, 4, 15), "Keying port ");
+  EXPECT_GT(program.state.qsoCapacity, 2000);
+}
+
+}  // namespace
+}  // namespace cwlog

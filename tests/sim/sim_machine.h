@@ -1,0 +1,123 @@
+// The simulated machine of the tests. Time is virtual: only delays and key waits advance it. Keys
+// come from a script, each due at a virtual time; when the script has run out and the program
+// waits for a key (or idles longer than the idle limit), the run ends with SimScriptEnded, and
+// the test goes on to its assertions. Every tone and keying-register change is recorded with its
+// virtual time. Files live in a fresh temporary directory, and any file operation can be made to
+// fail with a chosen errno.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+#include "sim/keys.h"
+
+namespace cwlog {
+
+// Thrown when the program waits for a key that the script does not have.
+struct SimScriptEnded {};
+
+struct SimEvent {
+  enum Kind { kToneOn, kToneOff, kKeyingWrite };
+  int64_t ms;      // virtual time
+  Kind kind;
+  unsigned value;  // Hz for kToneOn, the register value for kKeyingWrite
+  bool operator==(const SimEvent&) const = default;
+};
+
+class SimMachine : public Machine {
+ public:
+  SimMachine();
+  ~SimMachine() override;
+
+  // ---- The key script ----
+  // Keys due as soon as the program asks.
+  void Type(std::string_view characters);
+  void Press(keys::PcKey key);
+  // A key due at virtual time `ms` (the program sees it once the clock reaches that time).
+  void PressAt(int64_t ms, keys::PcKey key);
+  void TypeAt(int64_t ms, std::string_view characters);
+  // How long the program may idle (polling with delays) with nothing left in the script before
+  // the run ends. Default 60,000 ms.
+  void SetIdleLimit(int64_t ms) { idleLimitMs_ = ms; }
+  bool ScriptEmpty() const { return script_.empty(); }
+
+  // ---- Time ----
+  int64_t nowMs() const { return nowMs_; }
+  // The date and time of day at virtual time 0.
+  void SetStart(CalendarDate date, ClockTime time);
+
+  // ---- What happened ----
+  const std::vector<SimEvent>& events() const { return events_; }
+  void ClearEvents() { events_.clear(); }
+  // Bytes of a screen row (1..25), or of columns from..to of it.
+  std::string Row(int row, int from = 1, int to = Console::kColumns);
+  // Foreground / background colour of a cell.
+  int Foreground(int column, int row);
+  int Background(int column, int row);
+
+  // ---- Settings ----
+  // The directory of the simulated current directory.
+  const std::string& directory() const { return files_.directory(); }
+  // The next `n`th file operation (1 = the very next) fails with `error`.
+  void FailFileOperation(int n, int error);
+  // Every operation of kind `op` on a file named `name` (any case) fails with `error` (0 = clear).
+  void FailFileOperations(FileOp op, std::string name, int error);
+  void SetFreeMemory(std::size_t bytes) { freeMemory_ = bytes; }
+  void SetStationArgument(std::optional<std::string> name) { stationArgument_ = std::move(name); }
+  // Whether a keying device stands behind the ports, and what its register reads at first.
+  void SetKeyingDevicePresent(bool present) { keyingDevicePresent_ = present; }
+  void SetKeyingRegister(uint8_t value) { keyingRegister_ = value; }
+  void SetRandomSeed(unsigned seed) { random_.seed(seed); }
+
+  // ---- Machine ----
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+  void Delay(unsigned counts) override;
+  ClockTime TimeOfDay() override;
+  CalendarDate Today() override;
+  void ToneOn(unsigned hz) override;
+  void ToneOff() override;
+  bool SelectKeyingPort(int port) override;
+  uint8_t ReadKeyingRegister() override;
+  void WriteKeyingRegister(uint8_t value) override;
+  Files& files() override { return files_; }
+  std::size_t FreeMemory() override { return freeMemory_; }
+  unsigned Random(unsigned n) override;
+  std::optional<std::string> StationArgument() override { return stationArgument_; }
+
+ private:
+  struct ScriptedByte {
+    int64_t dueMs;
+    uint8_t byte;
+  };
+  void Push(int64_t dueMs, keys::PcKey key);
+  int FileFault(FileOp op, const std::string& name);
+
+  std::deque<ScriptedByte> script_;
+  int64_t nowMs_ = 0;
+  int64_t lastKeyMs_ = 0;
+  int64_t idleLimitMs_ = 60000;
+  int64_t startMsOfDay_ = 12 * 3600 * 1000;
+  CalendarDate startDate_{2002, 8, 2};
+  std::vector<SimEvent> events_;
+  Files files_;
+  int failAfter_ = 0;
+  int failError_ = 0;
+  FileOp failOp_ = FileOp::kRead;
+  std::string failName_;
+  int failNameError_ = 0;
+  std::size_t freeMemory_ = 64u << 20;
+  std::optional<std::string> stationArgument_;
+  bool keyingDevicePresent_ = true;
+  bool keyingSelected_ = false;
+  uint8_t keyingRegister_ = 0;
+  std::mt19937 random_{12345};
+};
+
+}  // namespace cwlog

@@ -1,0 +1,32 @@
+// The real binary in a real terminal: the banner is drawn with its line characters, a key moves
+// the program on, Alt+X ends it cleanly, and a terminal that is too small is asked to grow.
+#include <gtest/gtest.h>
+
+#include "tmux/tmux_session.h"
+
+namespace cwlog::tmux {
+namespace {
+
+class BannerTmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(BannerTmuxTest, ShowsTheBannerRespondsToAKeyAndQuitsWithAltX) {
+  TmuxSession session;
+  ASSERT_TRUE(session.WaitFor("GOOD LUCK IN THE CONTEST!")) << session.CaptureText();
+  std::vector<std::string> rows = session.Capture();
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_NE(rows[0].find("RF VHF CHAMPIONSHIP"), std::string::npos);
+  EXPECT_NE(rows[24].find("┘"), std::string::npos) << "the frame's corner at column 79, row 25";
+  EXPECT_NE(rows[1].find("═"), std::string::npos);
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("Alt+H = HELP")) << session.CaptureText();
+  session.SendKeys({"M-x"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace cwlog::tmux

@@ -1,0 +1,117 @@
+#include "tmux/tmux_session.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace cwlog::tmux {
+namespace {
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string Run(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+    output.append(buffer.data(), n);
+  }
+  ::pclose(pipe);
+  return output;
+}
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+
+}  // namespace
+
+bool TmuxSession::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+TmuxSession::TmuxSession(std::vector<std::string> arguments, std::string directory, int width,
+                         int height)
+    : socket_("cwlog-test-" + std::to_string(::getpid()) + "-" +
+              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())),
+      directory_(std::move(directory)) {
+  if (directory_.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cwlog-tmux-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+    ownsDirectory_ = true;
+  }
+  std::string command = Quote(CWLOG_BINARY);
+  for (const std::string& argument : arguments) command += " " + Quote(argument);
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
+       std::to_string(height) + " -c " + Quote(directory_) + " -e TERM=xterm-256color " +
+       Quote(command));
+  Tmux("set-option -g remain-on-exit on");
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+  if (ownsDirectory_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) {
+  return Run("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::string command = "send-keys";
+  for (const std::string& key : keys) command += " " + Quote(key);
+  Tmux(command);
+}
+
+void TmuxSession::SendLiteral(const std::string& text) { Tmux("send-keys -l " + Quote(text)); }
+
+std::vector<std::string> TmuxSession::Capture() {
+  std::vector<std::string> rows;
+  std::istringstream lines(CaptureText());
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  return rows;
+}
+
+std::string TmuxSession::CaptureText() { return Tmux("capture-pane -p"); }
+
+bool TmuxSession::WaitFor(const std::string& text, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (CaptureText().find(text) != std::string::npos) return true;
+    Pause();
+  }
+  return false;
+}
+
+int TmuxSession::WaitForExit(double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    std::string state = Tmux("display-message -p '#{pane_dead} #{pane_dead_status}'");
+    if (state.rfind("1 ", 0) == 0) return std::stoi(state.substr(2));
+    Pause();
+  }
+  return -1;
+}
+
+void TmuxSession::Resize(int width, int height) {
+  Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+}  // namespace cwlog::tmux

@@ -1,0 +1,41 @@
+// Runs the built cwlog binary in a real terminal: a detached tmux session of its own (a private
+// server socket), 80x25 unless asked otherwise, in a fresh directory. Keys go in with send-keys,
+// the screen comes back with capture-pane.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cwlog::tmux {
+
+class TmuxSession {
+ public:
+  // Starts `cwlog` with `arguments` in `directory` (a fresh temporary one when empty).
+  explicit TmuxSession(std::vector<std::string> arguments = {}, std::string directory = {},
+                       int width = 80, int height = 25);
+  ~TmuxSession();
+
+  static bool Available();
+
+  // tmux send-keys arguments, e.g. {"DL1ABC", "Enter"} or {"M-x"}; literal text with -l.
+  void SendKeys(const std::vector<std::string>& keys);
+  void SendLiteral(const std::string& text);
+  // The visible screen, one string per row (UTF-8).
+  std::vector<std::string> Capture();
+  std::string CaptureText();
+  // Polls the screen until `text` appears (true) or about `seconds` have passed (false).
+  bool WaitFor(const std::string& text, double seconds = 10);
+  // Polls until the program has ended; its exit status, or -1 when it is still running.
+  int WaitForExit(double seconds = 10);
+  void Resize(int width, int height);
+  const std::string& directory() const { return directory_; }
+
+ private:
+  std::string Tmux(const std::string& arguments);
+
+  std::string socket_;
+  std::string directory_;
+  bool ownsDirectory_ = false;
+};
+
+}  // namespace cwlog::tmux
