@@ -45,10 +45,12 @@ char32_t Cp866ToUnicode(uint8_t byte) {
 }
 
 std::optional<uint8_t> Cp866FromCyrillic(char32_t letter) {
-  if (letter >= kCapitalA && letter <= kSmallP)
+  if (letter >= kCapitalA && letter <= kSmallP) {
     return static_cast<uint8_t>(128 + (letter - kCapitalA));
-  if (letter > kSmallP && letter <= kSmallYa)
+  }
+  if (letter > kSmallP && letter <= kSmallYa) {
     return static_cast<uint8_t>(224 + (letter - kSmallP - 1));
+  }
   // The Ё..ў pairs are the only letters of 240..255.
   for (int i = 0; i < 8; ++i) {
     if (kExtraGlyphs[i] == letter) return static_cast<uint8_t>(240 + i);

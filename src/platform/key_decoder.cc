@@ -180,6 +180,14 @@ constexpr Sequence kModifiedTemplates[] = {
     {"\033[6;_~", &kPgDn},
 };
 
+// The Linux console and rxvt send Shift+F1 and Shift+F2 with the bytes of F11 and F12. Where
+// TERM names one of them, those bytes are taken as Shift+F1 and Shift+F2, which have no other
+// way in there, while F11 has Alt+C and F12 is not needed for F10, which they leave alone.
+constexpr Sequence kShiftedF1F2[] = {
+    {"\033[23~", &kF1, kShift},
+    {"\033[24~", &kF2, kShift},
+};
+
 // rxvt marks the modifiers of a CSI n~ key by its final byte instead.
 struct RxvtFinal {
   char final;
@@ -198,9 +206,9 @@ enum class Match { kNone, kPartial, kComplete };
 // a prefix of another, so the first complete match is the only one.
 class SequenceTable {
  public:
-  static const SequenceTable& Get() {
-    static const SequenceTable table;
-    return table;
+  static const SequenceTable& Get(bool shiftedF1F2) {
+    static const SequenceTable xterm(false), shifted(true);
+    return shiftedF1F2 ? shifted : xterm;
   }
 
   // Whether `bytes` starts with a whole sequence (its length and target then), is the start of
@@ -219,7 +227,12 @@ class SequenceTable {
   }
 
  private:
-  SequenceTable() {
+  explicit SequenceTable(bool shiftedF1F2) {
+    if (shiftedF1F2) {
+      for (const Sequence& sequence : kShiftedF1F2) {
+        Add(std::string(sequence.bytes), {sequence.key, sequence.modifiers});
+      }
+    }
     for (const Sequence& sequence : kSequences) {
       Add(std::string(sequence.bytes), {sequence.key, sequence.modifiers});
       if (sequence.modifiers == 0 && IsTildeSequence(sequence.bytes)) AddRxvtForms(sequence);
@@ -248,6 +261,7 @@ class SequenceTable {
   }
 
   void Add(const std::string& bytes, Target target) {
+    // The first entry of a sequence wins.
     sequences_.emplace(bytes, target);
     for (size_t n = 1; n < bytes.size(); ++n) prefixes_.insert(bytes.substr(0, n));
   }
@@ -386,8 +400,9 @@ std::optional<std::vector<uint32_t>> CsiNumbers(std::string_view parameters) {
     } else if (c == ':') {
       inSubParameter = true;
     } else if (c >= '0' && c <= '9') {
-      if (!inSubParameter && numbers.back() < 0x110000)
+      if (!inSubParameter && numbers.back() < 0x110000) {
         numbers.back() = numbers.back() * 10 + (c - '0');
+      }
     } else {
       return std::nullopt;
     }
@@ -405,8 +420,9 @@ std::optional<PcKey> ExtendedCharacterKey(std::string_view parameters, char fina
   auto numbers = CsiNumbers(parameters);
   if (!numbers || (*numbers)[0] == 0) return std::nullopt;
   const std::vector<uint32_t>& n = *numbers;
-  if (final == 'u' && n.size() <= 2)
+  if (final == 'u' && n.size() <= 2) {
     return CharacterKey(n[0], n.size() == 2 ? ModifiersOf(n[1]) : 0);
+  }
   if (final == '~' && n.size() == 3 && n[0] == 27) return CharacterKey(n[2], ModifiersOf(n[1]));
   return std::nullopt;
 }
@@ -475,7 +491,7 @@ size_t KeyDecoder::SkipOverlongCsi(std::string_view bytes) {
 size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool settle) {
   Target target;
   size_t length;
-  switch (SequenceTable::Get().Find(bytes, &target, &length)) {
+  switch (SequenceTable::Get(shiftedF1F2_).Find(bytes, &target, &length)) {
     case Match::kComplete: {
       PcKey key = CodeOf(*target.key, target.modifiers);
       Emit(key.code, key.scan);
@@ -508,8 +524,9 @@ size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool settle) {
 
 size_t KeyDecoder::DecodeCsi(std::string_view bytes, bool settle) {
   // The Linux console's function keys are CSI [ and one more byte; unknown ones go whole.
-  if (bytes.size() >= 3 && bytes[2] == '[')
+  if (bytes.size() >= 3 && bytes[2] == '[') {
     return bytes.size() >= 4 ? 4 : (settle ? bytes.size() : 0);
+  }
   size_t n = 2;
   while (n < bytes.size() && IsCsiParameterOrIntermediate(static_cast<uint8_t>(bytes[n]))) ++n;
   if (n == bytes.size()) {
@@ -546,7 +563,7 @@ size_t KeyDecoder::DecodeEscapedSequence(std::string_view bytes, bool settle) {
   // a key that has a sequence of its own. A second ESC that begins nothing was a second Esc.
   Target target;
   size_t length;
-  switch (SequenceTable::Get().Find(bytes.substr(1), &target, &length)) {
+  switch (SequenceTable::Get(shiftedF1F2_).Find(bytes.substr(1), &target, &length)) {
     case Match::kComplete: {
       PcKey key = CodeOf(*target.key, target.modifiers | kAlt);
       Emit(key.code, key.scan);

@@ -23,6 +23,10 @@ class KeyDecoder {
  public:
   static constexpr int64_t kEscapeTimeoutMs = 25;
 
+  // `shiftedF1F2`: the terminal is the Linux console or of the rxvt family, which send Shift+F1
+  // and Shift+F2 as the bytes that are F11 and F12 elsewhere.
+  explicit KeyDecoder(bool shiftedF1F2 = false) : shiftedF1F2_(shiftedF1F2) {}
+
   // Adds bytes read from the terminal at `nowMs` (milliseconds of a monotonic clock). Bytes held
   // back by an earlier call whose timeout has passed by `nowMs` are settled first, so an Esc
   // followed by a character after the timeout stays two keys even when they are read together
@@ -50,6 +54,7 @@ class KeyDecoder {
   size_t SkipOverlongCsi(std::string_view bytes);
   void Emit(uint8_t code, uint8_t scan);
 
+  bool shiftedF1F2_;
   std::string pending_;
   int64_t lastInputMs_ = 0;
   // Set after a CSI sequence grew longer than any key sends: its remaining parameter bytes and

@@ -5,8 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -59,10 +62,19 @@ void InstallSignalHandlers() {
 
 void RemoveSignalHandlers() {
   for (int signal : kEndingSignals) SetHandler(signal, SIG_DFL);
+  for (int signal : kIgnoredSignals) SetHandler(signal, SIG_DFL);
   SetHandler(SIGWINCH, SIG_DFL);
   close(gSignalPipe[0]);
   close(gSignalPipe[1]);
   gSignalPipe[0] = gSignalPipe[1] = -1;
+}
+
+// The Linux console and terminals of the rxvt family send Shift+F1 and Shift+F2 as F11 and F12.
+bool TerminalShiftsF1F2() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return false;
+  std::string_view name(term);
+  return name.starts_with("linux") || name.starts_with("rxvt");
 }
 
 ProgramExit TerminalGone() { return ProgramExit{1, "cwlog: the terminal has gone away"}; }
@@ -79,7 +91,8 @@ std::tm LocalTime(timespec* now) {
 LinuxMachine::LinuxMachine(LinuxMachineOptions options)
     : options_(std::move(options)),
       files_("."),
-      random_(static_cast<std::mt19937::result_type>(DeadlineClock::NowNs() ^ time(nullptr))) {
+      random_(static_cast<std::mt19937::result_type>(DeadlineClock::NowNs() ^ time(nullptr))),
+      decoder_(TerminalShiftsF1F2()) {
   InstallSignalHandlers();
   try {
     screen_ = std::make_unique<TerminalScreen>();
@@ -87,12 +100,13 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
     RemoveSignalHandlers();
     throw;
   }
-  std::string notice;
-  tone_ = Tone::OpenDefault(&notice);
-  if (!notice.empty()) AddNotice(notice);
+  // Before the sound starts its thread, which then inherits the scheduling.
   if (options_.realtimePriority && !RequestRealtimePriority()) {
     AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
   }
+  std::string notice;
+  tone_ = Tone::OpenDefault(&notice);
+  if (!notice.empty()) AddNotice(notice);
 }
 
 LinuxMachine::~LinuxMachine() {
@@ -114,7 +128,7 @@ void LinuxMachine::HandleSignals() {
   }
   if (gEndingSignal != 0) {
     int signal = gEndingSignal;
-    throw ProgramExit{128 + signal, std::string("cwlog: ended by ") + sigabbrev_np(signal)};
+    throw ProgramExit{128 + signal, std::string("cwlog: ended by SIG") + sigabbrev_np(signal)};
   }
   if (resized) screen_->Resize();
 }
@@ -153,13 +167,10 @@ bool LinuxMachine::KeyPressed() {
 }
 
 uint8_t LinuxMachine::ReadKey() {
-  Show();
-  ReadInput(0);
   bool waited = false;
-  while (!decoder_.HasKey()) {
+  while (!KeyPressed()) {
     ReadInput(InputTimeoutMs());
     waited = true;
-    Show();
   }
   // The wait for the operator broke any chain of delay deadlines.
   if (waited) clock_.Restart();
@@ -201,10 +212,21 @@ bool LinuxMachine::SelectKeyingPort(int port) {
   return keying_ != nullptr;
 }
 
-uint8_t LinuxMachine::ReadKeyingRegister() { return keying_ ? keying_->Read() : 0; }
+uint8_t LinuxMachine::ReadKeyingRegister() {
+  if (!keying_) return 0;
+  uint8_t value = keying_->Read();
+  PassOnKeyingNotice();
+  return value;
+}
 
 void LinuxMachine::WriteKeyingRegister(uint8_t value) {
-  if (keying_) keying_->Write(value);
+  if (!keying_) return;
+  keying_->Write(value);
+  PassOnKeyingNotice();
+}
+
+void LinuxMachine::PassOnKeyingNotice() {
+  if (std::string notice = keying_->TakeNotice(); !notice.empty()) AddNotice(std::move(notice));
 }
 
 std::size_t LinuxMachine::FreeMemory() {

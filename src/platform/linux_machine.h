@@ -70,6 +70,8 @@ class LinuxMachine : public Machine {
   // How long a key wait may sleep before the decoder must settle held-back bytes.
   int InputTimeoutMs() const;
   static int64_t NowMs();
+  // A failed read or write of the keying device becomes one notice for the operator.
+  void PassOnKeyingNotice();
 
   LinuxMachineOptions options_;
   Files files_;

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,15 @@ void AppendTerminfoString(const char* name) {
   if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1)) AppendResetBytes(bytes);
 }
 
+void WriteToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
 // Box drawing and Cyrillic need a UTF-8 character type; when the environment names none (a bare
 // C locale), C.UTF-8 serves. Only LC_CTYPE changes, so number formatting stays that of C.
 void UseUtf8Characters() {
@@ -58,11 +68,19 @@ bool Blinks(uint8_t attr) { return attr & 0x80; }
 }  // namespace
 
 TerminalScreen::TerminalScreen() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw ProgramExit{1, "cwlog: standard input and output must be a terminal"};
+  }
   UseUtf8Characters();
   gHaveSavedModes = tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
+  // The Linux console takes CSI > 4;1m for something else; it has no extended keys anyway.
+  // Written before ncurses buffers output of its own, so the order of the bytes is kept.
+  const char* term = std::getenv("TERM");
+  extendedKeys_ = term == nullptr || std::string_view(term).substr(0, 5) != "linux";
+  if (extendedKeys_) WriteToTerminal(kExtendedKeysOn);
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
-    const char* term = std::getenv("TERM");
+    if (extendedKeys_) WriteToTerminal(kExtendedKeysOff);
     throw ProgramExit{
         1, std::string("cwlog: cannot use this terminal (TERM=") + (term ? term : "unset") + ")"};
   }
@@ -80,13 +98,7 @@ TerminalScreen::TerminalScreen() {
   curs_set(1);
   SetUpColours();
 
-  // The Linux console takes CSI > 4;1m for something else; it has no extended keys anyway.
-  const char* term = std::getenv("TERM");
-  extendedKeys_ = term == nullptr || std::string_view(term).substr(0, 5) != "linux";
-  if (extendedKeys_) {
-    putp(std::string(kExtendedKeysOn).c_str());
-    AppendResetBytes(kExtendedKeysOff);
-  }
+  if (extendedKeys_) AppendResetBytes(kExtendedKeysOff);
   AppendTerminfoString("sgr0");
   AppendTerminfoString("cnorm");
   AppendTerminfoString("rmcup");
@@ -101,8 +113,8 @@ void TerminalScreen::SetUpColours() {
   colours_ = COLORS >= 16 && COLOR_PAIRS >= 128 ? Colours::kSixteen
              : COLOR_PAIRS >= 64                ? Colours::kEight
                                                 : Colours::kNone;
-  // Pair 0 cannot be changed and shows the terminal's own colours; it falls to black on black,
-  // which nothing needs to read.
+  // Pair 0 is set apart from init_pair; it is black on black, the first of the pairs below.
+  if (colours_ != Colours::kNone) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   int foregrounds = colours_ == Colours::kSixteen ? 16 : 8;
   for (int background = 0; background < 8; ++background) {
     for (int foreground = 0; foreground < foregrounds; ++foreground) {
@@ -193,9 +205,9 @@ void TerminalScreen::ShowEnlargeRequest() {
 
 void TerminalScreen::Restore() {
   if (screen_ == nullptr) return;
-  if (extendedKeys_) putp(std::string(kExtendedKeysOff).c_str());
   endwin();
   delscreen(screen_);
+  if (extendedKeys_) WriteToTerminal(kExtendedKeysOff);
   screen_ = nullptr;
   gResetLength = 0;
   gHaveSavedModes = false;

@@ -19,8 +19,8 @@ namespace cwlog {
 
 class TerminalScreen {
  public:
-  // Takes over the terminal. Throws ProgramExit (code 1) when standard output is no terminal
-  // that ncurses can drive.
+  // Takes over the terminal. Throws ProgramExit (code 1) when standard input or output is no
+  // terminal, or one that ncurses cannot drive.
   TerminalScreen();
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;

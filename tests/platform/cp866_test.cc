@@ -13,8 +13,9 @@ TEST(Cp866Test, EveryByteHasItsOwnGlyph) {
   std::set<char32_t> glyphs;
   for (int byte = 1; byte < 256; ++byte) glyphs.insert(Cp866ToUnicode(static_cast<uint8_t>(byte)));
   EXPECT_EQ(glyphs.size(), 255u);
-  for (int byte = 32; byte < 127; ++byte)
+  for (int byte = 32; byte < 127; ++byte) {
     EXPECT_EQ(Cp866ToUnicode(static_cast<uint8_t>(byte)), char32_t(byte));
+  }
 }
 
 TEST(Cp866Test, GlyphsTheScreensDrawWith) {
@@ -25,8 +26,9 @@ TEST(Cp866Test, GlyphsTheScreensDrawWith) {
       {219, U'█'}, {223, U'▀'},      {224, U'р'}, {239, U'я'}, {240, U'Ё'}, {241, U'ё'},
       {252, U'№'}, {255, U'\u00A0'},
   };
-  for (auto [byte, glyph] : glyphs)
+  for (auto [byte, glyph] : glyphs) {
     EXPECT_EQ(Cp866ToUnicode(static_cast<uint8_t>(byte)), glyph) << byte;
+  }
 }
 
 TEST(Cp866Test, CyrillicLettersRoundTripAndNothingElseMapsBack) {

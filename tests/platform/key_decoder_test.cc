@@ -179,6 +179,12 @@ std::string Utf8(char32_t c) {
   return bytes;
 }
 
+TEST(KeyDecoderTest, OnTheLinuxConsoleAndRxvtTheF11AndF12BytesAreShiftF1AndShiftF2) {
+  KeyDecoder decoder(/*shiftedF1F2=*/true);
+  decoder.Feed("\033[23~\033[24~\033[25~\033[21~\033[1;2P", 0);
+  EXPECT_EQ(Drain(decoder), (Codes{0, 84, 0, 85, 0, 86, 0, 68, 0, 84}));
+}
+
 TEST(KeyDecoderTest, CyrillicLettersBecomeTheirCodePage866Bytes) {
   for (char32_t c = U'А'; c <= U'Я'; ++c) EXPECT_EQ(Decode(Utf8(c)), Codes{int(128 + c - U'А')});
   for (char32_t c = U'а'; c <= U'п'; ++c) EXPECT_EQ(Decode(Utf8(c)), Codes{int(160 + c - U'а')});
