@@ -14,8 +14,8 @@ namespace cwlog {
 
 // Device paths for keying ports 1..6 (COM1..COM4, LPT1, LPT2); port 7 is NONE.
 struct KeyingDevicePaths {
-  std::array<std::string, 6> paths = {"/dev/ttyS0",    "/dev/ttyS1",    "/dev/ttyS2",
-                                      "/dev/ttyS3",    "/dev/parport0", "/dev/parport1"};
+  std::array<std::string, 6> paths = {"/dev/ttyS0", "/dev/ttyS1",    "/dev/ttyS2",
+                                      "/dev/ttyS3", "/dev/parport0", "/dev/parport1"};
 };
 
 class KeyingDevice {

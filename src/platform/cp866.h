@@ -1,0 +1,19 @@
+// Code page 866, the character set of the screen cells: the graphic glyphs of code page 437 for
+// 0..31 and 127 (the text screen draws every byte as a character), ASCII for 32..126, Cyrillic
+// letters at 128..175 and 224..247, the line and block characters at 176..223 and a few symbols at
+// 248..255.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace cwlog {
+
+// The Unicode code point that shows `byte` on a terminal.
+char32_t Cp866ToUnicode(uint8_t byte);
+
+// The code page 866 byte of a Cyrillic letter (А..я, Ё, ё and the Ukrainian and Belarusian
+// letters Є є Ї ї Ў ў); nothing for any other code point.
+std::optional<uint8_t> Cp866FromCyrillic(char32_t letter);
+
+}  // namespace cwlog

@@ -1,0 +1,66 @@
+// Turns the bytes a terminal sends for key presses into the key codes of the PC keyboard that the
+// program reads: a character code, or 0 followed by an extended scan code. The sequences are data
+// (one table of sequences, and templates expanded over the xterm modifier parameter); the decoder
+// itself only splits the input into sequences, UTF-8 characters and single bytes.
+//
+// A lone ESC cannot be told from the start of a sequence until the rest fails to come, so bytes
+// that may still grow into a sequence are held back for kEscapeTimeoutMs after the last byte
+// arrived; the caller passes the time with every call and calls Expire once PendingDeadline has
+// passed. A sequence that is unknown or broken is dropped whole, never typed as characters.
+//
+// Pure: no I/O, no clock of its own.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cwlog {
+
+class KeyDecoder {
+ public:
+  static constexpr int64_t kEscapeTimeoutMs = 25;
+
+  // `shiftedF1F2`: the terminal is the Linux console or of the rxvt family, which send Shift+F1
+  // and Shift+F2 as the bytes that are F11 and F12 elsewhere.
+  explicit KeyDecoder(bool shiftedF1F2 = false) : shiftedF1F2_(shiftedF1F2) {}
+
+  // Adds bytes read from the terminal at `nowMs` (milliseconds of a monotonic clock). Bytes held
+  // back by an earlier call whose timeout has passed by `nowMs` are settled first, so an Esc
+  // followed by a character after the timeout stays two keys even when they are read together
+  // with no Expire in between.
+  void Feed(std::string_view bytes, int64_t nowMs);
+  // Settles held-back bytes whose timeout has passed: a lone ESC becomes Esc, ESC O and ESC [
+  // become Alt+O and Alt+[, an unfinished sequence or character is dropped.
+  void Expire(int64_t nowMs);
+  // When the held-back bytes must be settled; nothing while none are held back.
+  std::optional<int64_t> PendingDeadline() const;
+
+  bool HasKey() const { return !codes_.empty(); }
+  // The next code: a character code, or 0 and, on the next call, the scan code of that key.
+  std::optional<uint8_t> Next();
+
+ private:
+  // Each Decode step consumes bytes from the front of `pending_` and returns how many, or 0 when
+  // it needs more bytes to decide (only while `settle` is false).
+  void Decode(bool settle);
+  size_t DecodeEscape(std::string_view bytes, bool settle);
+  size_t DecodeCsi(std::string_view bytes, bool settle);
+  size_t DecodeSs3(std::string_view bytes, bool settle);
+  size_t DecodeEscapedSequence(std::string_view bytes, bool settle);
+  size_t DecodeCharacter(std::string_view bytes, int modifiers, bool settle);
+  size_t SkipOverlongCsi(std::string_view bytes);
+  void Emit(uint8_t code, uint8_t scan);
+
+  bool shiftedF1F2_;
+  std::string pending_;
+  int64_t lastInputMs_ = 0;
+  // Set after a CSI sequence grew longer than any key sends: its remaining parameter bytes and
+  // its final byte are dropped as they arrive.
+  bool skippingCsi_ = false;
+  std::deque<uint8_t> codes_;
+};
+
+}  // namespace cwlog

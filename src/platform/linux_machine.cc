@@ -1,0 +1,250 @@
+#include "platform/linux_machine.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace cwlog {
+namespace {
+
+// The handler's pipe to the main thread, and the ending signal it noted.
+int gSignalPipe[2] = {-1, -1};
+volatile sig_atomic_t gEndingSignal = 0;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+constexpr int kIgnoredSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
+
+void OnSignal(int signal) {
+  int savedErrno = errno;
+  if (signal != SIGWINCH) {
+    if (gEndingSignal != 0) {
+      // The main thread has not come back to a wait since the first one.
+      TerminalScreen::RestoreFromSignalHandler();
+      _exit(128 + signal);
+    }
+    gEndingSignal = signal;
+  }
+  char byte = static_cast<char>(signal);
+  // A full pipe already wakes the main thread; the byte may then be lost.
+  [[maybe_unused]] ssize_t written = write(gSignalPipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+void SetHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+// Installed before the terminal is taken over, so that ncurses, which puts handlers of its own on
+// signals that still have their default action, leaves them to us.
+void InstallSignalHandlers() {
+  if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw ProgramExit{1, "cwlog: cannot create a pipe for signals"};
+  }
+  gEndingSignal = 0;
+  for (int signal : kEndingSignals) SetHandler(signal, OnSignal);
+  SetHandler(SIGWINCH, OnSignal);
+  for (int signal : kIgnoredSignals) SetHandler(signal, SIG_IGN);
+}
+
+void RemoveSignalHandlers() {
+  for (int signal : kEndingSignals) SetHandler(signal, SIG_DFL);
+  for (int signal : kIgnoredSignals) SetHandler(signal, SIG_DFL);
+  SetHandler(SIGWINCH, SIG_DFL);
+  close(gSignalPipe[0]);
+  close(gSignalPipe[1]);
+  gSignalPipe[0] = gSignalPipe[1] = -1;
+}
+
+// The Linux console and terminals of the rxvt family send Shift+F1 and Shift+F2 as F11 and F12.
+bool TerminalShiftsF1F2() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return false;
+  std::string_view name(term);
+  return name.starts_with("linux") || name.starts_with("rxvt");
+}
+
+ProgramExit TerminalGone() { return ProgramExit{1, "cwlog: the terminal has gone away"}; }
+
+std::tm LocalTime(timespec* now) {
+  clock_gettime(CLOCK_REALTIME, now);
+  std::tm local{};
+  localtime_r(&now->tv_sec, &local);
+  return local;
+}
+
+}  // namespace
+
+LinuxMachine::LinuxMachine(LinuxMachineOptions options)
+    : options_(std::move(options)),
+      files_("."),
+      random_(static_cast<std::mt19937::result_type>(DeadlineClock::NowNs() ^ time(nullptr))),
+      decoder_(TerminalShiftsF1F2()) {
+  InstallSignalHandlers();
+  try {
+    screen_ = std::make_unique<TerminalScreen>();
+  } catch (...) {
+    RemoveSignalHandlers();
+    throw;
+  }
+  // Before the sound starts its thread, which then inherits the scheduling.
+  if (options_.realtimePriority && !RequestRealtimePriority()) {
+    AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
+  }
+  std::string notice;
+  tone_ = Tone::OpenDefault(&notice);
+  if (!notice.empty()) AddNotice(notice);
+}
+
+LinuxMachine::~LinuxMachine() {
+  keying_.reset();
+  if (tone_) tone_->Off();
+  tone_.reset();
+  screen_->Restore();
+  RemoveSignalHandlers();
+}
+
+int64_t LinuxMachine::NowMs() { return DeadlineClock::NowNs() / 1'000'000; }
+
+void LinuxMachine::HandleSignals() {
+  char bytes[64];
+  bool resized = false;
+  ssize_t n;
+  while ((n = read(gSignalPipe[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) resized |= bytes[i] == SIGWINCH;
+  }
+  if (gEndingSignal != 0) {
+    int signal = gEndingSignal;
+    throw ProgramExit{128 + signal, std::string("cwlog: ended by SIG") + sigabbrev_np(signal)};
+  }
+  if (resized) screen_->Resize();
+}
+
+void LinuxMachine::Show() {
+  HandleSignals();
+  screen_->Flush(console());
+}
+
+void LinuxMachine::ReadInput(int timeoutMs) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
+  int ready = poll(fds, 2, timeoutMs);
+  if (ready < 0 && errno != EINTR) throw TerminalGone();
+  if (ready > 0 && (fds[0].revents & POLLIN)) {
+    char bytes[512];
+    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw TerminalGone();
+    if (n > 0) decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), NowMs());
+  } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    throw TerminalGone();
+  }
+  decoder_.Expire(NowMs());
+  if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
+}
+
+int LinuxMachine::InputTimeoutMs() const {
+  std::optional<int64_t> deadline = decoder_.PendingDeadline();
+  if (!deadline) return -1;
+  return static_cast<int>(std::max<int64_t>(0, *deadline - NowMs() + 1));
+}
+
+bool LinuxMachine::KeyPressed() {
+  Show();
+  ReadInput(0);
+  return decoder_.HasKey();
+}
+
+uint8_t LinuxMachine::ReadKey() {
+  bool waited = false;
+  while (!KeyPressed()) {
+    ReadInput(InputTimeoutMs());
+    waited = true;
+  }
+  // The wait for the operator broke any chain of delay deadlines.
+  if (waited) clock_.Restart();
+  return *decoder_.Next();
+}
+
+void LinuxMachine::Delay(unsigned counts) {
+  Show();
+  clock_.Delay(counts);
+  HandleSignals();
+}
+
+ClockTime LinuxMachine::TimeOfDay() {
+  timespec now;
+  std::tm local = LocalTime(&now);
+  // A leap second (60) stays within the clock's range.
+  return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+          static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+CalendarDate LinuxMachine::Today() {
+  timespec now;
+  std::tm local = LocalTime(&now);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void LinuxMachine::ToneOn(unsigned hz) { tone_->On(hz); }
+
+void LinuxMachine::ToneOff() { tone_->Off(); }
+
+bool LinuxMachine::SelectKeyingPort(int port) {
+  if (port == keyingPort_ && keying_) return true;
+  keying_.reset();
+  keyingPort_ = port;
+  if (port < 1 || port >= kPortNone) return false;
+  std::string notice;
+  keying_ = KeyingDevice::Open(port, options_.keyingDevicePaths, &notice);
+  if (!keying_ && !notice.empty()) AddNotice(notice);
+  return keying_ != nullptr;
+}
+
+uint8_t LinuxMachine::ReadKeyingRegister() {
+  if (!keying_) return 0;
+  uint8_t value = keying_->Read();
+  PassOnKeyingNotice();
+  return value;
+}
+
+void LinuxMachine::WriteKeyingRegister(uint8_t value) {
+  if (!keying_) return;
+  keying_->Write(value);
+  PassOnKeyingNotice();
+}
+
+void LinuxMachine::PassOnKeyingNotice() {
+  if (std::string notice = keying_->TakeNotice(); !notice.empty()) AddNotice(std::move(notice));
+}
+
+std::size_t LinuxMachine::FreeMemory() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string line;
+  while (std::getline(meminfo, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    std::size_t kilobytes = 0;
+    if (fields >> name >> kilobytes && name == "MemAvailable:") return kilobytes * 1024;
+  }
+  long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * pageSize : 0;
+}
+
+unsigned LinuxMachine::Random(unsigned n) {
+  if (n == 0) return 0;
+  return std::uniform_int_distribution<unsigned>(0, n - 1)(random_);
+}
+
+}  // namespace cwlog

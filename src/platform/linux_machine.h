@@ -1,0 +1,87 @@
+// The real machine: the terminal for screen and keyboard, the sound card for the sidetone, a
+// serial or parallel port for the keying line, the files of the current directory, and the
+// clocks of Linux.
+//
+// Signals. SIGTERM and SIGHUP end the program: their handler only notes the signal and wakes the
+// main thread through a pipe, and the next key test, key wait or delay throws ProgramExit with
+// code 128 + the signal number, so the terminal is restored and the keying line released on the
+// program's one exit path rather than inside a handler. Should a second such signal arrive before
+// the main thread got to the first, the handler restores the terminal modes itself (write and
+// tcsetattr only) and ends the process with _exit. SIGINT, SIGQUIT and SIGTSTP are ignored; in raw
+// mode the keys that would raise them (Ctrl+C, Ctrl+\, Ctrl+Z) arrive as characters. SIGWINCH
+// makes the screen take the new terminal size. A terminal that goes away (end of input, EIO or a
+// hang-up on standard input) ends the program with ProgramExit code 1.
+//
+// Only one LinuxMachine may exist at a time: it owns the process's terminal and signal handlers.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/deadline_clock.h"
+#include "platform/key_decoder.h"
+#include "platform/keying_device.h"
+#include "platform/machine.h"
+#include "platform/terminal_screen.h"
+#include "platform/tone.h"
+
+namespace cwlog {
+
+struct LinuxMachineOptions {
+  // The station named on the command line.
+  std::optional<std::string> stationArgument;
+  KeyingDevicePaths keyingDevicePaths;
+  // Ask for real-time scheduling, so that Morse elements keep their length on a busy machine.
+  bool realtimePriority = false;
+};
+
+class LinuxMachine : public Machine {
+ public:
+  // Takes over the terminal; throws ProgramExit when there is none to use.
+  explicit LinuxMachine(LinuxMachineOptions options);
+  // Releases the keying line and the sound, and restores the terminal.
+  ~LinuxMachine() override;
+
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+  void Delay(unsigned counts) override;
+  ClockTime TimeOfDay() override;
+  CalendarDate Today() override;
+  void ToneOn(unsigned hz) override;
+  void ToneOff() override;
+  bool SelectKeyingPort(int port) override;
+  uint8_t ReadKeyingRegister() override;
+  void WriteKeyingRegister(uint8_t value) override;
+  Files& files() override { return files_; }
+  std::size_t FreeMemory() override;
+  unsigned Random(unsigned n) override;
+  std::optional<std::string> StationArgument() override { return options_.stationArgument; }
+
+ private:
+  // Shows the console after handling the signals that came in.
+  void Show();
+  // Handles the signals noted by the handler: a resize, or the end of the program.
+  void HandleSignals();
+  // Waits up to `timeoutMs` (-1: without limit, 0: not at all) for terminal input or a signal,
+  // feeds what came to the decoder and settles an Esc whose timeout has passed.
+  void ReadInput(int timeoutMs);
+  // How long a key wait may sleep before the decoder must settle held-back bytes.
+  int InputTimeoutMs() const;
+  static int64_t NowMs();
+  // A failed read or write of the keying device becomes one notice for the operator.
+  void PassOnKeyingNotice();
+
+  LinuxMachineOptions options_;
+  Files files_;
+  std::mt19937 random_;
+  std::unique_ptr<TerminalScreen> screen_;
+  KeyDecoder decoder_;
+  DeadlineClock clock_;
+  std::unique_ptr<Tone> tone_;
+  std::unique_ptr<KeyingDevice> keying_;
+  int keyingPort_ = kPortNone;
+};
+
+}  // namespace cwlog
