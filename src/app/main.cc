@@ -1,1 +1,89 @@
-int main() { return 0; }
+// cwlog's entry point: reads the command line, takes over the terminal through the Linux machine
+// and runs the program until it ends. Every way out comes back here as a ProgramExit, so the
+// terminal is restored (the machine is destroyed) before a message is printed.
+#include <getopt.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "core/program.h"
+#include "platform/linux_machine.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: cwlog [OPTION]... [STATION]\n"
+    "A contest logger for Morse (CW) with a keyer and a training mode.\n"
+    "\n"
+    "STATION is the own call whose files (.INI, .log, .sum) in the current directory are used;\n"
+    "without it the stations found there are listed.\n"
+    "\n"
+    "Devices behind the keying ports (the key line is DTR or the printer control register,\n"
+    "PTT is RTS):\n"
+    "  --com1=DEVICE   default /dev/ttyS0 (a USB serial adapter: --com1=/dev/ttyUSB0)\n"
+    "  --com2=DEVICE   default /dev/ttyS1\n"
+    "  --com3=DEVICE   default /dev/ttyS2\n"
+    "  --com4=DEVICE   default /dev/ttyS3\n"
+    "  --lpt1=DEVICE   default /dev/parport0\n"
+    "  --lpt2=DEVICE   default /dev/parport1\n"
+    "  --no-realtime   do not ask for real-time scheduling for the keyer\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "The terminal must be at least 80 columns by 25 rows.\n";
+
+// Parses the command line into `options`. Returns -1 to go on, or the exit code to end with.
+int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options) {
+  enum { kHelp = 1000, kVersion, kNoRealtime };
+  static const option kOptions[] = {
+      {"com1", required_argument, nullptr, 0},     {"com2", required_argument, nullptr, 1},
+      {"com3", required_argument, nullptr, 2},     {"com4", required_argument, nullptr, 3},
+      {"lpt1", required_argument, nullptr, 4},     {"lpt2", required_argument, nullptr, 5},
+      {"no-realtime", no_argument, nullptr, kNoRealtime},
+      {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
+      {nullptr, 0, nullptr, 0}};
+  options->realtimePriority = true;
+  for (;;) {
+    int choice = getopt_long(argc, argv, "", kOptions, nullptr);
+    if (choice == -1) break;
+    if (choice >= 0 && choice <= 5) {
+      options->keyingDevicePaths.paths[static_cast<std::size_t>(choice)] = optarg;
+    } else if (choice == kNoRealtime) {
+      options->realtimePriority = false;
+    } else if (choice == kHelp) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (choice == kVersion) {
+      std::printf("cwlog %s\n", CWLOG_VERSION);
+      return 0;
+    } else {
+      std::fputs("Try 'cwlog --help' for more information.\n", stderr);
+      return 2;
+    }
+  }
+  if (optind < argc) options->stationArgument = argv[optind];
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cwlog::LinuxMachineOptions options;
+  if (int code = ParseCommandLine(argc, argv, &options); code >= 0) return code;
+  int code = 0;
+  std::string message;
+  try {
+    cwlog::LinuxMachine machine(options);
+    cwlog::Program program(machine);
+    cwlog::RunProgram(program);
+  } catch (const cwlog::ProgramExit& exit) {
+    code = exit.code;
+    message = exit.message;
+  } catch (const std::exception& error) {
+    code = 1;
+    message = std::string("cwlog: internal error: ") + error.what();
+  }
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  return code;
+}
