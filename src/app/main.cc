@@ -36,13 +36,16 @@ constexpr const char* kUsage =
 // Parses the command line into `options`. Returns -1 to go on, or the exit code to end with.
 int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options) {
   enum { kHelp = 1000, kVersion, kNoRealtime };
-  static const option kOptions[] = {
-      {"com1", required_argument, nullptr, 0},     {"com2", required_argument, nullptr, 1},
-      {"com3", required_argument, nullptr, 2},     {"com4", required_argument, nullptr, 3},
-      {"lpt1", required_argument, nullptr, 4},     {"lpt2", required_argument, nullptr, 5},
-      {"no-realtime", no_argument, nullptr, kNoRealtime},
-      {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {{"com1", required_argument, nullptr, 0},
+                                    {"com2", required_argument, nullptr, 1},
+                                    {"com3", required_argument, nullptr, 2},
+                                    {"com4", required_argument, nullptr, 3},
+                                    {"lpt1", required_argument, nullptr, 4},
+                                    {"lpt2", required_argument, nullptr, 5},
+                                    {"no-realtime", no_argument, nullptr, kNoRealtime},
+                                    {"help", no_argument, nullptr, kHelp},
+                                    {"version", no_argument, nullptr, kVersion},
+                                    {nullptr, 0, nullptr, 0}};
   options->realtimePriority = true;
   for (;;) {
     int choice = getopt_long(argc, argv, "", kOptions, nullptr);

@@ -13,13 +13,19 @@ namespace cwlog {
 namespace {
 
 // Shows the machine's notices (no sound card, a keying device that cannot be opened) in the
-// lower part of the banner, one per row.
+// lower part of the banner, one per row; the window has a spare last row, so a notice as wide as
+// the window does not scroll it.
 void ShowMachineNotices(Program& program) {
   std::vector<std::string> notices = program.machine.TakeNotices();
   if (notices.empty()) return;
   Console& console = program.console();
   TextWindow(program.machine, 4, 20, 77, 24, kGreen, kYellow);
-  for (const std::string& notice : notices) console.WriteLn(notice.substr(0, 73));
+  int row = 1;
+  for (const std::string& notice : notices) {
+    if (row > 4) break;
+    console.GotoXY(1, row++);
+    console.Write(std::string_view(notice).substr(0, 74));
+  }
 }
 
 }  // namespace

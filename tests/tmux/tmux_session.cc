@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -56,9 +57,8 @@ TmuxSession::TmuxSession(std::vector<std::string> arguments, std::string directo
   }
   std::string command = Quote(CWLOG_BINARY);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
-  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
-       std::to_string(height) + " -c " + Quote(directory_) + " -e TERM=xterm-256color " +
-       Quote(command));
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
+       " -c " + Quote(directory_) + " -e TERM=xterm-256color " + Quote(command));
   Tmux("set-option -g remain-on-exit on");
 }
 
@@ -103,8 +103,20 @@ bool TmuxSession::WaitFor(const std::string& text, double seconds) {
 int TmuxSession::WaitForExit(double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    std::string state = Tmux("display-message -p '#{pane_dead} #{pane_dead_status}'");
-    if (state.rfind("1 ", 0) == 0) return std::stoi(state.substr(2));
+    // "1 STATUS SIGNAL" once the program has ended; one killed by a signal has no status.
+    std::istringstream state(
+        Tmux("display-message -p '#{pane_dead} #{pane_dead_status} #{pane_dead_signal}'"));
+    int dead = 0;
+    state >> dead;
+    if (dead == 1) {
+      std::string status, signal;
+      state >> status >> signal;
+      if (!status.empty() && std::isdigit(static_cast<unsigned char>(status[0]))) {
+        return std::stoi(status);
+      }
+      if (!signal.empty()) return 128 + std::stoi(signal);
+      // tmux can show the pane dead a moment before it has the status; ask again.
+    }
     Pause();
   }
   return -1;
