@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -57,13 +57,18 @@ TmuxSession::TmuxSession(std::vector<std::string> arguments, std::string directo
   }
   std::string command = Quote(CWLOG_BINARY);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
+  // The shell around the program notes its exit status in a file beside the directory, since
+  // tmux does not always know the status of a pane that has ended.
+  exitStatusFile_ = directory_ + ".exit";
+  std::remove(exitStatusFile_.c_str());
+  command += "; echo $? > " + Quote(exitStatusFile_) + "; sleep 60";
   Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
        " -c " + Quote(directory_) + " -e TERM=xterm-256color " + Quote(command));
-  Tmux("set-option -g remain-on-exit on");
 }
 
 TmuxSession::~TmuxSession() {
   Tmux("kill-server");
+  std::remove(exitStatusFile_.c_str());
   if (ownsDirectory_) {
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
@@ -103,20 +108,9 @@ bool TmuxSession::WaitFor(const std::string& text, double seconds) {
 int TmuxSession::WaitForExit(double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    // "1 STATUS SIGNAL" once the program has ended; one killed by a signal has no status.
-    std::istringstream state(
-        Tmux("display-message -p '#{pane_dead} #{pane_dead_status} #{pane_dead_signal}'"));
-    int dead = 0;
-    state >> dead;
-    if (dead == 1) {
-      std::string status, signal;
-      state >> status >> signal;
-      if (!status.empty() && std::isdigit(static_cast<unsigned char>(status[0]))) {
-        return std::stoi(status);
-      }
-      if (!signal.empty()) return 128 + std::stoi(signal);
-      // tmux can show the pane dead a moment before it has the status; ask again.
-    }
+    std::ifstream status(exitStatusFile_);
+    int code = -1;
+    if (status >> code) return code;
     Pause();
   }
   return -1;

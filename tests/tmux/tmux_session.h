@@ -35,6 +35,7 @@ class TmuxSession {
 
   std::string socket_;
   std::string directory_;
+  std::string exitStatusFile_;
   bool ownsDirectory_ = false;
 };
 
