@@ -20,11 +20,6 @@ void ReadKeyOrQuit(Program& program) {
 void BuildKeyHandlers(Program&) {}
 void BuildMorseTable(Program&) {}
 void LoadMessageTexts(Program&) {}
-void LoadStationList(Program&) {}
-void SetupDialog(Program& program) {
-  ReadKeyOrQuit(program);
-  program.state.serialNumber = 0;
-}
 void DrawMainScreen(Program& program) {
   Console& console = program.console();
   TextWindow(program.machine, 1, 1, 80, 1, kBlue, kWhite);
@@ -43,5 +38,13 @@ void ShowPartialMatches(Program&) {}
 void EnterQsoTime(Program&) {}
 void DispatchKey(Program& program) { ReadKeyOrQuit(program); }
 void EditLog(Program&) {}
+void RestoreEntryCursor(Program&) {}
+void CalibrateTiming(Program&) {}
+// Only whether a keying device stands behind the chosen port; the register values come later.
+void PrepareKeyingPort(Program& program) {
+  program.state.keyingPortAddress =
+      program.machine.SelectKeyingPort(program.state.keyingPort) ? program.state.keyingPort : 0;
+}
+void GenerateTrainingCalls(Program&) {}
 
 }  // namespace cwlog

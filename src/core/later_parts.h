@@ -1,6 +1,6 @@
 // Operations that start-up and the main loop call and whose full behaviour is still to be built:
-// each does the least that keeps a run going (the setup dialog waits for one key, the dispatcher
-// ends the program on Alt+X) and moves to its own file when it is built.
+// each does the least that keeps a run going (the dispatcher ends the program on Alt+X) and moves
+// to its own file when it is built.
 #pragma once
 
 namespace cwlog {
@@ -10,8 +10,6 @@ class Program;
 void BuildKeyHandlers(Program& program);
 void BuildMorseTable(Program& program);
 void LoadMessageTexts(Program& program);
-void LoadStationList(Program& program);
-void SetupDialog(Program& program);
 void DrawMainScreen(Program& program);
 void SetMode(Program& program, int mode);
 void ReadDate(Program& program);
@@ -22,5 +20,9 @@ void ShowPartialMatches(Program& program);
 void EnterQsoTime(Program& program);
 void DispatchKey(Program& program);
 void EditLog(Program& program);
+void RestoreEntryCursor(Program& program);
+void CalibrateTiming(Program& program);
+void PrepareKeyingPort(Program& program);
+void GenerateTrainingCalls(Program& program);
 
 }  // namespace cwlog

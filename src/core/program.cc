@@ -5,6 +5,8 @@
 #include "core/later_parts.h"
 #include "log/logging.h"
 #include "screen/text_window.h"
+#include "setup/setup_dialog.h"
+#include "training/station_list.h"
 
 namespace cwlog {
 namespace {
