@@ -27,6 +27,9 @@ std::string BackupFileName(Program& program);
 // empty or six-character exchange is left as it is.
 void PadExchange(ShortString<6>& exchange);
 
+// `text` filled with blanks or cut to exactly `width` characters: a fixed-width column.
+std::string FitField(std::string_view text, std::size_t width);
+
 // One QSO line of 64 columns: date (11: "AUG.02.2002"), band name (3), mode name (2), time (8:
 // "12:34:56"), call filled to 10, the sent and the received exchange each as two groups of three,
 // and the points character ("1" or "-"), joined by the blanks of the fixed layout. Each field is

@@ -1,0 +1,167 @@
+#include "log/contest_log.h"
+
+#include <array>
+#include <cstdint>
+
+#include "core/program.h"
+
+namespace cwlog {
+namespace {
+
+inline constexpr uint8_t kScanAltX = 45;
+inline constexpr std::size_t kHeadLineLength = 60;
+inline constexpr std::string_view kEndOfHead = "<END-OF-HEAD>";
+
+// The value of a head line: from the second character after its first ':' (the blank after the
+// colon is skipped), or from its second character when it has no colon.
+std::string HeadValue(const std::string& line) {
+  std::size_t colon = line.find(':');
+  std::size_t start = colon == std::string::npos ? 1 : colon + 2;
+  return start < line.size() ? line.substr(start) : std::string();
+}
+
+bool Contains(const std::string& line, std::string_view word) {
+  return line.find(word) != std::string::npos;
+}
+
+// Waits for the operator to accept a missing log: Enter, Y or y go on, Alt+X ends the program,
+// every other key is passed over.
+void ConfirmMissingLog(Program& program) {
+  Machine& machine = program.machine;
+  for (;;) {
+    uint8_t key = machine.ReadKey();
+    if (key == 13 || key == 'Y' || key == 'y') return;
+    if (key == 0 && machine.ReadKey() == kScanAltX) EndProgram(machine);
+  }
+}
+
+// Takes the setup fields from one head line. Every key word is tested on its own, so a comments
+// line that mentions a team sets both; a value shorter than its minimum is passed over.
+void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) {
+  std::string value = HeadValue(line);
+  auto found = [&](std::string_view word, std::string_view upper, std::size_t minimum) {
+    return (Contains(line, word) || (!upper.empty() && Contains(line, upper))) &&
+           value.size() >= minimum;
+  };
+  if (found("Contest", "CONTEST", 3)) s.contestName = value;
+  if (found("Station", "STATION", 4)) {
+    s.ownCall = value;
+    ++s.headFieldsFound;
+  }
+  if (found("Name", "NAME", 4)) {
+    s.operatorName = value;
+    ++s.headFieldsFound;
+  }
+  if (found("Team", "TEAM", 3)) {
+    s.team = value;
+    ++s.headFieldsFound;
+  }
+  if (found("E-mail", "E-MAIL", 6)) s.email = value;
+  if (found("Address", "ADDRESS", 6) && addressesRead < 3) {
+    s.addressLines[static_cast<std::size_t>(addressesRead)] = value;
+    if (addressesRead == 0) ++s.headFieldsFound;
+    ++addressesRead;
+  }
+  if (found("Equipment", "", 6)) s.equipment = value;
+  if (found("Antennae", "", 6)) s.antennae = value;
+  if (found("Comments", "", 3)) s.comments = value;
+}
+
+}  // namespace
+
+std::string FileBaseName(Program& program) {
+  ShortString<10>& ownCall = program.state.ownCall;
+  std::size_t blank = ownCall.str().find(' ');
+  if (blank != std::string::npos) ownCall = ownCall.str().substr(0, blank);
+  std::string base = ownCall.str().substr(0, 8);
+  for (char& c : base) {
+    if (c == '/' || c == '\\') c = '-';
+  }
+  return base;
+}
+
+std::string FitField(std::string_view text, std::size_t width) {
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+std::string LogFileName(Program& program) { return FileBaseName(program) + ".log"; }
+std::string BackupFileName(Program& program) { return FileBaseName(program) + ".bak"; }
+
+void PadExchange(ShortString<6>& exchange) {
+  const std::string d = exchange.str();
+  switch (d.size()) {
+    case 1: exchange = "00000" + d; break;
+    case 2: exchange = "00" + d.substr(0, 1) + "00" + d.substr(1); break;
+    case 3: exchange = "00" + d.substr(0, 1) + "0" + d.substr(1); break;
+    case 4: exchange = "0" + d.substr(0, 2) + "0" + d.substr(2); break;
+    case 5: exchange = "0" + d; break;
+    default: break;  // empty or complete
+  }
+}
+
+std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
+                          std::string_view time8, std::string_view call10,
+                          std::string_view sent6, std::string_view received6,
+                          std::string_view points1) {
+  std::string sent = FitField(sent6, 6);
+  std::string received = FitField(received6, 6);
+  return FitField(date11, 11) + "  " + FitField(band3, 3) + "  " + FitField(mode2, 2) + "  " +
+         FitField(time8, 8) + "  " + FitField(call10, 10) + " " + sent.substr(0, 3) + " " +
+         sent.substr(3) + "   " + received.substr(0, 3) + " " + received.substr(3) + "   " +
+         FitField(points1, 1);
+}
+
+std::vector<std::string> LogHeadLines(Program& program) {
+  const ProgramState& s = program.state;
+  const std::string dashes(65, '-');
+  std::vector<std::string> lines = {
+      "<START-OF-HEAD>",
+      "Contest  : " + s.contestName.str(),
+      "Station  : " + s.ownCall.str(),
+      "Name     : " + s.operatorName.str(),
+      "Team     : " + s.team.str(),
+  };
+  for (const ShortString<60>& address : s.addressLines) {
+    if (!address.empty()) lines.push_back("Address  : " + address.str());
+  }
+  lines.insert(lines.end(),
+               {"E-mail   : " + s.email.str(), "Equipment:", "Antennae :", "Comments :",
+                std::string(kEndOfHead), dashes,
+                "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS", dashes,
+                "<START-OF-LOG>"});
+  return lines;
+}
+
+void WriteLogHead(Program& program) {
+  std::string name = LogFileName(program);
+  FileStatus status = program.machine.files().RewriteFile(name, LogHeadLines(program));
+  if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
+}
+
+void CheckLogHead(Program& program) {
+  ProgramState& s = program.state;
+  Console& console = program.console();
+  std::string name = LogFileName(program);
+  console.Window(16, 10, 60, 10);
+  std::vector<std::string> lines;
+  // Whatever keeps the log from being read (missing, no permission) is reported as not found;
+  // reading it back later fails loudly if the file is there after all.
+  if (!program.machine.files().ReadLines(name, &lines).ok()) {
+    console.Write(s.ownCall.str() + ".log is not found. OK?");
+    ConfirmMissingLog(program);
+  } else {
+    s.logExists = true;
+    console.Write("Checking " + s.ownCall.str() + " log...");
+    int addressesRead = 0;
+    for (const std::string& whole : lines) {
+      std::string line = whole.substr(0, kHeadLineLength);
+      ReadHeadLine(s, line, addressesRead);
+      if (Contains(line, kEndOfHead)) break;
+    }
+  }
+  console.ClrScr();
+}
+
+}  // namespace cwlog

@@ -1,0 +1,73 @@
+#include "log/logging.h"
+
+#include "core/program.h"
+#include "log/contest_log.h"
+#include "log/worked_calls.h"
+#include "training/mistakes_list.h"
+
+namespace cwlog {
+namespace {
+
+bool IsKnownBand(int band) { return band >= 1 && band <= kBandCount; }
+
+// Appends the QSO's compact record while the list and the memory the start-up allowed for it have
+// room; otherwise the QSO stays in the file and the counts only.
+void StoreQsoRecord(ProgramState& s, char points) {
+  if (s.qsoCount >= kMaxQsos || s.qsoCount >= s.qsoCapacity) return;
+  ++s.qsoCount;
+  auto at = static_cast<std::size_t>(s.qsoCount);
+  s.qsoRecords[at] = FitField(s.dateText, 6) + FitField(kBandNames[static_cast<std::size_t>(s.band)], 3) +
+                     FitField(kModeNames[static_cast<std::size_t>(s.mode)], 2) +
+                     FitField(s.hourText, 2) + FitField(s.minuteText, 2) + FitField(s.secondText, 2) +
+                     FitField(s.callEntry, 10) + FitField(s.sentExchange, 6) +
+                     FitField(s.exchangeEntry, 6) + std::string(1, points);
+  s.qsoTimes[at] = s.nowMinuteOfDay;
+}
+
+}  // namespace
+
+char CountQso(Program& program) {
+  ProgramState& s = program.state;
+  auto band = static_cast<std::size_t>(s.band);
+  auto mode = static_cast<std::size_t>(s.mode);
+  // The per-band tables cover the eight real bands; a QSO on a band that was not recognised in
+  // an old log counts only per mode and in the total.
+  if (IsKnownBand(s.band)) ++s.qsoCountByBandMode[band][mode];
+  ++s.qsoCountByMode[mode];
+  char points = '-';
+  if (StampWorkedCall(program, s.callEntry)) {
+    points = '1';
+    if (IsKnownBand(s.band)) ++s.pointsByBand[band];
+    ++s.totalPoints;
+  }
+  StoreQsoRecord(s, points);
+  return points;
+}
+
+void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
+  ProgramState& s = program.state;
+  PadExchange(s.exchangeEntry);
+  // The caller is compared with the call as typed, before it is filled with blanks.
+  if (s.runMode == RunMode::kTraining) WriteMistakeLines(program);
+  s.callEntry = PadCall(s.callEntry);
+  if (s.runMode != RunMode::kWriteLog) s.rateSlots[s.rateSlot] += 6;
+  char points = CountQso(program);
+  logLines.push_back(FormatQsoLine(
+      s.dateText.str() + "." + s.yearText.str(), kBandNames[static_cast<std::size_t>(s.band)],
+      kModeNames[static_cast<std::size_t>(s.mode)],
+      s.hourText.str() + ":" + s.minuteText.str() + ":" + s.secondText.str(), s.callEntry,
+      s.sentExchange, s.exchangeEntry, std::string(1, points)));
+}
+
+void LogQso(Program& program) {
+  std::vector<std::string> lines;
+  CountAndWriteQso(program, lines);
+  std::string name = LogFileName(program);
+  FileStatus status = program.machine.files().AppendLines(name, lines);
+  if (!status.ok()) {
+    FailFileOperation(program.machine, "append to", name, status,
+                      "This QSO is not in the log; note it on paper:\n" + lines.front());
+  }
+}
+
+}  // namespace cwlog

@@ -1,0 +1,73 @@
+#include "training/mistakes_list.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "core/program.h"
+#include "log/contest_log.h"
+
+namespace cwlog {
+namespace {
+
+// Errors that keep the list from being opened at all, as opposed to a write that fails once it
+// is open (a full disk, an I/O error).
+bool CannotOpen(FileStatus status) {
+  switch (status.error) {
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EINVAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AppendMistake(Program& program, const std::string& line) {
+  std::string name = MistakesListName(program);
+  FileStatus status = program.machine.files().AppendLines(name, {line});
+  if (!status.ok() && !CannotOpen(status)) {
+    FailFileOperation(program.machine, "append to", name, status);
+  }
+}
+
+}  // namespace
+
+std::string MistakesListName(Program& program) { return FileBaseName(program) + ".ubn"; }
+
+void OpenMistakesList(Program& program) {
+  const ProgramState& s = program.state;
+  Files& files = program.machine.files();
+  std::string name = MistakesListName(program);
+  // An existing list keeps its lines and its head; only a new one is given a head.
+  if (files.Exists(name)) {
+    files.ClearAttributes(name);
+    return;
+  }
+  std::vector<std::string> head = {"Contest: " + s.contestName.str(),
+                                   std::string(9, ' ') + s.ownCall.str() + " mistakes list", "",
+                                   "BAND MODE UT STATION SENT RCVD  Mistakes:", ""};
+  FileStatus status = files.RewriteFile(name, head);
+  if (!status.ok()) FailFileOperation(program.machine, "create", name, status);
+}
+
+void WriteMistakeLines(Program& program) {
+  const ProgramState& s = program.state;
+  const TrainingStation& caller = s.qso.trainingCaller;
+  std::string common = std::string(kBandNames[static_cast<std::size_t>(s.band)]) + " " +
+                       std::string(kModeNames[static_cast<std::size_t>(s.mode)]) + " " +
+                       s.hourText.str() + ":" + s.minuteText.str() + " " + s.callEntry.str() +
+                       " " + s.sentExchange.str() + " " + s.exchangeEntry.str() + "   ";
+  if (caller.expectedCall.str() != s.callEntry.str()) {
+    AppendMistake(program, common + "Bad call: " + caller.expectedCall.str() + " is correct");
+  }
+  if (caller.expectedExchange.str() != s.exchangeEntry.str()) {
+    AppendMistake(program, common + caller.expectedCall.str() + " sent " +
+                               caller.expectedExchange.str());
+  }
+}
+
+}  // namespace cwlog

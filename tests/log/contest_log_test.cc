@@ -1,0 +1,188 @@
+#include "log/contest_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/program.h"
+#include "log/log_files.h"
+#include "sim/sim_machine.h"
+
+namespace cwlog {
+namespace {
+
+TEST(PadExchangeTest, GivesTheSecondGroupTheLaterHalfOfTheDigits) {
+  const struct {
+    const char* typed;
+    const char* padded;
+  } kCases[] = {
+      {"", ""},           {"7", "000007"},     {"12", "001002"},     {"123", "001023"},
+      {"5912", "059012"}, {"12345", "012345"}, {"123456", "123456"}, {"12?", "00102?"},
+  };
+  for (const auto& c : kCases) {
+    ShortString<6> exchange = c.typed;
+    PadExchange(exchange);
+    EXPECT_EQ(exchange.str(), c.padded) << "typed " << c.typed;
+  }
+}
+
+TEST(FileBaseNameTest, CutsAtTheBlankTakesEightAndReplacesSlashes) {
+  const struct {
+    const char* ownCall;
+    const char* base;
+    const char* ownCallAfter;
+  } kCases[] = {
+      {"Q1ABC", "Q1ABC", "Q1ABC"},
+      {"Q1ABC/QRP", "Q1ABC-QR", "Q1ABC/QRP"},
+      {"Q1ABC QRP", "Q1ABC", "Q1ABC"},
+      {"Q\\1/ABC", "Q-1-ABC", "Q\\1/ABC"},
+      {"", "", ""},
+  };
+  for (const auto& c : kCases) {
+    SimMachine sim;
+    Program program(sim);
+    program.state.ownCall = c.ownCall;
+    EXPECT_EQ(FileBaseName(program), c.base) << c.ownCall;
+    EXPECT_EQ(program.state.ownCall.str(), c.ownCallAfter) << c.ownCall;
+  }
+  SimMachine sim;
+  Program program(sim);
+  program.state.ownCall = "Q1ABC/QRP";
+  EXPECT_EQ(LogFileName(program), "Q1ABC-QR.log");
+  EXPECT_EQ(BackupFileName(program), "Q1ABC-QR.bak");
+}
+
+TEST(FormatQsoLineTest, LaysTheFieldsOutInSixtyFourColumns) {
+  const struct {
+    const char* band;
+    const char* sent;
+    const char* received;
+    const char* points;
+    const char* line;
+  } kCases[] = {
+      {"144", "000017", "059012", "1",
+       "AUG.02.2002  144  CW  12:34:56  Q1ABC      000 017   059 012   1"},
+      {"7  ", "012018", "00102?", "-",
+       "AUG.02.2002  7    CW  12:34:56  Q1ABC      012 018   001 02?   -"},
+      // A short or missing exchange still keeps every later column in place.
+      {"?  ", "", "12", "1",
+       "AUG.02.2002  ?    CW  12:34:56  Q1ABC                12        1"},
+  };
+  for (const auto& c : kCases) {
+    std::string line = FormatQsoLine("AUG.02.2002", c.band, "CW", "12:34:56", "Q1ABC     ",
+                                     c.sent, c.received, c.points);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(line.size(), 64u);
+  }
+}
+
+TEST(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
+  SimMachine sim;
+  Program program(sim);
+  ProgramState& s = program.state;
+  s.ownCall = "Q1ABC";
+  s.operatorName = "Ann Operator";
+  s.team = "Hilltop";
+  s.addressLines = {"1 Main St", "", "Hill Town"};
+  s.equipment = "not written to the log";
+  WriteBytes(sim, "Q1ABC.log", "old contents\r\n");
+  WriteLogHead(program);
+  const std::string dashes(65, '-');
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
+            CrLf({"<START-OF-HEAD>", "Contest  : RF VHF CHAMPIONSHIP", "Station  : Q1ABC",
+                  "Name     : Ann Operator", "Team     : Hilltop", "Address  : 1 Main St",
+                  "Address  : Hill Town", "E-mail   : ", "Equipment:", "Antennae :",
+                  "Comments :", "<END-OF-HEAD>", dashes,
+                  "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS", dashes,
+                  "<START-OF-LOG>"}));
+}
+
+TEST(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
+  SimMachine sim;
+  Program program(sim);
+  program.state.ownCall = "Q1ABC";
+  sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.log", ENOSPC);
+  try {
+    WriteLogHead(program);
+    FAIL() << "the program went on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_NE(exit.code, 0);
+    EXPECT_NE(exit.message.find("Q1ABC.log"), std::string::npos) << exit.message;
+    EXPECT_NE(exit.message.find(std::strerror(ENOSPC)), std::string::npos) << exit.message;
+  }
+}
+
+class CheckLogHeadTest : public ::testing::Test {
+ protected:
+  CheckLogHeadTest() { program.state.ownCall = "Q1ABC"; }
+  SimMachine sim;
+  Program program{sim};
+};
+
+TEST_F(CheckLogHeadTest, AMissingLogWaitsForEnterOrYAndChangesNothing) {
+  for (keys::PcKey accept : {keys::kEnter, keys::Char('Y'), keys::Char('y')}) {
+    SimMachine machine;
+    Program p(machine);
+    p.state.ownCall = "Q1ABC";
+    machine.Type("N ");
+    machine.Press(keys::kF1);
+    machine.Press(accept);
+    machine.Type("Z");  // left for whatever comes next
+    machine.SetIdleLimit(0);
+    CheckLogHead(p);
+    EXPECT_FALSE(p.state.logExists);
+    EXPECT_EQ(p.state.headFieldsFound, 0);
+    EXPECT_FALSE(machine.ScriptEmpty());
+    EXPECT_EQ(machine.Row(10, 16, 60), std::string(45, ' '));
+  }
+}
+
+TEST_F(CheckLogHeadTest, AMissingLogShowsTheQuestionAndAltXEndsTheProgram) {
+  sim.SetIdleLimit(0);
+  EXPECT_THROW(CheckLogHead(program), SimScriptEnded);
+  EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
+
+  SimMachine machine;
+  Program p(machine);
+  p.state.ownCall = "Q1ABC";
+  machine.Press(keys::kAltX);
+  try {
+    CheckLogHead(p);
+    FAIL() << "the program went on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+}
+
+TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
+  WriteBytes(sim, "Q1ABC.log",
+             CrLf({"<START-OF-HEAD>", "Contest  : FIELD DAY", "Station  : Q1A",
+                   "Name     : First", "Name     : Second", "Team     : Valley",
+                   "Address  : Line one", "Address  : Line two", "Address  : Line three",
+                   "Address  : Line four", "E-mail   : a@b.cd", "Equipment: 100 W and a preamp",
+                   "Antennae :", "Comments : no Team here",
+                   "Station  : " + std::string(60, 'X'), "<END-OF-HEAD>",
+                   "Name     : After the head"}));
+  CheckLogHead(program);
+  const ProgramState& s = program.state;
+  EXPECT_TRUE(s.logExists);
+  EXPECT_EQ(s.contestName.str(), "FIELD DAY");
+  // A three-character station is too short; the 60-column cut leaves 49 X, cut to ten.
+  EXPECT_EQ(s.ownCall.str(), "XXXXXXXXXX");
+  EXPECT_EQ(s.operatorName.str(), "Second");
+  // The comments line holds the word Team, so it sets the team as well.
+  EXPECT_EQ(s.team.str(), "no Team here");
+  EXPECT_EQ(s.comments.str(), "no Team here");
+  EXPECT_EQ(s.addressLines[0].str(), "Line one");
+  EXPECT_EQ(s.addressLines[2].str(), "Line three");
+  EXPECT_EQ(s.email.str(), "a@b.cd");
+  EXPECT_EQ(s.equipment.str(), "100 W and a preamp");
+  EXPECT_TRUE(s.antennae.empty());
+  // Two names, two teams (Team and Comments), the first address, the long station.
+  EXPECT_EQ(s.headFieldsFound, 6);
+  EXPECT_EQ(sim.Row(10, 16, 60), std::string(45, ' '));
+}
+
+}  // namespace
+}  // namespace cwlog

@@ -1,0 +1,282 @@
+#include "log/read_back.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "log/contest_log.h"
+#include "log/log_files.h"
+#include "log/worked_calls.h"
+#include "sim/sim_machine.h"
+
+namespace cwlog {
+namespace {
+
+const std::string kDashes(65, '-');
+
+std::string OldHead() {
+  return CrLf({"<START-OF-HEAD>", "Contest  : OLD CONTEST", "Station  : Q1ABC",
+               "<END-OF-HEAD>", kDashes,
+               "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS", kDashes,
+               "<START-OF-LOG>"});
+}
+
+// The head the fresh log gets from the current setup, as bytes.
+std::string FreshHead(Program& program) {
+  std::string bytes;
+  for (const std::string& line : LogHeadLines(program)) bytes += line + "\r\n";
+  return bytes;
+}
+
+class ReadBackLogTest : public ::testing::Test {
+ protected:
+  ReadBackLogTest() {
+    ProgramState& s = program.state;
+    s.ownCall = "Q1ABC";
+    s.contestName = "NEW CONTEST";
+    s.qsoCapacity = 5000;
+    s.logExists = true;
+    s.sentExchange = "005009";
+    s.serialNumber = 9;
+  }
+  std::vector<std::string> IndexCalls() const {
+    std::vector<std::string> calls;
+    const WorkedCallIndex& index = program.state.workedCalls;
+    for (int i = 1; i <= index.indexCount; ++i) calls.push_back(index.indexCalls[i].str());
+    return calls;
+  }
+  uint16_t TimeOf(const char* call) const {
+    const WorkedCallIndex& index = program.state.workedCalls;
+    return index.indexTimes[static_cast<std::size_t>(FindIndexEntry(index, PadCall(call)))];
+  }
+
+  SimMachine sim;
+  Program program{sim};
+};
+
+// A log edited by hand and closed by a quit, with CR LF and LF line ends mixed; each QSO line
+// with what the fresh log must hold for it ("" where the line is left out).
+struct OddLine {
+  const char* old;
+  const char* rewritten;
+};
+const OddLine kOddLines[] = {
+    {"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+     "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"},
+    // No seconds.
+    {"AUG.02.2002  144  CW  12:36     Q2BBB      012 018   059 013   1",
+     "AUG.02.2002  144  CW  12:36:00  Q2BBB      012 018   059 013   1"},
+    // Three minutes after the first QSO with the same call: a dupe, whatever the file said.
+    {"AUG.02.2002  144  CW  12:37:00  Q2AAA      013 019   059 014   1",
+     "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 019   059 014   -"},
+    // One-group exchanges, and points the file had wrong.
+    {"AUG.02.2002  432  SB  12:40:00  Q2CCC      014020    015016   -",
+     "AUG.02.2002  432  SB  12:40:00  Q2CCC      014 020   015 016   1"},
+    // No such band.
+    {"AUG.02.2002  10   FM  12:41:00  Q2DDD      016 021   123 456   1",
+     "AUG.02.2002  ?    FM  12:41:00  Q2DDD      016 021   123 456   1"},
+    // A mode that is not C, S or F is CW.
+    {"AUG.02.2002  7    XX  12:42:00  Q2EEE      456 022   007 008   1",
+     "AUG.02.2002  7    CW  12:42:00  Q2EEE      456 022   007 008   1"},
+    // A '?' typed in the exchange: only the digits are read.
+    {"AUG.02.2002  144  CW  12:43:00  Q2FFF      008 023   001 02?   1",
+     "AUG.02.2002  144  CW  12:43:00  Q2FFF      008 023   000 102   1"},
+    // A sent exchange of two digits alone.
+    {"AUG.03.2002  144  CW  12:44:00  Q2GGG      17        102 024   1",
+     "AUG.03.2002  144  CW  12:44:00  Q2GGG      001 007   102 024   1"},
+    // A date that is no month name: the QSO keeps the date of the line before.
+    {"03.08.2002   144  CW  12:45:00  Q2HHH      024 025   201 202   1",
+     "AUG.03.2002  144  CW  12:45:00  Q2HHH      024 025   201 202   1"},
+    // A QSO line whose call and exchanges were erased: not read.
+    {"AUG.03.2002  144  CW  12:46:00                              Q2", ""},
+    {"AUG.03.2002  144  CW  12:50:00  Q2III      202 026   301 302   1",
+     "AUG.03.2002  144  CW  12:50:00  Q2III      202 026   301 302   1"},
+};
+
+std::string HandEditedLog() {
+  std::string bytes = OldHead();
+  bool lf = false;
+  for (const OddLine& line : kOddLines) {
+    bytes += std::string(line.old) + (lf ? "\n" : "\r\n");
+    lf = !lf;
+  }
+  bytes += "\r\nOperator note: the rotator stuck at 12:40, all QSOs after that by ear\n";
+  bytes += CrLf({"<END-OF-LOG>", "", "BAND    CW    SB    FM   PTS", "144     7     0     0     6",
+                 "TOTAL SCORE:   9", "<END-OF-FILE>"});
+  return bytes + "\n\n";
+}
+
+TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
+  ProgramState& s = program.state;
+  InsertIndexEntry(s.workedCalls, PadCall("Q2ZZZ"), kNeverWorked);  // from the station list
+  InsertIndexEntry(s.workedCalls, PadCall("Q9OLD"), 100);           // stale: must go
+  const std::string old = HandEditedLog();
+  WriteBytes(sim, "Q1ABC.log", old);
+  WriteBytes(sim, "Q1ABC.bak", "an older backup\r\n");
+  sim.Type("abc");                   // typed while the log is read: discarded
+  sim.PressAt(1000, keys::kEnter);   // answers the report of the line not read
+  ReadBackLog(program);
+
+  std::string expected = FreshHead(program);
+  for (const OddLine& line : kOddLines) {
+    if (*line.rewritten != '\0') expected += std::string(line.rewritten) + "\r\n";
+  }
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), expected);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_TRUE(sim.ScriptEmpty());
+
+  EXPECT_EQ(s.qsoCount, 10);
+  EXPECT_EQ(s.qsoRecords[1].str(), "AUG.02144CW123456Q2AAA     000017059012" "1");
+  EXPECT_EQ(s.qsoRecords[5].str(), "AUG.02?  FM124100Q2DDD     016021123456" "1");
+  EXPECT_EQ(s.qsoRecords[10].str(), "AUG.03144CW125000Q2III     202026301302" "1");
+  EXPECT_EQ(s.qsoTimes[10], 12 * 60 + 50);
+  EXPECT_EQ(s.qsoCountByBandMode[7][1], 7);
+  EXPECT_EQ(s.qsoCountByBandMode[8][2], 1);
+  EXPECT_EQ(s.qsoCountByBandMode[3][1], 1);
+  EXPECT_EQ(s.qsoCountByMode[1], 8);
+  EXPECT_EQ(s.qsoCountByMode[2], 1);
+  EXPECT_EQ(s.qsoCountByMode[3], 1);
+  EXPECT_EQ(s.pointsByBand[7], 6);
+  EXPECT_EQ(s.totalPoints, 9);
+  EXPECT_EQ(IndexCalls(),
+            (std::vector<std::string>{"Q2AAA     ", "Q2BBB     ", "Q2CCC     ", "Q2DDD     ",
+                                      "Q2EEE     ", "Q2FFF     ", "Q2GGG     ", "Q2HHH     ",
+                                      "Q2III     ", "Q2ZZZ     "}));
+  EXPECT_EQ(TimeOf("Q2AAA"), 12 * 60 + 37);
+  EXPECT_EQ(TimeOf("Q2ZZZ"), kNeverWorked);
+
+  EXPECT_EQ(s.lastLoggedCall.str(), "Q2III     ");
+  EXPECT_EQ(s.lastSentExchange.str(), "202026");
+  EXPECT_EQ(s.passOnGroup.str(), "302");
+  EXPECT_EQ(s.serialNumber, 27);
+  EXPECT_EQ(s.lastQsoHourText.str(), "12");
+  EXPECT_EQ(s.lastQsoMinuteText.str(), "50");
+  EXPECT_EQ(s.hourText.str(), "12");
+  EXPECT_EQ(s.shownHour, 12);
+  EXPECT_EQ(s.dateText.str(), "AUG.03");
+  EXPECT_EQ(sim.Row(14, 16, 75), std::string(60, ' '));
+}
+
+TEST_F(ReadBackLogTest, TellsHowManyQsoLinesWereNotReadOnceTheFreshLogIsWritten) {
+  const std::string old = HandEditedLog();
+  WriteBytes(sim, "Q1ABC.log", old);
+  EXPECT_THROW(ReadBackLog(program), SimScriptEnded);  // waiting for the key
+  EXPECT_EQ(sim.Row(14, 16, 62), "1 line not read, kept in Q1ABC.bak. Press a key");
+  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2III"), std::string::npos);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+}
+
+TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
+  program.state.logExists = false;
+  ReadBackLog(program);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
+  EXPECT_FALSE(sim.files().Exists("Q1ABC.bak"));
+  EXPECT_EQ(program.state.qsoCount, 0);
+  EXPECT_EQ(program.state.sentExchange.str(), "005009");
+  EXPECT_EQ(program.state.serialNumber, 9);
+  EXPECT_EQ(program.state.hourText.str(), "24");
+  EXPECT_EQ(program.state.shownHour, 24);
+}
+
+TEST_F(ReadBackLogTest, AHeadOnlyLogKeepsTheSetupExchange) {
+  WriteBytes(sim, "Q1ABC.log", OldHead());
+  ReadBackLog(program);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), OldHead());
+  EXPECT_EQ(program.state.qsoCount, 0);
+  EXPECT_EQ(program.state.sentExchange.str(), "005009");
+  EXPECT_EQ(program.state.serialNumber, 9);
+}
+
+TEST_F(ReadBackLogTest, TheDupesAreJudgedWithTheNewPeriod) {
+  WriteBytes(sim, "Q1ABC.log",
+             OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+                               "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   -"}));
+  program.state.dupesPeriod = 2;
+  ReadBackLog(program);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
+            FreshHead(program) +
+                CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+                      "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   1"}));
+  EXPECT_EQ(program.state.passOnGroup.str(), "014");
+  EXPECT_EQ(program.state.serialNumber, 19);
+}
+
+TEST_F(ReadBackLogTest, ALogTheHeadCheckCouldNotReadIsStillReadBackNotEmptied) {
+  program.state.logExists = false;
+  const std::string old =
+      OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
+  WriteBytes(sim, "Q1ABC.log", old);
+  ReadBackLog(program);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_EQ(program.state.qsoCount, 1);
+}
+
+// Every failure before the fresh log is in place stops the program with the old QSOs on disk.
+TEST_F(ReadBackLogTest, FailuresStopTheProgramWithTheOldLogKept) {
+  const std::string old =
+      OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
+  const struct {
+    FileOp op;
+    const char* name;
+    int error;
+    bool logAfter;  // the old log is still there under its own name
+    bool backupAfter;
+  } kCases[] = {
+      {FileOp::kRead, "Q1ABC.log", EIO, true, false},
+      {FileOp::kRename, "Q1ABC.log", EACCES, true, false},
+      {FileOp::kRewrite, "Q1ABC.log", ENOSPC, false, true},
+  };
+  for (const auto& c : kCases) {
+    SimMachine machine;
+    Program p(machine);
+    p.state.ownCall = "Q1ABC";
+    p.state.logExists = true;
+    WriteBytes(machine, "Q1ABC.log", old);
+    machine.FailFileOperations(c.op, c.name, c.error);
+    try {
+      ReadBackLog(p);
+      ADD_FAILURE() << "the program went on after " << std::strerror(c.error);
+    } catch (const ProgramExit& exit) {
+      EXPECT_NE(exit.code, 0);
+      EXPECT_NE(exit.message.find("Q1ABC.log"), std::string::npos) << exit.message;
+      EXPECT_NE(exit.message.find(std::strerror(c.error)), std::string::npos) << exit.message;
+    }
+    EXPECT_EQ(machine.files().Exists("Q1ABC.log"), c.logAfter);
+    if (c.logAfter) {
+      EXPECT_EQ(FileBytes(machine, "Q1ABC.log"), old);
+    }
+    EXPECT_EQ(machine.files().Exists("Q1ABC.bak"), c.backupAfter);
+    if (c.backupAfter) {
+      EXPECT_EQ(FileBytes(machine, "Q1ABC.bak"), old);
+    }
+  }
+}
+
+TEST(ParseLogLineTest, SkipTokenRemovesTheTokenAndTheBlanksAfterIt) {
+  const struct {
+    const char* before;
+    const char* after;
+  } kCases[] = {{"AUG.02.2002  144", "144"}, {"144", ""}, {"", ""}, {"CW   ", ""}, {"a b", "b"}};
+  for (const auto& c : kCases) {
+    std::string line = c.before;
+    SkipToken(line);
+    EXPECT_EQ(line, c.after) << c.before;
+  }
+}
+
+TEST(ParseLogLineTest, AQsoLineIsLongerThan55WithItsFirstColonAtColumn19OrLater) {
+  const std::string tail(50, 'x');
+  EXPECT_TRUE(IsQsoLine("AUG.02.2002  144  C:" + tail));  // ':' at column 20
+  EXPECT_TRUE(IsQsoLine("AUG.02.2002  144  :" + tail));   // column 19
+  EXPECT_FALSE(IsQsoLine("AUG.02.2002  144 :" + tail));   // column 18
+  EXPECT_FALSE(IsQsoLine(std::string(70, 'x')));          // no colon
+  EXPECT_FALSE(IsQsoLine("AUG.02.2002  144  CW  12:34:56  Q1ABC      000 017"));
+}
+
+}  // namespace
+}  // namespace cwlog
