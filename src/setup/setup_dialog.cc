@@ -457,7 +457,8 @@ void ChooseKeyingPort(Program& program, SetupDialogState& dialog) {
   drawLegend(true);
   GreenLabel(program, 19, 32, 12,
              std::string("CW port ") + glyph::kUpArrow + glyph::kDownArrow + " :");
-  while (dialog.setupStep == 8) {
+  uint8_t next = 0;
+  while (next == 0) {
     for (int i = 1; i <= kKeyingPortCount; ++i) {
       bool chosen = i == s.keyingPort;
       TextWindow(machine, 32, 11 + i, 37, 11 + i, chosen ? kLightGrey : kGreen,
@@ -467,8 +468,8 @@ void ChooseKeyingPort(Program& program, SetupDialogState& dialog) {
     TextWindow(machine, 31, 12, 31, 12, kGreen, kGreen);
     Key key = ReadPcKey(machine);
     int port = s.keyingPort;
-    if (key.code == kEnter || key.code == kTab) dialog.setupStep = 9;
-    if (key.code == kCtrlEnter) dialog.setupStep = s.settingsFound > 5 ? kSetupDone : 9;
+    if (key.code == kEnter || key.code == kTab) next = 9;
+    if (key.code == kCtrlEnter) next = s.settingsFound > 5 ? kSetupDone : 9;
     if (key.code == kCtrlS) {
       s.sidetoneOn = !s.sidetoneOn;
       drawLegend(s.sidetoneOn);
@@ -485,13 +486,14 @@ void ChooseKeyingPort(Program& program, SetupDialogState& dialog) {
         case kScanPgDn:
         case kScanCtrlEnd:
         case kScanCtrlPgDn: port = kKeyingPortCount; break;
-        case kScanShiftTab: dialog.setupStep = 7; break;
+        case kScanShiftTab: next = 7; break;
         case kScanAltX: EndProgram(machine);
         default: break;
       }
     }
     s.keyingPort = static_cast<uint8_t>(port);
   }
+  dialog.setupStep = next;
   TextWindow(machine, 32, 12, 37, 18, kGreen, kWhite);
   console.Write(kKeyingPortNames[s.keyingPort]);
   PrepareKeyingPort(program);
