@@ -17,10 +17,10 @@ namespace cwlog {
 namespace {
 
 constexpr uint8_t kBackspace = 8, kTab = 9, kCtrlEnter = 10, kEnter = 13, kEsc = 27, kCtrlS = 19;
-constexpr uint8_t kScanShiftTab = 15, kScanAltX = 45, kScanHome = 71, kScanUp = 72,
-                  kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80,
-                  kScanPgDn = 81, kScanDel = 83, kScanCtrlEnd = 117, kScanCtrlPgDn = 118,
-                  kScanCtrlHome = 119, kScanCtrlPgUp = 132;
+constexpr uint8_t kScanShiftTab = 15, kScanAltX = 45, kScanHome = 71, kScanUp = 72, kScanPgUp = 73,
+                  kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
+                  kScanDel = 83, kScanCtrlEnd = 117, kScanCtrlPgDn = 118, kScanCtrlHome = 119,
+                  kScanCtrlPgUp = 132;
 constexpr std::size_t kAddressWidth = 60;
 
 // A key as the PC delivers it: a character code, or 0 and the scan code of an extended key.
@@ -52,7 +52,7 @@ struct TextFieldRules {
   bool dropsWhenFull;              // typing into a full value drops its last character
   bool overwrites;                 // typing replaces the character at p (the sent number)
   bool (*canLeave)(const std::string& value);
-  bool backLeaves;                 // Shift+Tab leaves the field
+  bool backLeaves;  // Shift+Tab leaves the field
 };
 
 void TypeCharacter(const TextFieldRules& rules, std::string& value, std::size_t& p, char c) {
@@ -86,18 +86,28 @@ Leave EditTextField(Program& program, const TextFieldRules& rules, std::string& 
     Key key = ReadPcKey(machine);
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanHome: p = 2; break;
-        case kScanEnd: p = value.size() + 2; break;
-        case kScanLeft: p = std::max<std::size_t>(p - 1, 2); break;
-        case kScanRight: p = std::min(p + 1, value.size() + 2); break;
+        case kScanHome:
+          p = 2;
+          break;
+        case kScanEnd:
+          p = value.size() + 2;
+          break;
+        case kScanLeft:
+          p = std::max<std::size_t>(p - 1, 2);
+          break;
+        case kScanRight:
+          p = std::min(p + 1, value.size() + 2);
+          break;
         case kScanDel:
           if (p - 2 < value.size()) value.erase(p - 2, 1);
           break;
         case kScanShiftTab:
           if (rules.backLeaves) return Leave::kBack;
           break;
-        case kScanAltX: EndProgram(machine);
-        default: break;
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;
       }
       continue;
     }
@@ -171,9 +181,8 @@ bool HasDigit(const std::string& v) {
 }
 
 // Name, team and e-mail: long texts in the value window of columns 14..75.
-Leave EditStationText(Program& program, int row, std::string_view label,
-                      bool (*accepts)(uint8_t), bool (*canLeave)(const std::string&),
-                      ShortString<60>& field) {
+Leave EditStationText(Program& program, int row, std::string_view label, bool (*accepts)(uint8_t),
+                      bool (*canLeave)(const std::string&), ShortString<60>& field) {
   GreenLabel(program, 5, 14, row, label);
   TextFieldRules rules{14, 75, row, false, accepts, 60, 60, true, false, canLeave, true};
   std::string value = field.str();
@@ -215,14 +224,30 @@ void RunSetupField(Program& program, SetupDialogState& dialog) {
       CheckLogHead(program);
       if (s.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 2;
       break;
-    case 2: EditOperatorName(program, dialog); break;
-    case 3: EditTeam(program, dialog); break;
-    case 4: EditAddress(program, dialog); break;
-    case 5: EditEMail(program, dialog); break;
-    case 6: EditSentNumber(program, dialog); break;
-    case 7: ChooseRunMode(program, dialog); break;
-    case 8: ChooseKeyingPort(program, dialog); break;
-    default: ConfirmSetup(program, dialog); break;
+    case 2:
+      EditOperatorName(program, dialog);
+      break;
+    case 3:
+      EditTeam(program, dialog);
+      break;
+    case 4:
+      EditAddress(program, dialog);
+      break;
+    case 5:
+      EditEMail(program, dialog);
+      break;
+    case 6:
+      EditSentNumber(program, dialog);
+      break;
+    case 7:
+      ChooseRunMode(program, dialog);
+      break;
+    case 8:
+      ChooseKeyingPort(program, dialog);
+      break;
+    default:
+      ConfirmSetup(program, dialog);
+      break;
   }
 }
 
@@ -268,8 +293,8 @@ void EditOwnCall(Program& program, SetupDialogState& dialog) {
   dialog.savedOwnCall = s.ownCall;
   GreenLabel(program, 17, 31, 9, "Own CallSign :");
   ShowPreviousSetupHint(program, 48, 9);
-  TextFieldRules rules{32, 45, 9, true, AcceptsCallCharacter, 10, 11, true, false, AtLeastThree,
-                       false};
+  TextFieldRules rules{32,    45,           9,    true, AcceptsCallCharacter, 10, 11, true,
+                       false, AtLeastThree, false};
   std::string value = s.ownCall.str();
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
   s.ownCall = value;
@@ -279,8 +304,8 @@ void EditOwnCall(Program& program, SetupDialogState& dialog) {
 }
 
 void EditOperatorName(Program& program, SetupDialogState& dialog) {
-  Leave leave = EditStationText(program, 10, "Name   :", AcceptsText, AtLeastTwo,
-                                program.state.operatorName);
+  Leave leave =
+      EditStationText(program, 10, "Name   :", AcceptsText, AtLeastTwo, program.state.operatorName);
   dialog.setupStep = leave == Leave::kBack ? 1 : 3;
 }
 
@@ -318,10 +343,18 @@ void EditAddress(Program& program, SetupDialogState& dialog) {
     Key key = ReadPcKey(machine);
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanHome: column = 1; break;
-        case kScanEnd: column = text.size() + 1; break;
-        case kScanLeft: column = std::max<std::size_t>(column - 1, 1); break;
-        case kScanRight: column = std::min(column + 1, text.size() + 1); break;
+        case kScanHome:
+          column = 1;
+          break;
+        case kScanEnd:
+          column = text.size() + 1;
+          break;
+        case kScanLeft:
+          column = std::max<std::size_t>(column - 1, 1);
+          break;
+        case kScanRight:
+          column = std::min(column + 1, text.size() + 1);
+          break;
         case kScanUp:
           if (current > 0) moveTo(current - 1);
           break;
@@ -331,8 +364,10 @@ void EditAddress(Program& program, SetupDialogState& dialog) {
         case kScanDel:
           if (column <= text.size()) text.erase(column - 1, 1);
           break;
-        case kScanAltX: EndProgram(machine);
-        default: break;  // Shift+Tab included: the field has no way back
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;  // Shift+Tab included: the field has no way back
       }
       continue;
     }
@@ -417,19 +452,31 @@ void ChooseRunMode(Program& program, SetupDialogState& dialog) {
     if (key.code == kCtrlEnter) next = StepAfter(program, Leave::kPreviousSetup, 8);
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanUp: mode = mode == 1 ? 3 : mode - 1; break;
-        case kScanDown: mode = mode == 3 ? 1 : mode + 1; break;
+        case kScanUp:
+          mode = mode == 1 ? 3 : mode - 1;
+          break;
+        case kScanDown:
+          mode = mode == 3 ? 1 : mode + 1;
+          break;
         case kScanHome:
         case kScanPgUp:
         case kScanCtrlHome:
-        case kScanCtrlPgUp: mode = 1; break;
+        case kScanCtrlPgUp:
+          mode = 1;
+          break;
         case kScanEnd:
         case kScanPgDn:
         case kScanCtrlEnd:
-        case kScanCtrlPgDn: mode = 3; break;
-        case kScanShiftTab: next = 6; break;
-        case kScanAltX: EndProgram(machine);
-        default: break;
+        case kScanCtrlPgDn:
+          mode = 3;
+          break;
+        case kScanShiftTab:
+          next = 6;
+          break;
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;
       }
     }
     s.runMode = static_cast<RunMode>(mode);
@@ -476,19 +523,31 @@ void ChooseKeyingPort(Program& program, SetupDialogState& dialog) {
     }
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanUp: port = port == 1 ? kKeyingPortCount : port - 1; break;
-        case kScanDown: port = port == kKeyingPortCount ? 1 : port + 1; break;
+        case kScanUp:
+          port = port == 1 ? kKeyingPortCount : port - 1;
+          break;
+        case kScanDown:
+          port = port == kKeyingPortCount ? 1 : port + 1;
+          break;
         case kScanHome:
         case kScanPgUp:
         case kScanCtrlHome:
-        case kScanCtrlPgUp: port = 1; break;
+        case kScanCtrlPgUp:
+          port = 1;
+          break;
         case kScanEnd:
         case kScanPgDn:
         case kScanCtrlEnd:
-        case kScanCtrlPgDn: port = kKeyingPortCount; break;
-        case kScanShiftTab: next = 7; break;
-        case kScanAltX: EndProgram(machine);
-        default: break;
+        case kScanCtrlPgDn:
+          port = kKeyingPortCount;
+          break;
+        case kScanShiftTab:
+          next = 7;
+          break;
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;
       }
     }
     s.keyingPort = static_cast<uint8_t>(port);

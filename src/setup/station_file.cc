@@ -96,14 +96,24 @@ std::string PickStation(Program& program, const std::vector<std::string>& statio
       if (code == kEnter || code == kCtrlEnter) taken = true;
       if (code != 0) continue;
       switch (machine.ReadKey()) {
-        case kScanUp: selected = selected == 1 ? count : selected - 1; break;
-        case kScanDown: selected = selected == count ? 1 : selected + 1; break;
+        case kScanUp:
+          selected = selected == 1 ? count : selected - 1;
+          break;
+        case kScanDown:
+          selected = selected == count ? 1 : selected + 1;
+          break;
         case kScanHome:
-        case kScanPgUp: selected = 1; break;
+        case kScanPgUp:
+          selected = 1;
+          break;
         case kScanEnd:
-        case kScanPgDn: selected = count; break;
-        case kScanAltX: EndProgram(machine);
-        default: break;
+        case kScanPgDn:
+          selected = count;
+          break;
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;
       }
     }
     DrawStationRow(program, stations, shown, kGreen, kWhite);
@@ -217,11 +227,21 @@ void ReadStationFile(Program& program) {
   for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
     std::string line = PaddedLine(lines[i]);
     switch (i + 1) {
-      case 1: found += ReadCallLine(s, line); break;
-      case 2: found += ReadSettingsLine(s, line); break;
-      case 3: found += ReadExchangeLine(s, line); break;
-      case 4: ReadKeyerLine(s, line); break;
-      case 5: found += ReadTimingLine(s, line); break;
+      case 1:
+        found += ReadCallLine(s, line);
+        break;
+      case 2:
+        found += ReadSettingsLine(s, line);
+        break;
+      case 3:
+        found += ReadExchangeLine(s, line);
+        break;
+      case 4:
+        ReadKeyerLine(s, line);
+        break;
+      case 5:
+        found += ReadTimingLine(s, line);
+        break;
     }
   }
   s.settingsFound = s.ownCall.empty() ? 0 : static_cast<uint8_t>(found);

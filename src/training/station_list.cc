@@ -53,9 +53,8 @@ void MergeDuplicates(WorkedCallIndex& index) {
   for (int i = 1; i <= index.indexCount; ++i) {
     auto at = static_cast<std::size_t>(i);
     bool sameAsNext = i < index.indexCount &&
-                      index.indexCalls[at].str().compare(0, kCompareWidth,
-                                                         index.indexCalls[at + 1].str(), 0,
-                                                         kCompareWidth) == 0;
+                      index.indexCalls[at].str().compare(
+                          0, kCompareWidth, index.indexCalls[at + 1].str(), 0, kCompareWidth) == 0;
     if (sameAsNext) continue;
     ++kept;
     index.indexCalls[static_cast<std::size_t>(kept)] = index.indexCalls[at];

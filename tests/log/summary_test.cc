@@ -30,8 +30,8 @@ std::vector<std::string> ScoreTable(const ProgramState& s) {
   return lines;
 }
 
-std::vector<std::string> TableWithBandLines(std::vector<std::string> bandLines,
-                                            std::string total, std::string final) {
+std::vector<std::string> TableWithBandLines(std::vector<std::string> bandLines, std::string total,
+                                            std::string final) {
   std::vector<std::string> lines = {"",
                                     "          SCORE TABLE",
                                     std::string(34, '-'),
@@ -57,19 +57,17 @@ TEST(WriteScoreTableTest, SampleColumnsEndTogether) {
   SimMachine sim;
   Program program(sim);
   CountSampleQsos(program.state);
-  EXPECT_EQ(ScoreTable(program.state),
-            TableWithBandLines({"144        12     0     3     14",
-                                "432         0     4     0      4"},
-                               "Total:     12     4     3     18",
-                               "FINAL SCORE:                  18"));
+  EXPECT_EQ(
+      ScoreTable(program.state),
+      TableWithBandLines({"144        12     0     3     14", "432         0     4     0      4"},
+                         "Total:     12     4     3     18", "FINAL SCORE:                  18"));
 }
 
 TEST(WriteScoreTableTest, EmptyLogHasNoBandLines) {
   SimMachine sim;
   Program program(sim);
-  EXPECT_EQ(ScoreTable(program.state),
-            TableWithBandLines({}, "Total:      0     0     0      0",
-                               "FINAL SCORE:                   0"));
+  EXPECT_EQ(ScoreTable(program.state), TableWithBandLines({}, "Total:      0     0     0      0",
+                                                          "FINAL SCORE:                   0"));
 }
 
 TEST(WriteScoreTableTest, BandWithOnlyDupesAndWideNumbers) {
@@ -193,8 +191,7 @@ TEST_F(ConfirmQuitTest, TheGoodbyeScreenStandsWhileTheFilesAreWritten) {
     if (x == std::string::npos) continue;
     found = true;
     EXPECT_LT(x, 40u);
-    EXPECT_EQ(sim.Row(row + 1, static_cast<int>(x) + 20, static_cast<int>(x) + 31),
-              "73 de VORNEK");
+    EXPECT_EQ(sim.Row(row + 1, static_cast<int>(x) + 20, static_cast<int>(x) + 31), "73 de VORNEK");
     EXPECT_EQ(sim.Foreground(static_cast<int>(x) + 1, row), kLightCyan);
   }
   EXPECT_TRUE(found);
@@ -238,8 +235,8 @@ TEST_F(ConfirmQuitTest, ASummaryThatCannotBeWrittenEndsWithAnErrorAfterTheLogIsC
 
 void CopyDirectory(const SimMachine& from, const SimMachine& to) {
   for (const auto& entry : std::filesystem::directory_iterator(from.directory())) {
-    std::filesystem::copy_file(entry.path(), std::filesystem::path(to.directory()) /
-                                                 entry.path().filename());
+    std::filesystem::copy_file(entry.path(),
+                               std::filesystem::path(to.directory()) / entry.path().filename());
   }
 }
 
@@ -267,11 +264,11 @@ TEST(TwoRunsTest, LeaveOneClosingBlockAndOneHeadAndTableInTheSummary) {
   {
     Program program(first);
     // A new station: the whole dialog, with the "not found" question after the own call.
-    first.Press(keys::kEnter);               // dupes period
-    first.Press(keys::kEnter);               // own call
-    first.Press(keys::kEnter);               // Q1ABC.log is not found. OK?
+    first.Press(keys::kEnter);                 // dupes period
+    first.Press(keys::kEnter);                 // own call
+    first.Press(keys::kEnter);                 // Q1ABC.log is not found. OK?
     first.Type("Anna\rClub\rStreet 1\r\r\r");  // name, team, address, e-mail
-    first.Type("\r\r\rY");                    // sent number, run mode, CW port, OK?
+    first.Type("\r\r\rY");                     // sent number, run mode, CW port, OK?
     SetupDialog(program);
     EXPECT_TRUE(first.ScriptEmpty());
     LogOneQso(program, "Q2ZZ");

@@ -63,19 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"DupesPreviousSetup", EditDupesPeriod, {kCtrlEnter}, 6, 10},
         FieldCase{"DupesCtrlEnterIncomplete", EditDupesPeriod, {kCtrlEnter}, 5, 1},
         FieldCase{"DupesShiftTabStays", EditDupesPeriod, {kShiftTab}, 6, -1},
-        FieldCase{"DupesZeroCannotLeave", EditDupesPeriod, {kEsc, K('0'), kEnter, kCtrlEnter}, 6,
-                  -1},
+        FieldCase{
+            "DupesZeroCannotLeave", EditDupesPeriod, {kEsc, K('0'), kEnter, kCtrlEnter}, 6, -1},
         FieldCase{"DupesEmptyCannotLeave", EditDupesPeriod, {kEsc, kEnter}, 6, -1},
         FieldCase{"CallEnter", EditOwnCall, {kEnter}, 6, 6},
         FieldCase{"CallPreviousSetup", EditOwnCall, {kCtrlEnter}, 6, 10},
         FieldCase{"CallCtrlEnterIncomplete", EditOwnCall, {kCtrlEnter}, 5, 6},
-        FieldCase{"CallEditedCtrlEnterIsEnter", EditOwnCall,
-                  {keys::kBackspace, K('D'), kCtrlEnter}, 6, 6},
-        FieldCase{"CallRetypedSameCtrlEnter", EditOwnCall,
-                  {keys::kBackspace, K('C'), kCtrlEnter}, 6, 10},
+        FieldCase{"CallEditedCtrlEnterIsEnter",
+                  EditOwnCall,
+                  {keys::kBackspace, K('D'), kCtrlEnter},
+                  6,
+                  6},
+        FieldCase{
+            "CallRetypedSameCtrlEnter", EditOwnCall, {keys::kBackspace, K('C'), kCtrlEnter}, 6, 10},
         FieldCase{"CallShiftTabNotHandled", EditOwnCall, {kShiftTab}, 6, -1},
-        FieldCase{"CallTwoCharactersCannotLeave", EditOwnCall, {kEsc, K('Q'), K('1'), kEnter, kTab},
-                  6, -1},
+        FieldCase{"CallTwoCharactersCannotLeave",
+                  EditOwnCall,
+                  {kEsc, K('Q'), K('1'), kEnter, kTab},
+                  6,
+                  -1},
         FieldCase{"NameEnter", EditOperatorName, {kEnter}, 6, 3},
         FieldCase{"NameCtrlEnter", EditOperatorName, {kCtrlEnter}, 6, 3},
         FieldCase{"NameShiftTab", EditOperatorName, {kShiftTab}, 6, 1},
@@ -126,7 +132,9 @@ class FieldTest : public ::testing::Test {
 };
 
 TEST_F(FieldTest, DupesPeriodTakesThreeDigitsAndShowsMinutes) {
-  Run(EditDupesPeriod, "\x1b" "1204\r");
+  Run(EditDupesPeriod,
+      "\x1b"
+      "1204\r");
   EXPECT_EQ(program.state.dupesPeriod, 120);
   EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  120 min ");
 }
@@ -161,12 +169,22 @@ struct SentNumberCase {
 
 TEST_F(FieldTest, SentNumberTypingAndCompletion) {
   const SentNumberCase cases[] = {
-      {"5\r", "500001", 1},          // the cursor starts on the first digit
-      {"\x1b" "12\r", "001002", 2},  // completed to six digits
-      {"\x1b" "7\r", "000007", 7},
-      {"\x1b" "1234\r", "012034", 34},
-      {"\x1b" "1234567\r", "123456", 456},
-      {"\x1b" "123000\r", "123000", 1},  // a serial of 0 counts as 1
+      {"5\r", "500001", 1},  // the cursor starts on the first digit
+      {"\x1b"
+       "12\r",
+       "001002", 2},  // completed to six digits
+      {"\x1b"
+       "7\r",
+       "000007", 7},
+      {"\x1b"
+       "1234\r",
+       "012034", 34},
+      {"\x1b"
+       "1234567\r",
+       "123456", 456},
+      {"\x1b"
+       "123000\r",
+       "123000", 1},  // a serial of 0 counts as 1
   };
   for (const SentNumberCase& c : cases) {
     program.state.sentExchange = "000001";
@@ -209,8 +227,10 @@ TEST_F(FieldTest, RunModeKeys) {
     std::vector<keys::PcKey> keys;
     RunMode mode;
   } cases[] = {
-      {{keys::kUp}, RunMode::kTraining},         {{keys::kDown}, RunMode::kWriteLog},
-      {{keys::kEnd}, RunMode::kTraining},        {{keys::kCtrlPgDn}, RunMode::kTraining},
+      {{keys::kUp}, RunMode::kTraining},
+      {{keys::kDown}, RunMode::kWriteLog},
+      {{keys::kEnd}, RunMode::kTraining},
+      {{keys::kCtrlPgDn}, RunMode::kTraining},
       {{keys::kEnd, keys::kDown}, RunMode::kOperating},
       {{keys::kPgDn, keys::kCtrlHome}, RunMode::kOperating},
   };
@@ -231,14 +251,12 @@ TEST_F(FieldTest, KeyingPortWrapsAndCollapsesToTheChoice) {
   EXPECT_TRUE(dialog.portFieldLeft);
   EXPECT_EQ(sim.Row(12, 19, 37), "CW port \x18\x19 :  NONE ");
   EXPECT_EQ(sim.Row(13, 32, 37), std::string(6, ' '));
-  dialog.setupStep = 8;
   sim.Press(keys::kDown);
   Run(ChooseKeyingPort, "\r");
   EXPECT_EQ(program.state.keyingPort, kPortCom1);
 }
 
 TEST_F(FieldTest, CtrlSInThePortFieldSwitchesTheSidetoneAndItsLegend) {
-  dialog.setupStep = 8;
   sim.Press(keys::kCtrlS);
   EXPECT_THROW(ChooseKeyingPort(program, dialog), SimScriptEnded);
   EXPECT_FALSE(program.state.sidetoneOn);
@@ -255,7 +273,6 @@ TEST_F(FieldTest, AltXEndsTheProgramInEveryField) {
   for (FieldOperation field :
        {EditDupesPeriod, EditOwnCall, EditOperatorName, EditTeam, EditAddress, EditEMail,
         EditSentNumber, ChooseRunMode, ChooseKeyingPort, ConfirmSetup}) {
-    dialog.setupStep = 8;
     sim.Press(keys::kAltX);
     try {
       field(program, dialog);
@@ -279,10 +296,9 @@ class SetupDialogTest : public ::testing::Test {
     ShowBanner(sim);
   }
   void WriteLog(std::vector<std::string> qsoLines) {
-    std::vector<std::string> lines = {"<START-OF-HEAD>",   "Contest  : OLD TEST",
-                                      "Station  : Q1ABC",  "Name     : Anna",
-                                      "Team     : Club",   "Address  : Street 1",
-                                      "<END-OF-HEAD>",     "<START-OF-LOG>"};
+    std::vector<std::string> lines = {
+        "<START-OF-HEAD>", "Contest  : OLD TEST", "Station  : Q1ABC", "Name     : Anna",
+        "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>",    "<START-OF-LOG>"};
     lines.insert(lines.end(), qsoLines.begin(), qsoLines.end());
     sim.files().RewriteFile("Q1ABC.log", lines);
   }
@@ -334,8 +350,10 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutALogAsksForTheStationData) {
 TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
   sim.Type("\r\r\r");  // dupes, own call, not found. OK?
   sim.Type("Anna\rClub\rStreet 1\r\r\r");
-  sim.Type("\x1b" "000042\r");  // sent number
-  sim.Press(keys::kEnd);     // TRAINING
+  sim.Type(
+      "\x1b"
+      "000042\r");        // sent number
+  sim.Press(keys::kEnd);  // TRAINING
   sim.Type("\r");
   sim.Press(keys::kDown);  // COM2
   sim.Type("\rY");
@@ -352,7 +370,9 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
 }
 
 TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
-  sim.Type("\x1b" "9\r\r\r");
+  sim.Type(
+      "\x1b"
+      "9\r\r\r");
   sim.Type("Anna\rClub\rStreet 1\r\r\r\r");
   sim.Press(keys::kDown);  // WRITELOG: no port field
   sim.Type("\r");
@@ -362,7 +382,9 @@ TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
 
   Program again(sim);
   again.state.qsoCapacity = 5000;
-  sim.Type("\x1b" "9\r\r\r");
+  sim.Type(
+      "\x1b"
+      "9\r\r\r");
   sim.Type("Anna\rClub\rStreet 1\r\r\r\r");
   sim.Press(keys::kDown);
   sim.Type("\rN");
@@ -382,8 +404,7 @@ TEST_F(SetupDialogTest, WriteLogAndTrainingReachTheMainLoop) {
   for (const char* runModeLine : {"7121030", "7131030"}) {
     SimMachine machine;
     machine.SetStationArgument("Q1ABC");
-    machine.files().RewriteFile("Q1ABC.INI",
-                                {"Q1ABC", runModeLine, "005017", "T191440", "120"});
+    machine.files().RewriteFile("Q1ABC.INI", {"Q1ABC", runModeLine, "005017", "T191440", "120"});
     machine.Press(keys::kCtrlEnter);  // previous setup
     machine.Press(keys::kEnter);      // Q1ABC.log is not found. OK?
     machine.Press(keys::kCtrlEnter);  // own call

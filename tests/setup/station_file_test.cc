@@ -76,15 +76,21 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(s.pttDelayUnits, 55);
                    EXPECT_EQ(s.timingFactor, 250);
                  }},
-        ReadCase{"dupes above 180", {"Q1ABC", "7111500", "000001", "T191440", "100"}, 6,
+        ReadCase{"dupes above 180",
+                 {"Q1ABC", "7111500", "000001", "T191440", "100"},
+                 6,
                  [](const ProgramState& s) { EXPECT_EQ(s.dupesPeriod, 180); }},
         ReadCase{"dupes 000 counts and becomes 5",
-                 {"Q1ABC", "7111000", "000001", "T191440", "100"}, 6,
+                 {"Q1ABC", "7111000", "000001", "T191440", "100"},
+                 6,
                  [](const ProgramState& s) { EXPECT_EQ(s.dupesPeriod, 5); }},
-        ReadCase{"dupes cut short", {"Q1ABC", "71115", "000001", "T191440", "100"}, 5,
+        ReadCase{"dupes cut short",
+                 {"Q1ABC", "71115", "000001", "T191440", "100"},
+                 5,
                  [](const ProgramState& s) { EXPECT_EQ(s.dupesPeriod, 5); }},
         ReadCase{"unknown band, run mode and port",
-                 {"Q1ABC", "9408005", "000001", "T191440", "100"}, 4,
+                 {"Q1ABC", "9408005", "000001", "T191440", "100"},
+                 4,
                  [](const ProgramState& s) {
                    EXPECT_EQ(s.band, 7);
                    EXPECT_EQ(s.mode, 1);
@@ -92,11 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(s.keyingPort, 1);
                  }},
         ReadCase{"exchange with trailing text",
-                 {"Q1ABC", "7111005", "001002xyz", "T191440", "100"}, 6,
+                 {"Q1ABC", "7111005", "001002xyz", "T191440", "100"},
+                 6,
                  [](const ProgramState& s) { EXPECT_EQ(s.sentExchange.str(), "001002"); }},
-        ReadCase{"exchange without digits", {"Q1ABC", "7111005", "xyz", "T191440", "100"}, 5,
+        ReadCase{"exchange without digits",
+                 {"Q1ABC", "7111005", "xyz", "T191440", "100"},
+                 5,
                  [](const ProgramState& s) { EXPECT_EQ(s.sentExchange.str(), ""); }},
-        ReadCase{"keyer line with blanks", {"Q1ABC", "7111005", "000001", "O N 230", "100"}, 6,
+        ReadCase{"keyer line with blanks",
+                 {"Q1ABC", "7111005", "000001", "O N 230", "100"},
+                 6,
                  [](const ProgramState& s) {
                    EXPECT_EQ(s.cutZero, 'O');
                    EXPECT_EQ(s.cutOne, '1');
@@ -105,39 +116,52 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(s.pttDelayUnits, 30);
                  }},
         ReadCase{"speed step 00 is out of range",
-                 {"Q1ABC", "7111005", "000001", "T19004", "100"}, 6,
+                 {"Q1ABC", "7111005", "000001", "T19004", "100"},
+                 6,
                  [](const ProgramState& s) {
                    EXPECT_EQ(s.cwSpeedIndex, 14);
                    EXPECT_EQ(s.pttDelayUnits, 40);
                  }},
-        ReadCase{"timing factor below 10", {"Q1ABC", "7111005", "000001", "T191440", "005"}, 5,
+        ReadCase{"timing factor below 10",
+                 {"Q1ABC", "7111005", "000001", "T191440", "005"},
+                 5,
                  [](const ProgramState& s) {
                    EXPECT_EQ(s.timingFactor, 100);
                    EXPECT_FALSE(s.timingFactorStored);
                  }},
-        ReadCase{"timing factor 120", {"Q1ABC", "7111005", "000001", "T191440", "120"}, 6,
+        ReadCase{"timing factor 120",
+                 {"Q1ABC", "7111005", "000001", "T191440", "120"},
+                 6,
                  [](const ProgramState& s) {
                    EXPECT_EQ(s.timingFactor, 120);
                    EXPECT_TRUE(s.timingFactorStored);
                  }},
         ReadCase{"first line begins with a blank",
-                 {" Q1ABC", "7111005", "000001", "T191440", "100"}, 0,
+                 {" Q1ABC", "7111005", "000001", "T191440", "100"},
+                 0,
                  [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), ""); }},
-        ReadCase{"call of two characters", {"Q1", "7111005", "000001", "T191440", "100"}, 5,
+        ReadCase{"call of two characters",
+                 {"Q1", "7111005", "000001", "T191440", "100"},
+                 5,
                  [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1"); }},
         ReadCase{"call ends at a control character",
-                 {"Q1ABC\x1a", "7111005", "000001", "T191440", "100"}, 6,
+                 {"Q1ABC\x1a", "7111005", "000001", "T191440", "100"},
+                 6,
                  [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1ABC"); }},
         ReadCase{"long lines keep 10 characters",
-                 {"Q1ABCDEFGHIJ", "7111005", "0000012345678", "T191440", "100"}, 6,
+                 {"Q1ABCDEFGHIJ", "7111005", "0000012345678", "T191440", "100"},
+                 6,
                  [](const ProgramState& s) {
                    EXPECT_EQ(s.ownCall.str(), "Q1ABCDEFGH");
                    EXPECT_EQ(s.sentExchange.str(), "000001");
                  }},
-        ReadCase{"two lines only", {"Q1ABC", "7111005"}, 4,
+        ReadCase{"two lines only",
+                 {"Q1ABC", "7111005"},
+                 4,
                  [](const ProgramState& s) { EXPECT_EQ(s.sentExchange.str(), "000001"); }},
         ReadCase{"lines after the fifth are ignored",
-                 {"Q1ABC", "7111005", "000001", "T191440", "100", "Q9ZZZ", "3333333"}, 6,
+                 {"Q1ABC", "7111005", "000001", "T191440", "100", "Q9ZZZ", "3333333"},
+                 6,
                  [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1ABC"); }}),
     [](const auto& param_info) {
       std::string name = param_info.param.what;
@@ -207,8 +231,7 @@ TEST(WriteStationFileTest, WidthsAreKeptColumnForColumn) {
   WriteStationFile(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC-QR.INI", &lines).ok());
-  EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC/QRP", "9111030", "000001", "T190915",
-                                             "123"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC/QRP", "9111030", "000001", "T190915", "123"}));
 }
 
 TEST(WriteStationFileTest, WhatIsWrittenIsReadBack) {
@@ -327,7 +350,8 @@ TEST(ChooseStationTest, TheBarFollowsTheKeysAndAFullLengthNameStaysVisible) {
   EXPECT_EQ(sim.Background(33, 10), kLightGrey);
   for (int row = 9; row <= 10; ++row) {
     std::string name = found[static_cast<std::size_t>(row - 9)];
-    EXPECT_EQ(sim.Row(row, 32, 42).substr(0, name.size() - 3), " " + name.substr(0, name.size() - 4));
+    EXPECT_EQ(sim.Row(row, 32, 42).substr(0, name.size() - 3),
+              " " + name.substr(0, name.size() - 4));
   }
   EXPECT_EQ(sim.console().cursorColumn(), 31);
   EXPECT_EQ(sim.console().cursorRow(), 9);
@@ -359,18 +383,16 @@ TEST_P(StationListScreenTest, KeysMoveTheSelection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, StationListScreenTest,
-    ::testing::Values(ListCase{"Enter", {keys::kEnter}, 1},
-                      ListCase{"CtrlEnter", {keys::kCtrlEnter}, 1},
-                      ListCase{"UpFromFirstWraps", {keys::kUp, keys::kEnter}, 3},
-                      ListCase{"DownFromLastWraps",
-                               {keys::kEnd, keys::kDown, keys::kEnter}, 1},
-                      ListCase{"Down", {keys::kDown, keys::kEnter}, 2},
-                      ListCase{"PgDnThenHome", {keys::kPgDn, keys::kHome, keys::kEnter}, 1},
-                      ListCase{"PgUp", {keys::kDown, keys::kPgUp, keys::kEnter}, 1},
-                      ListCase{"OtherKeysIgnored",
-                               {keys::Char('X'), keys::kF1, keys::kEsc, keys::kDown,
-                                keys::kTab, keys::kEnter},
-                               2}),
+    ::testing::Values(
+        ListCase{"Enter", {keys::kEnter}, 1}, ListCase{"CtrlEnter", {keys::kCtrlEnter}, 1},
+        ListCase{"UpFromFirstWraps", {keys::kUp, keys::kEnter}, 3},
+        ListCase{"DownFromLastWraps", {keys::kEnd, keys::kDown, keys::kEnter}, 1},
+        ListCase{"Down", {keys::kDown, keys::kEnter}, 2},
+        ListCase{"PgDnThenHome", {keys::kPgDn, keys::kHome, keys::kEnter}, 1},
+        ListCase{"PgUp", {keys::kDown, keys::kPgUp, keys::kEnter}, 1},
+        ListCase{"OtherKeysIgnored",
+                 {keys::Char('X'), keys::kF1, keys::kEsc, keys::kDown, keys::kTab, keys::kEnter},
+                 2}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST(ChooseStationTest, AltXOnTheListEndsTheProgram) {
@@ -416,20 +438,20 @@ TEST_P(StationArgumentTest, FilesStayInTheDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, StationArgumentTest,
-    ::testing::Values(
-        ArgumentCase{"FileName", "q1abc.ini", "Q1ABC", "Q1ABC.INI"},
-        ArgumentCase{"Portable", "q1abc/p", "Q1ABC/P", "Q1ABC-P.INI"},
-        ArgumentCase{"Backslash", "a\\b", "A\\B", "A-B.INI"},
-        ArgumentCase{"AbsolutePath", "/tmp/x", "/TMP/X", "-TMP-X.INI"},
-        ArgumentCase{"ParentDirectory", "../x", "Q9ZZ", "Q9ZZ.INI"},
-        ArgumentCase{"ParentWithBackslash", "..\\x", "Q9ZZ", "Q9ZZ.INI"},
-        ArgumentCase{"Empty", "", "Q9ZZ", "Q9ZZ.INI"},
-        ArgumentCase{"OnlyASuffix", ".INI", "Q9ZZ", "Q9ZZ.INI"},
-        ArgumentCase{"ControlCharacters", "Q1\x1b[2J", "Q9ZZ", "Q9ZZ.INI"},
-        ArgumentCase{"Newline", "Q1\nABC", "Q9ZZ", "Q9ZZ.INI"},
-        ArgumentCase{"VeryLong", std::string(5000, 'q'), std::string(10, 'Q'), "QQQQQQQQ.INI"},
-        ArgumentCase{"Blank", "Q1 ABC", "Q1", "Q1.INI"},
-        ArgumentCase{"Wildcard", "q1*", "Q1*", "Q1*.INI"}),
+    ::testing::Values(ArgumentCase{"FileName", "q1abc.ini", "Q1ABC", "Q1ABC.INI"},
+                      ArgumentCase{"Portable", "q1abc/p", "Q1ABC/P", "Q1ABC-P.INI"},
+                      ArgumentCase{"Backslash", "a\\b", "A\\B", "A-B.INI"},
+                      ArgumentCase{"AbsolutePath", "/tmp/x", "/TMP/X", "-TMP-X.INI"},
+                      ArgumentCase{"ParentDirectory", "../x", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"ParentWithBackslash", "..\\x", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"Empty", "", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"OnlyASuffix", ".INI", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"ControlCharacters", "Q1\x1b[2J", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"Newline", "Q1\nABC", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"VeryLong", std::string(5000, 'q'), std::string(10, 'Q'),
+                                   "QQQQQQQQ.INI"},
+                      ArgumentCase{"Blank", "Q1 ABC", "Q1", "Q1.INI"},
+                      ArgumentCase{"Wildcard", "q1*", "Q1*", "Q1*.INI"}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 }  // namespace
