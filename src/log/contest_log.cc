@@ -92,19 +92,29 @@ std::string BackupFileName(Program& program) { return FileBaseName(program) + ".
 void PadExchange(ShortString<6>& exchange) {
   const std::string d = exchange.str();
   switch (d.size()) {
-    case 1: exchange = "00000" + d; break;
-    case 2: exchange = "00" + d.substr(0, 1) + "00" + d.substr(1); break;
-    case 3: exchange = "00" + d.substr(0, 1) + "0" + d.substr(1); break;
-    case 4: exchange = "0" + d.substr(0, 2) + "0" + d.substr(2); break;
-    case 5: exchange = "0" + d; break;
-    default: break;  // empty or complete
+    case 1:
+      exchange = "00000" + d;
+      break;
+    case 2:
+      exchange = "00" + d.substr(0, 1) + "00" + d.substr(1);
+      break;
+    case 3:
+      exchange = "00" + d.substr(0, 1) + "0" + d.substr(1);
+      break;
+    case 4:
+      exchange = "0" + d.substr(0, 2) + "0" + d.substr(2);
+      break;
+    case 5:
+      exchange = "0" + d;
+      break;
+    default:
+      break;  // empty or complete
   }
 }
 
 std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
-                          std::string_view time8, std::string_view call10,
-                          std::string_view sent6, std::string_view received6,
-                          std::string_view points1) {
+                          std::string_view time8, std::string_view call10, std::string_view sent6,
+                          std::string_view received6, std::string_view points1) {
   std::string sent = FitField(sent6, 6);
   std::string received = FitField(received6, 6);
   return FitField(date11, 11) + "  " + FitField(band3, 3) + "  " + FitField(mode2, 2) + "  " +
@@ -126,11 +136,10 @@ std::vector<std::string> LogHeadLines(Program& program) {
   for (const ShortString<60>& address : s.addressLines) {
     if (!address.empty()) lines.push_back("Address  : " + address.str());
   }
-  lines.insert(lines.end(),
-               {"E-mail   : " + s.email.str(), "Equipment:", "Antennae :", "Comments :",
-                std::string(kEndOfHead), dashes,
-                "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS", dashes,
-                "<START-OF-LOG>"});
+  lines.insert(lines.end(), {"E-mail   : " + s.email.str(), "Equipment:", "Antennae :",
+                             "Comments :", std::string(kEndOfHead), dashes,
+                             "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS",
+                             dashes, "<START-OF-LOG>"});
   return lines;
 }
 

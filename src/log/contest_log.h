@@ -35,9 +35,8 @@ std::string FitField(std::string_view text, std::size_t width);
 // and the points character ("1" or "-"), joined by the blanks of the fixed layout. Each field is
 // filled with blanks or cut to its width, so the columns hold whatever the caller passes.
 std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
-                          std::string_view time8, std::string_view call10,
-                          std::string_view sent6, std::string_view received6,
-                          std::string_view points1);
+                          std::string_view time8, std::string_view call10, std::string_view sent6,
+                          std::string_view received6, std::string_view points1);
 
 // The head block of the current setup, from "<START-OF-HEAD>" to "<START-OF-LOG>".
 std::vector<std::string> LogHeadLines(Program& program);

@@ -16,11 +16,11 @@ void StoreQsoRecord(ProgramState& s, char points) {
   if (s.qsoCount >= kMaxQsos || s.qsoCount >= s.qsoCapacity) return;
   ++s.qsoCount;
   auto at = static_cast<std::size_t>(s.qsoCount);
-  s.qsoRecords[at] = FitField(s.dateText, 6) + FitField(kBandNames[static_cast<std::size_t>(s.band)], 3) +
-                     FitField(kModeNames[static_cast<std::size_t>(s.mode)], 2) +
-                     FitField(s.hourText, 2) + FitField(s.minuteText, 2) + FitField(s.secondText, 2) +
-                     FitField(s.callEntry, 10) + FitField(s.sentExchange, 6) +
-                     FitField(s.exchangeEntry, 6) + std::string(1, points);
+  s.qsoRecords[at] =
+      FitField(s.dateText, 6) + FitField(kBandNames[static_cast<std::size_t>(s.band)], 3) +
+      FitField(kModeNames[static_cast<std::size_t>(s.mode)], 2) + FitField(s.hourText, 2) +
+      FitField(s.minuteText, 2) + FitField(s.secondText, 2) + FitField(s.callEntry, 10) +
+      FitField(s.sentExchange, 6) + FitField(s.exchangeEntry, 6) + std::string(1, points);
   s.qsoTimes[at] = s.nowMinuteOfDay;
 }
 

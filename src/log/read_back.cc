@@ -51,7 +51,7 @@ void ParseTime(ProgramState& s, const std::string& line) {
   s.hourText = time.substr(0, 2);
   s.minuteText = time.substr(3, 2);
   s.secondText = time.substr(6, 2);
-  if (s.secondText.size() < 2 || s.secondText[1] == ' ') {
+  if (s.secondText[1] == ' ') {
     s.secondText = "00";
     time = time.substr(0, 5) + ":00";
   }

@@ -59,14 +59,14 @@ void WriteMistakeLines(Program& program) {
   const TrainingStation& caller = s.qso.trainingCaller;
   std::string common = std::string(kBandNames[static_cast<std::size_t>(s.band)]) + " " +
                        std::string(kModeNames[static_cast<std::size_t>(s.mode)]) + " " +
-                       s.hourText.str() + ":" + s.minuteText.str() + " " + s.callEntry.str() +
-                       " " + s.sentExchange.str() + " " + s.exchangeEntry.str() + "   ";
+                       s.hourText.str() + ":" + s.minuteText.str() + " " + s.callEntry.str() + " " +
+                       s.sentExchange.str() + " " + s.exchangeEntry.str() + "   ";
   if (caller.expectedCall.str() != s.callEntry.str()) {
     AppendMistake(program, common + "Bad call: " + caller.expectedCall.str() + " is correct");
   }
   if (caller.expectedExchange.str() != s.exchangeEntry.str()) {
-    AppendMistake(program, common + caller.expectedCall.str() + " sent " +
-                               caller.expectedExchange.str());
+    AppendMistake(program,
+                  common + caller.expectedCall.str() + " sent " + caller.expectedExchange.str());
   }
 }
 

@@ -66,12 +66,11 @@ TEST(FormatQsoLineTest, LaysTheFieldsOutInSixtyFourColumns) {
       {"7  ", "012018", "00102?", "-",
        "AUG.02.2002  7    CW  12:34:56  Q1ABC      012 018   001 02?   -"},
       // A short or missing exchange still keeps every later column in place.
-      {"?  ", "", "12", "1",
-       "AUG.02.2002  ?    CW  12:34:56  Q1ABC                12        1"},
+      {"?  ", "", "12", "1", "AUG.02.2002  ?    CW  12:34:56  Q1ABC                12        1"},
   };
   for (const auto& c : kCases) {
-    std::string line = FormatQsoLine("AUG.02.2002", c.band, "CW", "12:34:56", "Q1ABC     ",
-                                     c.sent, c.received, c.points);
+    std::string line = FormatQsoLine("AUG.02.2002", c.band, "CW", "12:34:56", "Q1ABC     ", c.sent,
+                                     c.received, c.points);
     EXPECT_EQ(line, c.line);
     EXPECT_EQ(line.size(), 64u);
   }
@@ -92,8 +91,8 @@ TEST(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
             CrLf({"<START-OF-HEAD>", "Contest  : RF VHF CHAMPIONSHIP", "Station  : Q1ABC",
                   "Name     : Ann Operator", "Team     : Hilltop", "Address  : 1 Main St",
-                  "Address  : Hill Town", "E-mail   : ", "Equipment:", "Antennae :",
-                  "Comments :", "<END-OF-HEAD>", dashes,
+                  "Address  : Hill Town",
+                  "E-mail   : ", "Equipment:", "Antennae :", "Comments :", "<END-OF-HEAD>", dashes,
                   "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS", dashes,
                   "<START-OF-LOG>"}));
 }
@@ -156,14 +155,13 @@ TEST_F(CheckLogHeadTest, AMissingLogShowsTheQuestionAndAltXEndsTheProgram) {
 }
 
 TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
-  WriteBytes(sim, "Q1ABC.log",
-             CrLf({"<START-OF-HEAD>", "Contest  : FIELD DAY", "Station  : Q1A",
-                   "Name     : First", "Name     : Second", "Team     : Valley",
-                   "Address  : Line one", "Address  : Line two", "Address  : Line three",
-                   "Address  : Line four", "E-mail   : a@b.cd", "Equipment: 100 W and a preamp",
-                   "Antennae :", "Comments : no Team here",
-                   "Station  : " + std::string(60, 'X'), "<END-OF-HEAD>",
-                   "Name     : After the head"}));
+  WriteBytes(
+      sim, "Q1ABC.log",
+      CrLf({"<START-OF-HEAD>", "Contest  : FIELD DAY", "Station  : Q1A", "Name     : First",
+            "Name     : Second", "Team     : Valley", "Address  : Line one", "Address  : Line two",
+            "Address  : Line three", "Address  : Line four", "E-mail   : a@b.cd",
+            "Equipment: 100 W and a preamp", "Antennae :", "Comments : no Team here",
+            "Station  : " + std::string(60, 'X'), "<END-OF-HEAD>", "Name     : After the head"}));
   CheckLogHead(program);
   const ProgramState& s = program.state;
   EXPECT_TRUE(s.logExists);

@@ -46,9 +46,9 @@ class LogQsoTest : public ::testing::Test {
 TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
   Log("Q2XYZ", "5912");
   const ProgramState& s = program.state;
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
-            CrLf({"<START-OF-LOG>",
-                  "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   059 012   1"}));
+  EXPECT_EQ(
+      FileBytes(sim, "Q1ABC.log"),
+      CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   059 012   1"}));
   EXPECT_EQ(s.exchangeEntry.str(), "059012");
   EXPECT_EQ(s.callEntry.str(), "Q2XYZ     ");
   EXPECT_EQ(s.qsoCountByBandMode[7][1], 1);
@@ -57,7 +57,9 @@ TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
   EXPECT_EQ(s.totalPoints, 1);
   EXPECT_EQ(s.rateSlots[5], 6);
   ASSERT_EQ(s.qsoCount, 1);
-  EXPECT_EQ(s.qsoRecords[1].str(), "AUG.02144CW123456Q2XYZ     000017059012" "1");
+  EXPECT_EQ(s.qsoRecords[1].str(),
+            "AUG.02144CW123456Q2XYZ     000017059012"
+            "1");
   EXPECT_EQ(s.qsoTimes[1], 12 * 60 + 34);
   EXPECT_EQ(s.workedCalls.indexTimes[FindIndexEntry(s.workedCalls, PadCall("Q2XYZ"))], 754);
 }
@@ -69,10 +71,10 @@ TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
   SetTime("12", "38", "00");
   Log("Q2XYZ", "12?", "007018");
   const ProgramState& s = program.state;
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
-            CrLf({"<START-OF-LOG>",
-                  "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   000 007   1",
-                  "AUG.02.2002  432  FM  12:38:00  Q2XYZ      007 018   001 02?   -"}));
+  EXPECT_EQ(
+      FileBytes(sim, "Q1ABC.log"),
+      CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   000 007   1",
+            "AUG.02.2002  432  FM  12:38:00  Q2XYZ      007 018   001 02?   -"}));
   EXPECT_EQ(s.qsoCountByBandMode[8][3], 1);
   EXPECT_EQ(s.qsoCountByMode[3], 1);
   EXPECT_EQ(s.pointsByBand[8], 0);
@@ -121,8 +123,7 @@ TEST_F(LogQsoTest, AFullDiskEndsTheProgramWithTheLostQsoAndKeepsTheEarlierOnes) 
     EXPECT_NE(exit.code, 0);
     EXPECT_NE(exit.message.find("Q1ABC.log"), std::string::npos) << exit.message;
     EXPECT_NE(exit.message.find(std::strerror(ENOSPC)), std::string::npos) << exit.message;
-    EXPECT_NE(exit.message.find(
-                  "AUG.02.2002  144  CW  12:34:56  Q4XYZ      013 019   059 014   1"),
+    EXPECT_NE(exit.message.find("AUG.02.2002  144  CW  12:34:56  Q4XYZ      013 019   059 014   1"),
               std::string::npos)
         << exit.message;
   }

@@ -19,10 +19,9 @@ namespace {
 const std::string kDashes(65, '-');
 
 std::string OldHead() {
-  return CrLf({"<START-OF-HEAD>", "Contest  : OLD CONTEST", "Station  : Q1ABC",
-               "<END-OF-HEAD>", kDashes,
-               "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS", kDashes,
-               "<START-OF-LOG>"});
+  return CrLf({"<START-OF-HEAD>", "Contest  : OLD CONTEST", "Station  : Q1ABC", "<END-OF-HEAD>",
+               kDashes, "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS",
+               kDashes, "<START-OF-LOG>"});
 }
 
 // The head the fresh log gets from the current setup, as bytes.
@@ -117,8 +116,8 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   const std::string old = HandEditedLog();
   WriteBytes(sim, "Q1ABC.log", old);
   WriteBytes(sim, "Q1ABC.bak", "an older backup\r\n");
-  sim.Type("abc");                   // typed while the log is read: discarded
-  sim.PressAt(1000, keys::kEnter);   // answers the report of the line not read
+  sim.Type("abc");                  // typed while the log is read: discarded
+  sim.PressAt(1000, keys::kEnter);  // answers the report of the line not read
   ReadBackLog(program);
 
   std::string expected = FreshHead(program);
@@ -130,9 +129,15 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_TRUE(sim.ScriptEmpty());
 
   EXPECT_EQ(s.qsoCount, 10);
-  EXPECT_EQ(s.qsoRecords[1].str(), "AUG.02144CW123456Q2AAA     000017059012" "1");
-  EXPECT_EQ(s.qsoRecords[5].str(), "AUG.02?  FM124100Q2DDD     016021123456" "1");
-  EXPECT_EQ(s.qsoRecords[10].str(), "AUG.03144CW125000Q2III     202026301302" "1");
+  EXPECT_EQ(s.qsoRecords[1].str(),
+            "AUG.02144CW123456Q2AAA     000017059012"
+            "1");
+  EXPECT_EQ(s.qsoRecords[5].str(),
+            "AUG.02?  FM124100Q2DDD     016021123456"
+            "1");
+  EXPECT_EQ(s.qsoRecords[10].str(),
+            "AUG.03144CW125000Q2III     202026301302"
+            "1");
   EXPECT_EQ(s.qsoTimes[10], 12 * 60 + 50);
   EXPECT_EQ(s.qsoCountByBandMode[7][1], 7);
   EXPECT_EQ(s.qsoCountByBandMode[8][2], 1);
@@ -193,9 +198,10 @@ TEST_F(ReadBackLogTest, AHeadOnlyLogKeepsTheSetupExchange) {
 }
 
 TEST_F(ReadBackLogTest, TheDupesAreJudgedWithTheNewPeriod) {
-  WriteBytes(sim, "Q1ABC.log",
-             OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
-                               "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   -"}));
+  WriteBytes(
+      sim, "Q1ABC.log",
+      OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+                        "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   -"}));
   program.state.dupesPeriod = 2;
   ReadBackLog(program);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),

@@ -16,9 +16,9 @@ TEST(BandIndexOfTest, NeedsAllThreeCharactersOfTheName) {
     const char* text;
     int band;
   } kCases[] = {
-      {"1.8", 1}, {"3.5", 2}, {"7  ", 3}, {"14 ", 4}, {"21 ", 5}, {"28 ", 6},
+      {"1.8", 1}, {"3.5", 2}, {"7  ", 3},  {"14 ", 4}, {"21 ", 5}, {"28 ", 6},
       {"144", 7}, {"432", 8}, {"1440", 7}, {"2  ", 9}, {"7", 9},   {"7x ", 9},
-      {"14", 9},  {"10 ", 9}, {"?  ", 9}, {"", 9},
+      {"14", 9},  {"10 ", 9}, {"?  ", 9},  {"", 9},
   };
   for (const auto& c : kCases) EXPECT_EQ(BandIndexOf(c.text), c.band) << "'" << c.text << "'";
 }
