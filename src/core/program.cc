@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/command_keys.h"
+#include "core/entry_line.h"
 #include "core/later_parts.h"
+#include "core/status_display.h"
 #include "log/logging.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
@@ -38,8 +41,8 @@ void EndProgram(Machine& machine, int code) {
 void FailFileOperation(Machine& machine, std::string_view operation, std::string_view name,
                        FileStatus status, std::string_view detail) {
   ResetScreen(machine);
-  std::string message = "cwlog: cannot " + std::string(operation) + " " + std::string(name) +
-                        ": " + status.Reason();
+  std::string message =
+      "cwlog: cannot " + std::string(operation) + " " + std::string(name) + ": " + status.Reason();
   if (!detail.empty()) message += "\n" + std::string(detail);
   throw ProgramExit{1, message};
 }

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "core/later_parts.h"
 #include "core/program.h"
+#include "core/status_display.h"
 #include "log/contest_log.h"
 #include "log/logging.h"
 #include "log/worked_calls.h"

@@ -209,19 +209,29 @@ void PrepareRunMode(Program& program) {
   }
 }
 
+// The log head may name the station in a form that gives no file name (a value beginning with a
+// blank, a control character); the call the dialog had then stays, so that the log, the summary
+// and the station file keep a valid name.
+void CheckLogHeadKeepingTheFileName(Program& program) {
+  ShortString<10> before = program.state.ownCall;
+  CheckLogHead(program);
+  std::string base = FileBaseName(program);
+  if (base.empty() || !IsPlainFileName(base + ".log")) program.state.ownCall = before;
+}
+
 void RunSetupField(Program& program, SetupDialogState& dialog) {
   ProgramState& s = program.state;
   switch (dialog.setupStep) {
     case 0:
       EditDupesPeriod(program, dialog);
       if (dialog.setupStep == kSetupDone) {
-        CheckLogHead(program);
+        CheckLogHeadKeepingTheFileName(program);
         if (s.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 1;
       }
       break;
     case 1:
       EditOwnCall(program, dialog);
-      CheckLogHead(program);
+      CheckLogHeadKeepingTheFileName(program);
       if (s.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 2;
       break;
     case 2:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/later_parts.h"
+#include "core/entry_line.h"
 #include "core/program.h"
 #include "screen/text_window.h"
 

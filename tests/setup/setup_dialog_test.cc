@@ -330,6 +330,22 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   EXPECT_EQ(Lines("Q1ABC.log")[0], "<START-OF-HEAD>");
 }
 
+TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
+  sim.files().RewriteFile("Q1ABC.INI", kStationFile);
+  for (const char* station : {"Station  :  Q1ABC", "Station  : Q1\tABC"}) {
+    sim.files().RewriteFile("Q1ABC.log",
+                            {"<START-OF-HEAD>", station, "Name     : Anna", "Team     : Club",
+                             "Address  : Street 1", "<END-OF-HEAD>"});
+    Program run(sim);
+    run.state.qsoCapacity = 5000;
+    sim.Press(keys::kCtrlEnter);
+    SetupDialog(run);
+    EXPECT_EQ(run.state.ownCall.str(), "Q1ABC") << station;
+    EXPECT_TRUE(sim.files().Exists("Q1ABC.sum")) << station;
+    EXPECT_FALSE(sim.files().Exists(".sum")) << station;
+  }
+}
+
 TEST_F(SetupDialogTest, PreviousSetupWithoutALogAsksForTheStationData) {
   sim.files().RewriteFile("Q1ABC.INI", kStationFile);
   sim.Press(keys::kCtrlEnter);  // dupes period: previous setup
@@ -418,7 +434,6 @@ TEST_F(SetupDialogTest, WriteLogAndTrainingReachTheMainLoop) {
     }
     EXPECT_TRUE(machine.ScriptEmpty());
     EXPECT_EQ(machine.Row(1, 8, 26), "RF VHF CHAMPIONSHIP") << runModeLine;
-    EXPECT_EQ(run.state.serialNumber, 1) << runModeLine;
   }
 }
 

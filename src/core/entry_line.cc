@@ -1,0 +1,289 @@
+#include "core/entry_line.h"
+
+#include <string>
+
+#include "core/later_parts.h"
+#include "core/program.h"
+#include "core/status_display.h"
+#include "screen/text_window.h"
+
+namespace cwlog {
+namespace {
+
+bool InCallField(const ProgramState& s) { return s.activeField == 1; }
+
+void Ignore(Program&) {}
+void QueueEnter(Program& program) { program.state.pendingCommand = 20; }
+void QueuePlus(Program& program) { program.state.pendingCommand = 11; }
+void QueueMinus(Program& program) { program.state.pendingCommand = 12; }
+void QueueQuery(Program& program) { program.state.pendingCommand = 13; }
+void QueueQuote(Program& program) { program.state.pendingCommand = 14; }
+void AbortSending(Program& program) { program.state.sendingAborted = true; }
+
+void ToggleSidetone(Program& program) {
+  ProgramState& s = program.state;
+  if (s.mode == kModeCw) s.sidetoneOn = !s.sidetoneOn;
+}
+
+void InsertIntoCall(Program& program) {
+  ProgramState& s = program.state;
+  if (s.cursorColumn > kMaxCallLength) return;
+  s.callEntry.InsertAt(s.cursorColumn, static_cast<char>(s.lastKey));
+  ++s.cursorColumn;
+  DrawCallField(program);
+  s.callChanged = true;
+}
+
+void InsertDigit(Program& program) {
+  ProgramState& s = program.state;
+  if (InCallField(s)) {
+    InsertIntoCall(program);
+    return;
+  }
+  if (s.cursorColumn > kMaxExchangeLength) return;
+  s.exchangeEntry.InsertAt(s.cursorColumn, static_cast<char>(s.lastKey));
+  ++s.cursorColumn;
+  DrawExchangeField(program);
+}
+
+// The exchange takes only digits and '?', so a letter there is refused.
+void InsertLetter(Program& program) {
+  if (InCallField(program.state)) InsertIntoCall(program);
+}
+
+void MoveToCallEnd(ProgramState& s) {
+  s.activeField = 1;
+  s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+}
+
+void MoveToExchangeEnd(ProgramState& s) {
+  s.activeField = 2;
+  s.cursorColumn = static_cast<uint8_t>(s.exchangeEntry.size() + 1);
+}
+
+void BackspaceKey(Program& program) {
+  ProgramState& s = program.state;
+  if (InCallField(s)) {
+    if (s.cursorColumn > 1) {
+      --s.cursorColumn;
+      s.callEntry.DeleteAt(s.cursorColumn);
+      DrawCallField(program);
+      s.callChanged = true;
+    } else if (s.runMode == RunMode::kWriteLog) {
+      EnterQsoTime(program);
+    }
+  } else if (s.cursorColumn > 1) {
+    --s.cursorColumn;
+    s.exchangeEntry.DeleteAt(s.cursorColumn);
+    DrawExchangeField(program);
+  } else {
+    MoveToCallEnd(s);
+  }
+  RestoreEntryCursor(program);
+}
+
+// Space and Tab toggle between the fields; `complete` is Tab's completion from the single match.
+void SwitchField(Program& program, bool complete) {
+  ProgramState& s = program.state;
+  if (InCallField(s)) {
+    if (complete && !s.completionCall.empty()) {
+      s.callEntry = s.completionCall;
+      DrawCallField(program);
+    }
+    MoveToExchangeEnd(s);
+    DrawExchangeField(program);
+    return;
+  }
+  MoveToCallEnd(s);
+  RestoreEntryCursor(program);
+  if (s.runMode == RunMode::kWriteLog) EnterQsoTime(program);
+}
+
+void SpaceKey(Program& program) { SwitchField(program, false); }
+void TabKey(Program& program) { SwitchField(program, true); }
+
+void DrawField(Program& program, int left, int right, std::string_view text) {
+  TextWindow(program.machine, left, kEntryRow, right, kEntryRow, kLightGrey, kBlack);
+  program.console().Write(text);
+  RestoreEntryCursor(program);
+}
+
+}  // namespace
+
+void BuildKeyHandlers(Program& program) {
+  std::array<KeyHandler, 256>& table = program.state.keyHandlers;
+  table.fill(&Ignore);
+  table[8] = &BackspaceKey;
+  table[9] = &TabKey;
+  table[13] = &QueueEnter;
+  table[19] = &ToggleSidetone;
+  table[27] = &AbortSending;
+  table[32] = &SpaceKey;
+  table['"'] = &QueueQuote;
+  table['+'] = &QueuePlus;
+  table[','] = &QueueQuote;
+  table['-'] = &QueueMinus;
+  table['/'] = &InsertLetter;
+  for (int c = '0'; c <= '9'; ++c) table[c] = &InsertDigit;
+  table['='] = &QueuePlus;
+  table['?'] = &InsertDigit;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = &InsertLetter;
+  table['\\'] = &QueueQuery;
+  table['_'] = &QueueMinus;
+  table['|'] = &QueueQuery;
+}
+
+void RunKeyHandler(Program& program, uint8_t key) {
+  program.state.lastKey = key;
+  program.state.keyHandlers[key](program);
+}
+
+bool IsCallValid(Program& program) {
+  const ShortString<10>& call = program.state.callEntry;
+  if (call.empty()) return false;
+  bool digit = false, letter = false;
+  for (char c : call.str()) {
+    if ((c >= '0' && c <= '9') || c == '?') digit = true;
+    if (c >= 'A' && c <= 'Z') letter = true;
+  }
+  if (digit && letter) return true;
+  TextWindow(program.machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kBrown,
+             kYellow);
+  program.console().Write(" CALL");
+  program.console().TextBackground(kLightGrey);
+  program.console().TextColor(kBlack);
+  return false;
+}
+
+int EntryState(const Program& program) {
+  const ProgramState& s = program.state;
+  return (s.callEntry.empty() ? 0 : 1) + (s.exchangeEntry.empty() ? 0 : 2) + (s.cqMode ? 4 : 0);
+}
+
+void RestoreEntryCursor(Program& program) {
+  const ProgramState& s = program.state;
+  Console& console = program.console();
+  console.TextBackground(kLightGrey);
+  console.TextColor(kBlack);
+  if (InCallField(s)) {
+    console.Window(kCallFieldLeft, kEntryRow, kCallFieldRight, kEntryRow);
+  } else {
+    console.Window(kExchangeFieldLeft, kEntryRow, kExchangeFieldRight, kEntryRow);
+  }
+  console.GotoXY(s.cursorColumn, 1);
+}
+
+void DrawCallField(Program& program) {
+  DrawField(program, kCallFieldLeft, kCallFieldRight, program.state.callEntry);
+}
+
+void DrawExchangeField(Program& program) {
+  DrawField(program, kExchangeFieldLeft, kExchangeFieldRight, program.state.exchangeEntry);
+}
+
+void ClearActiveField(Program& program) {
+  ProgramState& s = program.state;
+  s.cursorColumn = 1;
+  if (!InCallField(s)) {
+    s.exchangeEntry.clear();
+    DrawExchangeField(program);
+    return;
+  }
+  s.callEntry.clear();
+  // The dupe mark and the completion describe the call just erased; kept, they would make Ins
+  // send the worked-before text or Tab bring the old call back.
+  s.isDupe = false;
+  s.completionCall.clear();
+  if (!s.helpShown) TextWindow(program.machine, 53, 2, 80, 20, kLightGrey, kBlack);
+  TextWindow(program.machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kLightGrey,
+             kBlack);
+  DrawCallField(program);
+}
+
+void HomeKey(Program& program) {
+  program.state.cursorColumn = 1;
+  RestoreEntryCursor(program);
+}
+
+void EndKey(Program& program) {
+  ProgramState& s = program.state;
+  s.cursorColumn =
+      static_cast<uint8_t>((InCallField(s) ? s.callEntry.size() : s.exchangeEntry.size()) + 1);
+  RestoreEntryCursor(program);
+}
+
+void LeftKey(Program& program) {
+  ProgramState& s = program.state;
+  if (s.cursorColumn > 1) {
+    --s.cursorColumn;
+  } else if (s.runMode == RunMode::kWriteLog && InCallField(s)) {
+    EnterQsoTime(program);
+  }
+  RestoreEntryCursor(program);
+}
+
+void RightKey(Program& program) {
+  ProgramState& s = program.state;
+  std::size_t length = InCallField(s) ? s.callEntry.size() : s.exchangeEntry.size();
+  if (s.cursorColumn <= length) ++s.cursorColumn;
+  RestoreEntryCursor(program);
+}
+
+void DeleteKey(Program& program) {
+  ProgramState& s = program.state;
+  if (!InCallField(s)) {
+    s.exchangeEntry.DeleteAt(s.cursorColumn);
+    DrawExchangeField(program);
+    return;
+  }
+  s.callEntry.DeleteAt(s.cursorColumn);
+  DrawCallField(program);
+  ShowPartialMatches(program);
+}
+
+void CompleteAndSendExchange(Program& program, std::string_view lead) {
+  ProgramState& s = program.state;
+  if (InCallField(s) && !s.completionCall.empty()) {
+    s.callEntry = s.completionCall;
+    ShowPartialMatches(program);
+    s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+    DrawCallField(program);
+  }
+  if (s.mode == kModeCw) {
+    if (s.isDupe) {
+      SendMessage(program, std::string(lead) + "@ " + s.messageTexts[8].str(), true);
+      s.qsoPhase = 8;
+    } else {
+      SendMessage(program, std::string(lead) + s.messageTexts[25].str(), true);
+      ++s.qso.messagesSent;
+      s.qsoPhase = 3;
+    }
+  }
+  if (s.callEntry.size() >= 3) {
+    MoveToExchangeEnd(s);
+    DrawExchangeField(program);
+  }
+}
+
+void CtrlEnterKey(Program& program) {
+  ProgramState& s = program.state;
+  switch (EntryState(program)) {
+    case 1:
+    case 5:
+      MoveToExchangeEnd(s);
+      break;
+    case 2:
+    case 6:
+      MoveToCallEnd(s);
+      break;
+    case 3:
+    case 7:
+      if (IsCallValid(program)) s.loopRequest = kLogQso;
+      break;
+    default:
+      break;
+  }
+  RestoreEntryCursor(program);
+}
+
+}  // namespace cwlog

@@ -1,0 +1,45 @@
+#include "core/indicator_panels.h"
+
+#include "core/entry_line.h"
+#include "core/program.h"
+#include "screen/text_window.h"
+
+namespace cwlog {
+
+void ShowCqSearch(Program& program, bool cq) {
+  ProgramState& s = program.state;
+  s.cqMode = cq;
+  if (s.loggingStyle == LoggingStyle::kMira) return;
+  TextWindow(program.machine, 68, 24, 74, 24, kBlue, kWhite);
+  program.console().Write(cq ? "  CQ  " : "Search");
+  RestoreEntryCursor(program);
+}
+
+void ShowLoggingStyle(Program& program) {
+  ProgramState& s = program.state;
+  Console& console = program.console();
+  TextWindow(program.machine, 65, 23, 78, 25, kBlue, kLightGrey);
+  DrawKeyCap(program.machine, 10);
+  if (s.loggingStyle == LoggingStyle::kKola) {
+    console.GotoXY(2, 1);
+    console.Write("ENTER");
+    console.GotoXY(7, 3);
+    console.Write("KOLA");
+    ShowCqSearch(program, s.cqMode);
+  } else {
+    console.GotoXY(7, 3);
+    console.Write("MIRA");
+  }
+  RestoreEntryCursor(program);
+}
+
+void ShowSenderKind(Program& program, bool keyboard) {
+  Console& console = program.console();
+  console.Window(54, 22, 80, 22);
+  console.TextBackground(kBlue);
+  console.TextColor(keyboard ? kWhite : kLightGrey);
+  console.Write(keyboard ? "KeyBoard sender:" : "FuncKeys sender:");
+  RestoreEntryCursor(program);
+}
+
+}  // namespace cwlog

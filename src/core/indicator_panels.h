@@ -1,0 +1,19 @@
+// The small indicators of the CW operating state at the bottom right of the main screen: CQ or
+// Search, the logging-style key cap (KOLA or MIRA) and the label of the sender in use.
+#pragma once
+
+namespace cwlog {
+
+class Program;
+
+// cqMode := `cq`; in the KOLA style "  CQ  " or "Search" is shown inside the logging-style cap,
+// in the MIRA style nothing is drawn.
+void ShowCqSearch(Program& program, bool cq);
+// The logging-style cap on rows 23..25, columns 65..76: "ENTER" / "KOLA" with the CQ/Search state,
+// or "MIRA".
+void ShowLoggingStyle(Program& program);
+// "KeyBoard sender:" (white) or "FuncKeys sender:" (light grey) at column 54 of row 22; both are
+// 16 characters, so one overwrites the other exactly.
+void ShowSenderKind(Program& program, bool keyboard);
+
+}  // namespace cwlog

@@ -1,0 +1,339 @@
+#include "core/status_display.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/entry_line.h"
+#include "core/indicator_panels.h"
+#include "core/later_parts.h"
+#include "core/program.h"
+#include "log/worked_calls.h"
+#include "screen/text_window.h"
+
+namespace cwlog {
+namespace {
+
+constexpr std::array<std::string_view, 13> kMonthNames = {"",     "JAN.", "FEB.", "MAR.", "APR.",
+                                                          "MAY.", "JUN.", "JUL.", "AUG.", "SEP.",
+                                                          "OCT.", "NOV.", "DEC."};
+
+constexpr int kMatchLeft = 53, kMatchRight = 80, kMatchTop = 2, kMatchBottom = 20;
+constexpr int kMatchRowsPerColumn = 19, kMatchCellWidth = 14;
+constexpr int kLogWindowRows = 17;
+constexpr int kMinutesPerDay = 1440;
+
+std::string TwoDigits(int value) {
+  std::string text = std::to_string(value);
+  return text.size() < 2 ? "0" + text : text;
+}
+
+std::string RightAligned(int value, std::size_t width) {
+  std::string text = std::to_string(value);
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// Writes `text` at a screen column of the entry line, black on light grey.
+void WriteOnEntryLine(Program& program, int column, std::string_view text) {
+  Console& console = program.console();
+  console.Window(3, kEntryRow, 51, kEntryRow);
+  console.TextBackground(kLightGrey);
+  console.TextColor(kBlack);
+  console.GotoXY(column - 2, 1);
+  console.Write(text);
+}
+
+// Characters `from` (1-based) .. from+count-1 of a QSO record.
+std::string_view RecordPart(const QsoRecord& record, std::size_t from, std::size_t count) {
+  std::string_view text = record;
+  return from - 1 < text.size() ? text.substr(from - 1, count) : std::string_view();
+}
+
+std::string LogWindowLine(const QsoRecord& r) {
+  std::string line;
+  line.append(RecordPart(r, 7, 3)).append(" ").append(RecordPart(r, 10, 2)).append(" ");
+  line.append(RecordPart(r, 12, 2)).append(":").append(RecordPart(r, 14, 2)).append(":");
+  line.append(RecordPart(r, 16, 2)).append(" ").append(RecordPart(r, 18, 10)).append(" ");
+  line.append(RecordPart(r, 28, 6)).append("  ").append(RecordPart(r, 34, 6)).append("   ");
+  line.append(RecordPart(r, 40, 1));
+  return line;
+}
+
+std::string DupeReportLine(const QsoRecord& r) {
+  std::string line;
+  line.append(RecordPart(r, 7, 3)).append(" ").append(RecordPart(r, 10, 2)).append(" ");
+  line.append(RecordPart(r, 12, 2)).append(":").append(RecordPart(r, 14, 2)).append(" ");
+  line.append(RecordPart(r, 28, 6)).append(" ").append(RecordPart(r, 34, 6));
+  return line;
+}
+
+// The dupe report at the foot of the match window: the call, a heading and the newest QSO with it.
+void ShowDupeReport(Program& program, std::string_view paddedCall) {
+  const ProgramState& s = program.state;
+  Console& console = program.console();
+  TextWindow(program.machine, 54, 18, 80, 20, kLightGrey, kRed);
+  console.WriteLn(s.callEntry);
+  console.WriteLn("Mc  MD  UT   Sent   Rcvd");
+  console.TextColor(kWhite);
+  for (int i = s.qsoCount; i >= 1; --i) {
+    if (RecordPart(s.qsoRecords[i], 18, 10) == paddedCall) {
+      console.Write(DupeReportLine(s.qsoRecords[i]));
+      break;
+    }
+  }
+  TextWindow(program.machine, kWarningCellLeft, kEntryRow, kWarningCellRight + 1, kEntryRow, kRed,
+             kYellow);
+  console.Write(" DUPE ");
+}
+
+void DrawMatch(Program& program, int number, std::string_view call, uint16_t minuteOfDay,
+               bool recent) {
+  Console& console = program.console();
+  int column = kMatchLeft + kMatchCellWidth * (number / kMatchRowsPerColumn);
+  int row = kMatchTop + number % kMatchRowsPerColumn;
+  console.Window(column, row, column + kMatchCellWidth - 1, row);
+  console.TextBackground(kLightGrey);
+  console.TextColor(recent ? kRed : kWhite);
+  console.Write(call);
+  if (minuteOfDay < kMinutesPerDay) console.Write(":" + RightAligned(minuteOfDay % 60, 2));
+}
+
+}  // namespace
+
+void DrawMainScreen(Program& program) {
+  const ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  Console& console = program.console();
+  TextWindow(machine, 1, 1, 80, 1, kBlue, kWhite);
+  console.GotoXY(8, 1);
+  console.Write(s.contestName);
+  if (s.runMode == RunMode::kWriteLog) console.Write("  (WriteLog mode)");
+  if (s.runMode == RunMode::kTraining) console.Write("  (CW training)");
+  console.TextColor(kLightGrey);
+  console.GotoXY(68, 1);
+  console.Write("Alt+H = HELP");
+  TextWindow(machine, 1, 2, 80, 22, kLightGrey, kBlue);
+  DrawFrame(machine, 1, 2, 52, 21, kBlue);
+  console.GotoXY(7, 1);
+  console.Write(" " + s.ownCall.str() + " log ");
+  DrawSmallFlag(machine);
+  TextWindow(machine, 3, kEntryRow, 51, kEntryRow, kLightGrey, kBlack);
+  console.Write(" " + std::string(kBandNames[s.band]) + " " + std::string(kModeNames[s.mode]) +
+                "   :  :");
+}
+
+void UpdateClock(Program& program) {
+  ProgramState& s = program.state;
+  ClockTime now = program.machine.TimeOfDay();
+  if (now.hour != s.shownHour || s.fullRedraw) {
+    s.shownHour = static_cast<uint16_t>(now.hour);
+    if (now.hour == 0) ReadDate(program);
+    s.hour = static_cast<uint16_t>(now.hour);
+    s.hourText = TwoDigits(now.hour);
+    WriteOnEntryLine(program, 11, s.hourText);
+  }
+  if (now.minute != s.shownMinute || s.fullRedraw) {
+    s.shownMinute = static_cast<uint16_t>(now.minute);
+    s.minute = static_cast<uint16_t>(now.minute);
+    s.minuteText = TwoDigits(now.minute);
+    s.timeText = s.hourText.str() + ":" + s.minuteText.str();
+    s.rateSlot = static_cast<uint8_t>(now.minute % 10 + 1);
+    ShowRate(program);
+    s.nowMinuteOfDay = static_cast<uint16_t>(now.hour * 60 + now.minute);
+    ShowRecentQsos(program);
+    if (!s.callEntry.empty()) ShowPartialMatches(program);
+    WriteOnEntryLine(program, 14, s.minuteText);
+    s.fullRedraw = false;
+  }
+  if (now.second != s.shownSecond) {
+    s.shownSecond = static_cast<uint16_t>(now.second);
+    s.second = static_cast<uint16_t>(now.second);
+    s.secondText = TwoDigits(now.second);
+    WriteOnEntryLine(program, 17, s.secondText);
+  }
+  RestoreEntryCursor(program);
+}
+
+void ShowRate(Program& program) {
+  ProgramState& s = program.state;
+  int sum = 0;
+  for (int slot = 1; slot <= 10; ++slot) sum += s.rateSlots[slot];
+  s.rateSlots[s.rateSlot] = 0;
+  TextWindow(program.machine, 37, 2, 52, 2, kLightGrey, kBlack);
+  program.console().Write(RightAligned(sum, 4) + " QSOs/hour ");
+}
+
+void ShowRecentQsos(Program& program) {
+  const ProgramState& s = program.state;
+  Console& console = program.console();
+  TextWindow(program.machine, 4, 4, 51, 20, kLightGrey, kBlack);
+  int first = s.qsoCount > kLogWindowRows - 1 ? s.qsoCount - (kLogWindowRows - 1) : 1;
+  int shown = s.qsoCount - first + 1;
+  if (shown <= 0) return;
+  bool live = s.runMode != RunMode::kWriteLog;
+  bool recent = false;
+  console.GotoXY(1, kLogWindowRows - shown + 1);
+  for (int i = first; i <= s.qsoCount; ++i) {
+    // Once one QSO falls within the dupe period, the later ones do too.
+    if (live && MinutesSince(s.nowMinuteOfDay, s.qsoTimes[i]) < s.dupesPeriod) recent = true;
+    console.TextColor(recent ? kWhite : kBlack);
+    if (i > first) console.WriteLn();
+    console.Write(LogWindowLine(s.qsoRecords[i]));
+  }
+  console.TextBackground(kLightGrey);
+  console.TextColor(kBlack);
+}
+
+void ShowPartialMatches(Program& program) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  TextWindow(machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kLightGrey,
+             kBlack);
+  TextWindow(machine, kMatchLeft, s.helpShown ? 19 : kMatchTop, kMatchRight, kMatchBottom,
+             kLightGrey, kBlack);
+  s.completionCall.clear();
+  // The dupe mark belongs to the call on the screen; a call too short to match is no dupe either.
+  s.isDupe = false;
+  if (s.callEntry.size() >= 2) {
+    const ShortString<10> key = PadCall(s.callEntry);
+    const WorkedCallIndex& index = s.workedCalls;
+    int matches = 0;
+    int lastMatch = 0;
+    for (int j = 1; j <= index.indexCount; ++j) {
+      std::string_view call = index.indexCalls[j];
+      if (call.find(s.callEntry.str()) == std::string_view::npos) continue;
+      lastMatch = j;
+      if (matches >= kMaxShownMatches) continue;
+      int number = matches++;
+      if (s.helpShown) continue;
+      bool recent = MinutesSince(s.nowMinuteOfDay, index.indexTimes[j]) < s.dupesPeriod;
+      if (recent && call == key) {
+        s.isDupe = true;
+        break;
+      }
+      DrawMatch(program, number, call, index.indexTimes[j], recent);
+    }
+    if (s.isDupe) ShowDupeReport(program, key);
+    program.console().TextColor(kBlack);
+    if (matches == 1) {
+      std::string_view call = index.indexCalls[lastMatch];
+      s.completionCall = call.substr(0, call.find(' '));
+    }
+  }
+  RestoreEntryCursor(program);
+}
+
+void StepSerial(Program& program, int step, bool show) {
+  ProgramState& s = program.state;
+  if (step > 0 && s.serialNumber < 999) ++s.serialNumber;
+  if (step < 0 && s.serialNumber > 1) --s.serialNumber;
+  std::string number = std::to_string(s.serialNumber);
+  if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
+  s.sentExchange = s.passOnGroup.str() + number;
+  if (!show) return;
+  TextWindow(program.machine, 31, kEntryRow, 37, kEntryRow, kLightGrey, kBlack);
+  program.console().Write(s.sentExchange);
+  RestoreEntryCursor(program);
+}
+
+void StepBand(Program& program, int direction) {
+  ProgramState& s = program.state;
+  if (direction == 2) s.band = static_cast<int8_t>(s.band == kBandCount ? 1 : s.band + 1);
+  if (direction == 1) s.band = static_cast<int8_t>(s.band == 1 ? kBandCount : s.band - 1);
+  WriteOnEntryLine(program, 4, kBandNames[s.band]);
+}
+
+void SetMode(Program& program, int mode) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  if (mode >= 1 && mode <= kModeCount) s.mode = static_cast<int8_t>(mode);
+  WriteOnEntryLine(program, 8, kModeNames[s.mode]);
+  if (s.mode == kModeCw) {
+    DrawFunctionKeyBar(machine);
+    ShowLoggingStyle(program);
+    ShowCqSearch(program, false);
+    TextWindow(machine, 53, 21, 80, 22, kBlue, kBlack);
+    ShowSenderKind(program, false);
+  } else {
+    s.halfBaud = false;
+    TextWindow(machine, 1, 23, 80, 25, kBlue, kBlack);
+    TextWindow(machine, 53, 21, 80, 22, kBlue, kBlack);
+  }
+  ChangeSpeed(program, 0);
+  RestoreEntryCursor(program);
+}
+
+void ReadDate(Program& program) {
+  ProgramState& s = program.state;
+  CalendarDate today = program.machine.Today();
+  std::string year = std::to_string(today.year);
+  // Clocks that count years from 1900 report this century as 1xx; the log wants 20xx.
+  if (year.size() >= 4 && year[0] == '1') year = "20" + year.substr(2, 2);
+  s.yearText = year;
+  int month = today.month >= 1 && today.month <= 12 ? today.month : 1;
+  s.dateText = std::string(kMonthNames[month]) + TwoDigits(today.day);
+}
+
+namespace {
+
+constexpr std::size_t kDateLength = 11;  // "AUG.02.2002"
+
+// The position rules of the date editor: letters in the month, digits in the day and year,
+// points between them.
+bool MayInsert(char key, std::size_t position) {
+  if (key >= 'A' && key <= 'Z') return position <= 3;
+  if (key >= '0' && key <= '9')
+    return position == 5 || position == 6 || (position >= 8 && position <= 11);
+  if (key == '.' || key == ',') return position == 4 || position == 7;
+  return false;
+}
+
+}  // namespace
+
+void EnterDate(Program& program) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  Console& console = machine.console();
+  ShortString<kDateLength> text(s.dateText.str() + "." + s.yearText.str());
+  TextWindow(machine, 57, kEntryRow, 64, kEntryRow, kRed, kWhite);
+  console.Write(" Date :");
+  console.Window(65, kEntryRow, 77, kEntryRow);
+  std::size_t position = 12;
+  for (;;) {
+    console.ClrScr();
+    console.Write(text);
+    console.GotoXY(static_cast<int>(position), 1);
+    uint8_t code = machine.ReadKey();
+    uint8_t scan = code == 0 ? machine.ReadKey() : 0;
+    if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
+    char key = static_cast<char>(code);
+    if (code != 0 && MayInsert(key, position)) {
+      text.InsertAt(position, key == ',' ? '.' : key);
+      if (position < 12) ++position;
+    } else if (code == 8) {
+      if (position > 1) {
+        if (text[position - 2] != '.') text.DeleteAt(position - 1);
+        --position;
+      }
+    } else if (code == 13 || code == 27 || scan == 49) {
+      if (text.size() == kDateLength) break;
+    } else if (scan == 83) {
+      if (position <= text.size() && text[position - 1] != '.') text.DeleteAt(position);
+    } else if (scan == 71) {
+      position = 1;
+    } else if (scan == 79) {
+      position = text.size() + 1;
+    } else if (scan == 75) {
+      if (position > 1) --position;
+    } else if (scan == 77) {
+      if (position <= text.size()) ++position;
+    }
+  }
+  s.dateText = std::string_view(text).substr(0, 6);
+  s.yearText = std::string_view(text).substr(7, 4);
+  TextWindow(machine, 57, kEntryRow, 77, kEntryRow, kBlue, kLightGrey);
+  console.TextBackground(kLightGrey);
+  console.TextColor(kBlue);
+}
+
+}  // namespace cwlog

@@ -1,0 +1,128 @@
+#include "keyer/sending_modes.h"
+
+#include <string>
+
+#include "core/entry_line.h"
+#include "core/later_parts.h"
+#include "core/program.h"
+
+namespace cwlog {
+namespace {
+
+void SendSlot(Program& program, int slot) {
+  SendMessage(program, program.state.messageTexts[slot], true);
+}
+
+// After the message of states 1 and 5: from the call field on to the exchange once the call has
+// more than one character; from the exchange field back to the end of the call.
+void MoveOn(Program& program, int fieldAtEnter) {
+  ProgramState& s = program.state;
+  if (fieldAtEnter == 1) {
+    if (s.callEntry.size() <= 1) return;
+    s.activeField = 2;
+    s.cursorColumn = static_cast<uint8_t>(s.exchangeEntry.size() + 1);
+    DrawExchangeField(program);
+    return;
+  }
+  s.activeField = 1;
+  s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+  RestoreEntryCursor(program);
+}
+
+// States 3 and 7: a complete entry with a valid call. In KOLA with CW the next message goes out
+// first; the QSO is logged once two exchange messages have been sent (at once in MIRA) and the
+// entry is still complete after the message.
+void CompleteEntry(Program& program, bool kola, int state) {
+  ProgramState& s = program.state;
+  uint8_t& n = s.qso.messagesSent;
+  if (!IsCallValid(program)) return;
+  bool cq = state == 7;
+  if (kola && s.mode == kModeCw) {
+    if (cq) {
+      SendSlot(program, n > 0 ? 21 : 25);
+    } else if (n > 0) {
+      SendSlot(program, 2);
+      s.qsoPhase = 7;
+    } else {
+      SendSlot(program, 4);
+      s.qsoPhase = 5;
+    }
+    ++n;
+  } else {
+    n = 2;
+  }
+  if (EntryState(program) == state && n > 1) {
+    s.loopRequest = kLogQso;
+    if (cq) s.qsoPhase = 8;
+  }
+}
+
+}  // namespace
+
+void SendOnEnter(Program& program) {
+  ProgramState& s = program.state;
+  bool kola = s.loggingStyle == LoggingStyle::kKola;
+  uint8_t& n = s.qso.messagesSent;
+  int field = s.activeField;
+  int state = EntryState(program);
+  switch (state) {
+    case 0:
+      if (kola) {
+        SendSlot(program, 4);
+        n = 0;
+      }
+      break;
+    case 1:
+      if (kola) {
+        SendSlot(program, 4);
+        ++n;
+        s.qsoPhase = 5;
+      }
+      MoveOn(program, field);
+      break;
+    case 2:
+      if (kola) {
+        SendSlot(program, 4);
+        ++n;
+      }
+      s.activeField = 1;
+      s.cursorColumn = 1;
+      RestoreEntryCursor(program);
+      break;
+    case 4:
+      if (kola) {
+        SendSlot(program, 1);
+        n = 0;
+        s.qsoPhase = 1;
+      }
+      break;
+    case 5:
+      if (kola) {
+        if (s.isDupe) {
+          SendMessage(program, "@ " + s.messageTexts[8].str(), true);
+          s.qsoPhase = 0;
+        } else {
+          SendSlot(program, 25);
+          ++n;
+          s.qsoPhase = 3;
+        }
+      }
+      MoveOn(program, field);
+      break;
+    case 6:
+      if (kola) {
+        SendSlot(program, 25);
+        ++n;
+        s.qsoPhase = 5;
+      }
+      s.activeField = 1;
+      s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+      RestoreEntryCursor(program);
+      break;
+    default:  // 3 and 7
+      CompleteEntry(program, kola, state);
+      break;
+  }
+}
+
+}  // namespace cwlog

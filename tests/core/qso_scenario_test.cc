@@ -1,0 +1,132 @@
+// Whole QSOs on the simulated machine: typed keys through the dispatcher, logging, the log file,
+// the log window and the next exchange.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/command_keys.h"
+#include "core/entry_line.h"
+#include "core/program.h"
+#include "core/status_display.h"
+#include "log/contest_log.h"
+#include "log/worked_calls.h"
+#include "screen/text_window.h"
+#include "sim/sim_machine.h"
+
+namespace cwlog {
+namespace {
+
+class QsoScenarioTest : public ::testing::Test {
+ protected:
+  // The state the setup dialog leaves: station, an empty log with its head, the serial one below
+  // the first to send, the station list in the index; then the main screen as start-up draws it.
+  QsoScenarioTest() {
+    sim.SetStart({2002, 8, 2}, {14, 3, 20, 0});
+    s.ownCall = "OK1XYZ";
+    s.qsoCapacity = 5000;
+    s.serialNumber = 41;
+    for (int i = 10; i <= 49; ++i) {
+      InsertIndexEntry(s.workedCalls, PadCall("K" + std::to_string(i) + "AB"), kNeverWorked);
+    }
+    InsertIndexEntry(s.workedCalls, PadCall("DL1ABC"), kNeverWorked);
+    InsertIndexEntry(s.workedCalls, PadCall("DL1ABD"), kNeverWorked);
+    BuildKeyHandlers(program);
+    WriteLogHead(program);
+    DrawMainScreen(program);
+    SetMode(program, 0);
+    ReadDate(program);
+    s.loopRequest = kLogQso;
+  }
+
+  // Runs iterations until the script has been used up and the program waits for a key.
+  void RunUntilScriptEnds() {
+    sim.SetIdleLimit(0);
+    EXPECT_THROW(
+        {
+          for (;;) RunMainIteration(program);
+        },
+        SimScriptEnded);
+  }
+
+  std::vector<std::string> LogLines() {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program), &lines).ok());
+    return lines;
+  }
+
+  // The log file's bytes as they are on disk.
+  std::string LogBytes() {
+    std::ifstream file(sim.directory() + "/" + LogFileName(program), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  SimMachine sim;
+  Program program{sim};
+  ProgramState& s = program.state;
+};
+
+TEST_F(QsoScenarioTest, TypedCallInsExchangeAndCtrlEnterLogTheQso) {
+  sim.Type("l1abc");  // one match: DL1ABC
+  sim.Press(keys::kIns);
+  sim.Type("12");
+  sim.Press(keys::kCtrlEnter);
+  RunUntilScriptEnds();
+
+  std::string bytes = LogBytes();
+  const std::string line = "AUG.02.2002  144  CW  14:03:20  DL1ABC     000 042   001 002   1\r\n";
+  ASSERT_GE(bytes.size(), line.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - line.size()), line);
+  EXPECT_EQ(sim.Row(20, 4, 51), "144 CW 14:03:20 DL1ABC     000042  001002   1   ");
+  EXPECT_EQ(sim.Foreground(4, 20), kWhite);  // within the dupe period
+  EXPECT_EQ(s.serialNumber, 43);
+  EXPECT_EQ(s.sentExchange.str(), "002043");
+  EXPECT_EQ(sim.Row(21, 20, 45), std::string(11, ' ') + "002043" + std::string(9, ' '));
+  EXPECT_EQ(s.qsoCount, 1);
+  EXPECT_EQ(s.totalPoints, 1);
+  EXPECT_EQ(s.activeField, 1);
+  EXPECT_TRUE(s.callEntry.empty());
+}
+
+TEST_F(QsoScenarioTest, EnterInMiraAndPlusLogAndARepeatedCallIsADupe) {
+  // MIRA: Enter moves from the call to the exchange, then logs the complete entry.
+  sim.Type("ok2ab");
+  sim.Press(keys::kEnter);
+  sim.Type("5");
+  sim.Press(keys::kEnter);
+  // '+': Tab to the exchange, a full exchange, logged at once.
+  sim.TypeAt(60000, "dl1abc\t123456+");
+  // The same call again within five minutes: the dupe report and " DUPE ".
+  sim.TypeAt(120000, "dl1abc");
+  RunUntilScriptEnds();
+
+  std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "AUG.02.2002  144  CW  14:03:20  OK2AB      000 042   000 005   1");
+  EXPECT_EQ(lines.back(), "AUG.02.2002  144  CW  14:04:20  DL1ABC     005 043   123 456   1");
+  EXPECT_EQ(sim.Row(19, 4, 51), "144 CW 14:03:20 OK2AB      000042  000005   1   ");
+  EXPECT_EQ(sim.Row(20, 4, 51), "144 CW 14:04:20 DL1ABC     005043  123456   1   ");
+  EXPECT_EQ(s.sentExchange.str(), "456044");
+  EXPECT_EQ(s.qsoPhase, 1);  // '+' left phase 8, so the next QSO starts as after a CQ
+
+  EXPECT_TRUE(s.isDupe);
+  EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");
+  EXPECT_EQ(sim.Row(18, 54, 60), "DL1ABC ");
+  EXPECT_EQ(sim.Row(20, 54, 79), "144 CW 14:04 005043 123456");
+}
+
+TEST_F(QsoScenarioTest, MoreThan38MatchesShowTheFirst38) {
+  sim.Type("ab");
+  RunUntilScriptEnds();
+  // DL1ABC and DL1ABD sort first, then K10AB .. K45AB fill the two columns.
+  EXPECT_EQ(sim.Row(2, 53, 66), "DL1ABC        ");
+  EXPECT_EQ(sim.Row(4, 53, 66), "K10AB         ");
+  EXPECT_EQ(sim.Row(20, 67, 80), "K45AB         ");
+  EXPECT_TRUE(s.completionCall.empty());
+}
+
+}  // namespace
+}  // namespace cwlog

@@ -1,0 +1,275 @@
+#include "core/status_display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/main_screen_fixture.h"
+#include "screen/text_window.h"
+
+namespace cwlog {
+namespace {
+
+using StatusDisplayTest = MainScreenTest;
+
+TEST_F(StatusDisplayTest, MainScreenLayout) {
+  s.ownCall = "OK1XYZ";
+  s.runMode = RunMode::kTraining;
+  s.band = 4;
+  DrawMainScreen(program);
+  EXPECT_EQ(sim.Row(1, 8, 41), "RF VHF CHAMPIONSHIP  (CW training)");
+  EXPECT_EQ(sim.Row(1, 68, 79), "Alt+H = HELP");
+  EXPECT_EQ(sim.Foreground(8, 1), kWhite);
+  EXPECT_EQ(sim.Foreground(68, 1), kLightGrey);
+  EXPECT_EQ(sim.Row(2, 7, 18), " OK1XYZ log ");
+  EXPECT_EQ(sim.Foreground(8, 2), kBlue);
+  EXPECT_EQ(sim.Row(3, 1, 1), std::string(1, glyph::kDoubleTopLeft));
+  EXPECT_EQ(sim.Row(3, 52, 52), std::string(1, glyph::kSingleDoubleTopRight));
+  EXPECT_EQ(sim.Row(22, 52, 52), std::string(1, glyph::kSingleBottomRight));
+  EXPECT_EQ(sim.Row(21, 3, 18), " 14  CW   :  :  ");
+  EXPECT_EQ(sim.Background(60, 10), kLightGrey);
+}
+
+TEST_F(StatusDisplayTest, ClockDrawsTheTimeAndTheRateOncePerMinute) {
+  sim.SetStart({2002, 8, 2}, {9, 5, 7, 0});
+  s.rateSlots = {0, 6, 6, 0, 0, 0, 0, 12, 0, 0, 0};
+  UpdateClock(program);
+  EXPECT_EQ(sim.Row(21, 11, 18), "09:05:07");
+  EXPECT_EQ(s.timeText.str(), "09:05");
+  EXPECT_EQ(s.nowMinuteOfDay, 545);
+  EXPECT_EQ(s.rateSlot, 6);
+  EXPECT_EQ(sim.Row(2, 37, 51), "  24 QSOs/hour ");
+  // Within the minute only the seconds change; the rate stays though its slots change.
+  s.rateSlots[1] = 60;
+  sim.Delay(2000);
+  UpdateClock(program);
+  EXPECT_EQ(sim.Row(21, 11, 18), "09:05:09");
+  EXPECT_EQ(sim.Row(2, 37, 51), "  24 QSOs/hour ");
+  EXPECT_EQ(sim.console().cursorColumn(), 20);
+}
+
+TEST_F(StatusDisplayTest, LogWindowPushesFewQsosToTheBottomAndHighlightsRecentOnes) {
+  s.nowMinuteOfDay = 720;
+  AddQso("144", "CW", 11, 50, "DL1ABC", "000001", "001002");
+  AddQso("432", "FM", 11, 58, "OK2XY", "002002", "003004", '-');
+  ShowRecentQsos(program);
+  EXPECT_EQ(sim.Row(4, 4, 51), std::string(48, ' '));
+  EXPECT_EQ(sim.Row(19, 4, 51), "144 CW 11:50:00 DL1ABC     000001  001002   1   ");
+  EXPECT_EQ(sim.Row(20, 4, 51), "432 FM 11:58:00 OK2XY      002002  003004   -   ");
+  EXPECT_EQ(sim.Foreground(4, 19), kBlack);
+  EXPECT_EQ(sim.Foreground(4, 20), kWhite);
+  s.runMode = RunMode::kWriteLog;
+  ShowRecentQsos(program);
+  EXPECT_EQ(sim.Foreground(4, 20), kBlack);
+}
+
+TEST_F(StatusDisplayTest, LogWindowShowsTheNewest17) {
+  for (int i = 1; i <= 20; ++i)
+    AddQso("144", "CW", 10, i, "K" + std::to_string(i) + "AA", "000001", "000001");
+  ShowRecentQsos(program);
+  EXPECT_EQ(sim.Row(4, 20, 25), "K4AA  ");
+  EXPECT_EQ(sim.Row(20, 20, 25), "K20AA ");
+}
+
+TEST_F(StatusDisplayTest, OneCharacterCallMatchesNothing) {
+  AddIndexCall("DL1ABC", kNeverWorked);
+  SetEntry("D", "");
+  ShowPartialMatches(program);
+  EXPECT_EQ(sim.Row(2, 53, 80), std::string(28, ' '));
+  EXPECT_TRUE(s.completionCall.empty());
+  EXPECT_FALSE(s.isDupe);
+}
+
+TEST_F(StatusDisplayTest, MatchesShowNeverWorkedWhiteAndRecentRedWithTheirMinute) {
+  AddIndexCall("DL1AB", kNeverWorked);
+  AddIndexCall("DL1ABC", 717);  // 3 minutes ago, dupe period 5
+  AddIndexCall("DL1ABD", 700);
+  SetEntry("L1AB", "");
+  ShowPartialMatches(program);
+  EXPECT_EQ(sim.Row(2, 53, 66), "DL1AB         ");
+  EXPECT_EQ(sim.Foreground(53, 2), kWhite);
+  EXPECT_EQ(sim.Row(3, 53, 66), "DL1ABC    :57 ");
+  EXPECT_EQ(sim.Foreground(53, 3), kRed);
+  EXPECT_EQ(sim.Row(4, 53, 66), "DL1ABD    :40 ");
+  EXPECT_EQ(sim.Foreground(53, 4), kWhite);
+  EXPECT_FALSE(s.isDupe);
+  EXPECT_TRUE(s.completionCall.empty());
+}
+
+TEST_F(StatusDisplayTest, ExactRecentCallIsReportedAsDupeWithItsLastQso) {
+  AddIndexCall("DL1AB", kNeverWorked);
+  AddIndexCall("DL1ABC", 717);
+  AddIndexCall("DL1ABD", 700);
+  AddQso("144", "CW", 11, 40, "DL1ABC", "000001", "001002");
+  AddQso("432", "CW", 11, 57, "DL1ABC", "002003", "004005");
+  AddQso("144", "CW", 11, 58, "OK1AA", "005006", "007008");
+  SetEntry("DL1ABC", "");
+  ShowPartialMatches(program);
+  EXPECT_TRUE(s.isDupe);
+  // The search stops at the dupe, which is not listed.
+  EXPECT_EQ(sim.Row(3, 53, 66), std::string(14, ' '));
+  EXPECT_EQ(sim.Row(18, 54, 80), "DL1ABC                     ");
+  EXPECT_EQ(sim.Row(19, 54, 80), "Mc  MD  UT   Sent   Rcvd   ");
+  EXPECT_EQ(sim.Row(20, 54, 80), "432 CW 11:57 002003 004005 ");
+  EXPECT_EQ(sim.Foreground(54, 18), kRed);
+  EXPECT_EQ(sim.Foreground(54, 20), kWhite);
+  EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");
+  EXPECT_EQ(sim.Background(46, 21), kRed);
+  EXPECT_EQ(sim.Foreground(47, 21), kYellow);
+  // A new call clears the report and the mark.
+  SetEntry("OK1AA", "");
+  ShowPartialMatches(program);
+  EXPECT_FALSE(s.isDupe);
+  EXPECT_EQ(sim.Row(21, 46, 51), "      ");
+  EXPECT_EQ(sim.Row(20, 54, 80), std::string(27, ' '));
+}
+
+TEST_F(StatusDisplayTest, OnlyTheFirst38MatchesAreShownAndADupeBeyondThemIsMissed) {
+  for (int i = 10; i <= 49; ++i) AddIndexCall("K" + std::to_string(i) + "AB", kNeverWorked);
+  AddIndexCall("K99AB", 719);
+  SetEntry("AB", "");
+  ShowPartialMatches(program);
+  EXPECT_EQ(sim.Row(2, 53, 66), "K10AB         ");
+  EXPECT_EQ(sim.Row(20, 53, 66), "K28AB         ");
+  EXPECT_EQ(sim.Row(2, 67, 80), "K29AB         ");
+  EXPECT_EQ(sim.Row(20, 67, 80), "K47AB         ");
+  SetEntry("K99AB", "");
+  ShowPartialMatches(program);
+  EXPECT_TRUE(s.isDupe);
+  // 40 calls that contain it and sort before it push the exact call past the 38 shown.
+  s.workedCalls.indexCount = 0;
+  for (int i = 10; i <= 49; ++i) AddIndexCall("A" + std::to_string(i) + "K99AB", kNeverWorked);
+  AddIndexCall("K99AB", 719);
+  ShowPartialMatches(program);
+  EXPECT_EQ(sim.Row(20, 67, 80), "A47K99AB      ");
+  EXPECT_FALSE(s.isDupe);
+  EXPECT_EQ(sim.Row(21, 46, 51), "      ");
+  EXPECT_TRUE(s.completionCall.empty());
+}
+
+TEST_F(StatusDisplayTest, SingleMatchOffersCompletion) {
+  AddIndexCall("DL1ABC", kNeverWorked);
+  AddIndexCall("OK1XYZ", kNeverWorked);
+  SetEntry("1AB", "");
+  ShowPartialMatches(program);
+  EXPECT_EQ(s.completionCall.str(), "DL1ABC");
+}
+
+TEST_F(StatusDisplayTest, QsoAt2358IsNotRecentAt0002) {
+  AddIndexCall("DL1ABC", 23 * 60 + 58);
+  s.nowMinuteOfDay = 2;
+  SetEntry("DL1ABC", "");
+  ShowPartialMatches(program);
+  EXPECT_FALSE(s.isDupe);
+  EXPECT_EQ(sim.Row(2, 53, 66), "DL1ABC    :58 ");
+  EXPECT_EQ(sim.Foreground(53, 2), kWhite);
+}
+
+TEST_F(StatusDisplayTest, WithHelpShownMatchesCountButAreNotDrawnOrChecked) {
+  AddIndexCall("DL1ABC", 719);
+  s.helpShown = true;
+  sim.console().Window(53, 2, 80, 18);
+  sim.console().Write("help text");
+  SetEntry("DL1ABC", "");
+  ShowPartialMatches(program);
+  EXPECT_EQ(sim.Row(2, 53, 61), "help text");
+  EXPECT_FALSE(s.isDupe);
+  EXPECT_EQ(s.completionCall.str(), "DL1ABC");
+}
+
+TEST_F(StatusDisplayTest, StepSerialStaysWithin1To999AndComposesTheExchange) {
+  struct Case {
+    int serial, step, want;
+    const char* exchange;
+  };
+  const Case cases[] = {{999, +1, 999, "123999"},
+                        {1, -1, 1, "123001"},
+                        {6, +1, 7, "123007"},
+                        {46, -1, 45, "123045"},
+                        {100, 0, 100, "123100"}};
+  s.passOnGroup = "123";
+  for (const Case& c : cases) {
+    s.serialNumber = static_cast<uint16_t>(c.serial);
+    StepSerial(program, c.step, true);
+    EXPECT_EQ(s.serialNumber, c.want);
+    EXPECT_EQ(s.sentExchange.str(), c.exchange);
+    EXPECT_EQ(sim.Row(21, 31, 36), c.exchange);
+  }
+}
+
+TEST_F(StatusDisplayTest, StepBandWraps) {
+  s.band = 1;
+  StepBand(program, 1);
+  EXPECT_EQ(s.band, 8);
+  EXPECT_EQ(sim.Row(21, 4, 6), "432");
+  StepBand(program, 2);
+  EXPECT_EQ(s.band, 1);
+  EXPECT_EQ(sim.Row(21, 4, 6), "1.8");
+  StepBand(program, 0);
+  EXPECT_EQ(s.band, 1);
+}
+
+TEST_F(StatusDisplayTest, SetModeOutsideCwRemovesTheBarAndHalfBaud) {
+  ASSERT_EQ(sim.Row(23, 10, 11), "F1");
+  EXPECT_EQ(sim.Row(22, 54, 69), "FuncKeys sender:");
+  s.halfBaud = true;
+  s.cqMode = true;
+  SetMode(program, 2);
+  EXPECT_EQ(sim.Row(21, 8, 9), "SB");
+  EXPECT_FALSE(s.halfBaud);
+  EXPECT_EQ(sim.Row(24), std::string(80, ' '));
+  EXPECT_EQ(sim.Background(40, 24), kBlue);
+  EXPECT_EQ(sim.Row(22, 54, 69), std::string(16, ' '));
+  SetMode(program, 1);
+  EXPECT_EQ(sim.Row(23, 10, 11), "F1");
+  EXPECT_EQ(sim.Row(25, 71, 74), "MIRA");
+  EXPECT_FALSE(s.cqMode);
+  EXPECT_EQ(sim.console().cursorColumn(), 20);
+}
+
+TEST_F(StatusDisplayTest, ReadDateNamesTheMonthAndMendsNineteenHundredYears) {
+  const std::tuple<CalendarDate, const char*, const char*> cases[] = {
+      {{2002, 8, 2}, "AUG.02", "2002"},
+      {{1999, 12, 31}, "DEC.31", "2099"},
+      {{2025, 1, 15}, "JAN.15", "2025"}};
+  for (auto [date, dateText, yearText] : cases) {
+    sim.SetStart(date, {12, 0, 0, 0});
+    ReadDate(program);
+    EXPECT_EQ(s.dateText.str(), dateText);
+    EXPECT_EQ(s.yearText.str(), yearText);
+  }
+}
+
+TEST_F(StatusDisplayTest, EnterDateRefusesToFinishWhileShortAndKeepsThePositions) {
+  // Backspace twice removes "02" of the year; Enter is refused; then 'X' (no letter in the year)
+  // and "25" make it whole again; Enter finishes.
+  sim.Press(keys::kBackspace);
+  sim.Press(keys::kBackspace);
+  sim.Press(keys::kEnter);
+  sim.Type("x25");
+  sim.Press(keys::kHome);
+  sim.Press(keys::kDel);
+  sim.Type("s");
+  sim.Press(keys::kDel);
+  sim.Press(keys::kDel);
+  sim.Type("EP");
+  sim.Press(keys::kEsc);
+  EnterDate(program);
+  EXPECT_TRUE(sim.ScriptEmpty());
+  EXPECT_EQ(s.dateText.str(), "SEP.02");
+  EXPECT_EQ(s.yearText.str(), "2025");
+  EXPECT_EQ(sim.Background(60, 21), kBlue);
+  EXPECT_EQ(sim.Row(21, 57, 77), std::string(21, ' '));
+}
+
+TEST_F(StatusDisplayTest, EnterDateIgnoresEnterUntilComplete) {
+  sim.Press(keys::kBackspace);
+  sim.Press(keys::kEnter);
+  sim.SetIdleLimit(0);
+  EXPECT_THROW(EnterDate(program), SimScriptEnded);
+  EXPECT_EQ(sim.Row(21, 58, 63), "Date :");
+  EXPECT_EQ(sim.Row(21, 65, 75), "AUG.02.200 ");
+}
+
+}  // namespace
+}  // namespace cwlog
