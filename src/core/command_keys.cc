@@ -9,7 +9,9 @@
 #include "core/program.h"
 #include "core/status_display.h"
 #include "keyer/sending_modes.h"
+#include "log/summary.h"
 #include "screen/text_window.h"
+#include "training/station_list.h"
 
 namespace cwlog {
 namespace {

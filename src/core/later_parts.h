@@ -1,6 +1,6 @@
 // Operations that start-up and the main loop call and whose full behaviour is still to be built:
-// each does the least that keeps a run going (the setup dialog waits for one key, the quit
-// confirmation ends the program at once) and moves to its own file when it is built.
+// each does the least that keeps a run going (the keyer keys nothing, the panels show
+// nothing) and moves to its own file when it is built.
 #pragma once
 
 #include <string_view>
@@ -11,10 +11,11 @@ class Program;
 
 void BuildMorseTable(Program& program);
 void LoadMessageTexts(Program& program);
-void LoadStationList(Program& program);
-void SetupDialog(Program& program);
 void EnterQsoTime(Program& program);
 void EditLog(Program& program);
+void CalibrateTiming(Program& program);
+void PrepareKeyingPort(Program& program);
+void GenerateTrainingCalls(Program& program);
 
 // The keyer: keys nothing yet.
 void SendMessage(Program& program, std::string_view text, bool pollKeys);
@@ -32,11 +33,8 @@ void EditMessageTexts(Program& program);
 
 // Panels and dialogs.
 void ShowHelp(Program& program);
-void CheckCall(Program& program);
 void DeleteLastQso(Program& program);
 void RestoreLastQso(Program& program);
-// Ends the program without asking.
-void ConfirmQuit(Program& program);
 
 // The simulated caller's answer in TRAINING.
 void AnswerOperator(Program& program);

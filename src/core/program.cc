@@ -8,6 +8,8 @@
 #include "core/status_display.h"
 #include "log/logging.h"
 #include "screen/text_window.h"
+#include "setup/setup_dialog.h"
+#include "training/station_list.h"
 
 namespace cwlog {
 namespace {

@@ -117,6 +117,9 @@ struct ProgramState {
   uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
   uint16_t timingFactor = 100;  // percent
   bool timingFactorStored = false;
+  // How many of the six settings of a complete station file were read (0..6); "previous setup"
+  // is offered only at 6.
+  uint8_t settingsFound = 0;
   bool sidetoneOn = true;
   uint16_t sidetonePitch = 544;  // Hz
   // The keying register: whether a device stands behind the chosen port (the address of the old

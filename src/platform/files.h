@@ -24,6 +24,12 @@ struct FileStatus {
 
   bool ok() const { return error == 0; }
   bool notFound() const { return error == ENOENT; }
+  // The file could not be opened at all (missing, not permitted, not a plain file, a name that is
+  // refused), as opposed to a failure while reading or writing it.
+  bool openFailed() const {
+    return error == ENOENT || error == EACCES || error == EPERM || error == EISDIR ||
+           error == EINVAL || error == ENAMETOOLONG;
+  }
   std::string Reason() const;
 };
 

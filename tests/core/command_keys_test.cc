@@ -275,6 +275,7 @@ TEST_F(DispatchKeyTest, SerialKeys) {
 
 TEST_F(DispatchKeyTest, AltXEndsTheProgram) {
   sim.Press(keys::kAltX);
+  sim.Type("Y");  // the quit question
   try {
     DispatchKey(program);
     FAIL() << "the program went on";

@@ -1,0 +1,590 @@
+#include "setup/setup_dialog.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/later_parts.h"
+#include "core/program.h"
+#include "log/contest_log.h"
+#include "log/read_back.h"
+#include "log/summary.h"
+#include "screen/text_window.h"
+#include "setup/station_file.h"
+#include "training/mistakes_list.h"
+#include "training/station_list.h"
+
+namespace cwlog {
+namespace {
+
+constexpr uint8_t kBackspace = 8, kTab = 9, kCtrlEnter = 10, kEnter = 13, kEsc = 27, kCtrlS = 19;
+constexpr uint8_t kScanShiftTab = 15, kScanAltX = 45, kScanHome = 71, kScanUp = 72, kScanPgUp = 73,
+                  kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
+                  kScanDel = 83, kScanCtrlEnd = 117, kScanCtrlPgDn = 118, kScanCtrlHome = 119,
+                  kScanCtrlPgUp = 132;
+constexpr std::size_t kAddressWidth = 60;
+
+// A key as the PC delivers it: a character code, or 0 and the scan code of an extended key.
+struct Key {
+  uint8_t code = 0;
+  uint8_t scan = 0;
+};
+
+Key ReadPcKey(Machine& machine) {
+  Key key{machine.ReadKey(), 0};
+  if (key.code == 0) key.scan = machine.ReadKey();
+  return key;
+}
+
+uint8_t UpperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// How a field was left: Enter or Tab, Ctrl+Enter ("previous setup"), or Shift+Tab.
+enum class Leave { kNext, kPreviousSetup, kBack };
+
+// What a one-line text field accepts and when it may be left. Positions p are columns of the
+// value window: the window starts with a blank, so p = 2 is the first character of the value.
+struct TextFieldRules {
+  int left, right, row;  // the value window
+  bool upperCase;
+  bool (*accepts)(uint8_t c);
+  std::size_t maxLength;
+  std::size_t lastInsertPosition;  // characters are typed only while p is at most this
+  bool dropsWhenFull;              // typing into a full value drops its last character
+  bool overwrites;                 // typing replaces the character at p (the sent number)
+  bool (*canLeave)(const std::string& value);
+  bool backLeaves;  // Shift+Tab leaves the field
+};
+
+void TypeCharacter(const TextFieldRules& rules, std::string& value, std::size_t& p, char c) {
+  if (rules.overwrites) {
+    if (p <= value.size() + 1) {
+      value[p - 2] = c;
+      ++p;
+    } else if (value.size() < rules.maxLength) {
+      value.push_back(c);
+      ++p;
+    }
+    return;
+  }
+  if (p > rules.lastInsertPosition) return;
+  if (value.size() >= rules.maxLength && !rules.dropsWhenFull) return;
+  value.insert(p - 2, 1, c);
+  ++p;
+  if (value.size() > rules.maxLength) value.pop_back();
+}
+
+// The editing common to the one-line fields; returns how the field was left.
+Leave EditTextField(Program& program, const TextFieldRules& rules, std::string& value,
+                    std::size_t p) {
+  Machine& machine = program.machine;
+  Console& console = program.console();
+  TextWindow(machine, rules.left, rules.row, rules.right, rules.row, kLightGrey, kBlack);
+  for (;;) {
+    console.ClrScr();
+    console.Write(" " + value);
+    console.GotoXY(static_cast<int>(p), 1);
+    Key key = ReadPcKey(machine);
+    if (key.code == 0) {
+      switch (key.scan) {
+        case kScanHome:
+          p = 2;
+          break;
+        case kScanEnd:
+          p = value.size() + 2;
+          break;
+        case kScanLeft:
+          p = std::max<std::size_t>(p - 1, 2);
+          break;
+        case kScanRight:
+          p = std::min(p + 1, value.size() + 2);
+          break;
+        case kScanDel:
+          if (p - 2 < value.size()) value.erase(p - 2, 1);
+          break;
+        case kScanShiftTab:
+          if (rules.backLeaves) return Leave::kBack;
+          break;
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;
+      }
+      continue;
+    }
+    uint8_t c = rules.upperCase ? UpperCase(key.code) : key.code;
+    switch (c) {
+      case kBackspace:
+        if (p > 2) value.erase(--p - 2, 1);
+        break;
+      case kEsc:
+        value.clear();
+        p = 2;
+        break;
+      case kTab:
+      case kEnter:
+        if (rules.canLeave(value)) return Leave::kNext;
+        break;
+      case kCtrlEnter:
+        if (rules.canLeave(value)) return Leave::kPreviousSetup;
+        break;
+      default:
+        if (rules.accepts(c)) TypeCharacter(rules, value, p, static_cast<char>(c));
+        break;
+    }
+  }
+}
+
+// The next step for a field whose Ctrl+Enter ends the dialog when the station file was complete.
+uint8_t StepAfter(const Program& program, Leave leave, uint8_t next) {
+  if (leave == Leave::kPreviousSetup && program.state.settingsFound == 6) return kSetupDone;
+  return next;
+}
+
+// White on green text at a screen position, without clearing anything. The window is one column
+// wider than the text so that a text ending in the window's last column does not scroll.
+void WriteLabel(Program& program, int column, int row, std::string_view text) {
+  Console& console = program.console();
+  console.Window(column, row, column + static_cast<int>(text.size()), row);
+  console.TextBackground(kGreen);
+  console.TextColor(kWhite);
+  console.Write(text);
+}
+
+void ShowPreviousSetupHint(Program& program, int column, int row) {
+  if (program.state.settingsFound == 6) WriteLabel(program, column, row, kPreviousSetupHint);
+}
+
+// A row of the dialog cleared from `from` to column 77 and a blank and `text` written there: what
+// stays of a field once it is left.
+void ShowLeftValue(Program& program, int row, const std::string& text) {
+  TextWindow(program.machine, 32, row, 77, row, kGreen, kWhite);
+  program.console().Write(" " + text);
+}
+
+void GreenLabel(Program& program, int left, int right, int row, std::string_view text) {
+  TextWindow(program.machine, left, row, right, row, kGreen, kWhite);
+  program.console().Write(text);
+}
+
+bool AcceptsDigit(uint8_t c) { return IsDigit(c); }
+bool AcceptsCallCharacter(uint8_t c) { return c == '/' || IsDigit(c) || (c >= 'A' && c <= 'Z'); }
+bool AcceptsText(uint8_t c) { return c >= 32; }
+bool AcceptsEMail(uint8_t c) { return c >= 33 && c <= 127; }
+bool PositiveNumber(const std::string& v) {
+  return std::any_of(v.begin(), v.end(), [](char c) { return c != '0'; }) && !v.empty();
+}
+bool AtLeastThree(const std::string& v) { return v.size() >= 3; }
+bool AtLeastTwo(const std::string& v) { return v.size() >= 2; }
+bool Anything(const std::string&) { return true; }
+bool HasDigit(const std::string& v) {
+  return std::any_of(v.begin(), v.end(), [](char c) { return IsDigit(static_cast<uint8_t>(c)); });
+}
+
+// Name, team and e-mail: long texts in the value window of columns 14..75.
+Leave EditStationText(Program& program, int row, std::string_view label, bool (*accepts)(uint8_t),
+                      bool (*canLeave)(const std::string&), ShortString<60>& field) {
+  GreenLabel(program, 5, 14, row, label);
+  TextFieldRules rules{14, 75, row, false, accepts, 60, 60, true, false, canLeave, true};
+  std::string value = field.str();
+  Leave leave = EditTextField(program, rules, value, value.size() + 2);
+  field = value;
+  return leave;
+}
+
+// The run preparation that depends on the run mode.
+void PrepareRunMode(Program& program) {
+  switch (program.state.runMode) {
+    case RunMode::kOperating:
+      CalibrateTiming(program);
+      LoadStationList(program);
+      break;
+    case RunMode::kWriteLog:
+      LoadStationList(program);
+      break;
+    case RunMode::kTraining:
+      CalibrateTiming(program);
+      GenerateTrainingCalls(program);
+      OpenMistakesList(program);
+      break;
+  }
+}
+
+// The log head may name the station in a form that gives no file name (a value beginning with a
+// blank, a control character); the call the dialog had then stays, so that the log, the summary
+// and the station file keep a valid name.
+void CheckLogHeadKeepingTheFileName(Program& program) {
+  ShortString<10> before = program.state.ownCall;
+  CheckLogHead(program);
+  std::string base = FileBaseName(program);
+  if (base.empty() || !IsPlainFileName(base + ".log")) program.state.ownCall = before;
+}
+
+void RunSetupField(Program& program, SetupDialogState& dialog) {
+  ProgramState& s = program.state;
+  switch (dialog.setupStep) {
+    case 0:
+      EditDupesPeriod(program, dialog);
+      if (dialog.setupStep == kSetupDone) {
+        CheckLogHeadKeepingTheFileName(program);
+        if (s.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 1;
+      }
+      break;
+    case 1:
+      EditOwnCall(program, dialog);
+      CheckLogHeadKeepingTheFileName(program);
+      if (s.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 2;
+      break;
+    case 2:
+      EditOperatorName(program, dialog);
+      break;
+    case 3:
+      EditTeam(program, dialog);
+      break;
+    case 4:
+      EditAddress(program, dialog);
+      break;
+    case 5:
+      EditEMail(program, dialog);
+      break;
+    case 6:
+      EditSentNumber(program, dialog);
+      break;
+    case 7:
+      ChooseRunMode(program, dialog);
+      break;
+    case 8:
+      ChooseKeyingPort(program, dialog);
+      break;
+    default:
+      ConfirmSetup(program, dialog);
+      break;
+  }
+}
+
+}  // namespace
+
+uint16_t SerialOfExchange(std::string_view exchange) {
+  int serial = 0;
+  for (std::size_t i = 3; i < exchange.size() && i < 6; ++i) {
+    if (IsDigit(static_cast<uint8_t>(exchange[i]))) serial = serial * 10 + (exchange[i] - '0');
+  }
+  return static_cast<uint16_t>(std::max(serial, 1));
+}
+
+void SetupDialog(Program& program) {
+  ProgramState& s = program.state;
+  SetupDialogState dialog;
+  ChooseStation(program);
+  while (dialog.setupStep < kSetupDone) RunSetupField(program, dialog);
+  if (!dialog.portFieldLeft) PrepareKeyingPort(program);
+  PrepareRunMode(program);
+  WriteSummaryHead(program);
+  ReadBackLog(program);
+  // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
+  // starts the run at 1.
+  if (s.serialNumber > 0) --s.serialNumber;
+}
+
+void EditDupesPeriod(Program& program, SetupDialogState& dialog) {
+  ProgramState& s = program.state;
+  GreenLabel(program, 17, 41, 8, "Dupes period :       min");
+  ShowPreviousSetupHint(program, 48, 8);
+  // Shift+Tab stays in this first field: there is no field before it.
+  TextFieldRules rules{32, 36, 8, true, AcceptsDigit, 3, 5, false, false, PositiveNumber, false};
+  std::string value = std::to_string(s.dupesPeriod);
+  Leave leave = EditTextField(program, rules, value, value.size() + 2);
+  s.dupesPeriod = static_cast<uint16_t>(std::stoi(value));
+  ShowLeftValue(program, 8, std::to_string(s.dupesPeriod) + " min");
+  dialog.setupStep = StepAfter(program, leave, 1);
+}
+
+void EditOwnCall(Program& program, SetupDialogState& dialog) {
+  ProgramState& s = program.state;
+  dialog.savedOwnCall = s.ownCall;
+  GreenLabel(program, 17, 31, 9, "Own CallSign :");
+  ShowPreviousSetupHint(program, 48, 9);
+  TextFieldRules rules{32,    45,           9,    true, AcceptsCallCharacter, 10, 11, true,
+                       false, AtLeastThree, false};
+  std::string value = s.ownCall.str();
+  Leave leave = EditTextField(program, rules, value, value.size() + 2);
+  s.ownCall = value;
+  ShowLeftValue(program, 9, value);
+  bool unchanged = s.ownCall == dialog.savedOwnCall;
+  dialog.setupStep = unchanged ? StepAfter(program, leave, 6) : 6;
+}
+
+void EditOperatorName(Program& program, SetupDialogState& dialog) {
+  Leave leave =
+      EditStationText(program, 10, "Name   :", AcceptsText, AtLeastTwo, program.state.operatorName);
+  dialog.setupStep = leave == Leave::kBack ? 1 : 3;
+}
+
+void EditTeam(Program& program, SetupDialogState& dialog) {
+  Leave leave =
+      EditStationText(program, 11, "Team   :", AcceptsText, AtLeastTwo, program.state.team);
+  dialog.setupStep = leave == Leave::kBack ? 2 : 4;
+}
+
+void EditAddress(Program& program, SetupDialogState& dialog) {
+  Machine& machine = program.machine;
+  Console& console = program.console();
+  auto& lines = program.state.addressLines;
+  GreenLabel(program, 5, 14, 12, "Address:");
+  TextWindow(machine, 14, 12, 75, 14, kLightGrey, kBlack);
+  for (int row = 2; row <= 3; ++row) {
+    console.GotoXY(1, row);
+    console.Write(" " + lines[static_cast<std::size_t>(row - 1)].str());
+  }
+  std::size_t current = 0;  // address line 1..3 as 0..2
+  std::string text = lines[current].str();
+  std::size_t column = text.size() + 1;
+  auto moveTo = [&](std::size_t line) {
+    lines[current] = text;
+    current = line;
+    text = lines[current].str();
+    column = text.size() + 1;
+  };
+  for (;;) {
+    int row = 12 + static_cast<int>(current);
+    console.Window(15, row, 75, row);
+    console.ClrScr();
+    console.Write(text);
+    console.GotoXY(static_cast<int>(column), 1);
+    Key key = ReadPcKey(machine);
+    if (key.code == 0) {
+      switch (key.scan) {
+        case kScanHome:
+          column = 1;
+          break;
+        case kScanEnd:
+          column = text.size() + 1;
+          break;
+        case kScanLeft:
+          column = std::max<std::size_t>(column - 1, 1);
+          break;
+        case kScanRight:
+          column = std::min(column + 1, text.size() + 1);
+          break;
+        case kScanUp:
+          if (current > 0) moveTo(current - 1);
+          break;
+        case kScanDown:
+          if (current < 2) moveTo(current + 1);
+          break;
+        case kScanDel:
+          if (column <= text.size()) text.erase(column - 1, 1);
+          break;
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;  // Shift+Tab included: the field has no way back
+      }
+      continue;
+    }
+    switch (key.code) {
+      case kBackspace:
+        if (column > 1) text.erase(--column - 1, 1);
+        break;
+      case kEsc:
+        text.clear();
+        column = 1;
+        break;
+      case kEnter:
+      case kTab:
+      case kCtrlEnter:
+        if (current < 2 && !text.empty()) {
+          moveTo(current + 1);
+        } else {
+          lines[current] = text;
+          if (!lines[0].empty()) {
+            dialog.setupStep = 5;
+            return;
+          }
+        }
+        break;
+      default:
+        if (key.code >= 32 && column <= kAddressWidth) {
+          text.insert(column - 1, 1, static_cast<char>(key.code));
+          if (text.size() > kAddressWidth) text.pop_back();
+          ++column;
+        }
+        break;
+    }
+  }
+}
+
+void EditEMail(Program& program, SetupDialogState& dialog) {
+  Leave leave =
+      EditStationText(program, 15, "E-Mail :", AcceptsEMail, Anything, program.state.email);
+  if (leave == Leave::kBack) {
+    dialog.setupStep = 4;
+    return;
+  }
+  // The four station data fields leave the screen; the sent number takes row 10.
+  TextWindow(program.machine, 5, 10, 75, 15, kGreen, kWhite);
+  dialog.setupStep = StepAfter(program, leave, 6);
+}
+
+void EditSentNumber(Program& program, SetupDialogState& dialog) {
+  ProgramState& s = program.state;
+  WriteLabel(program, 18, 10, "Sent number :");
+  ShowPreviousSetupHint(program, 47, 10);
+  std::string value = s.sentExchange.str();
+  value = value.substr(0, value.find(' '));
+  TextFieldRules rules{32, 39, 10, true, AcceptsDigit, 6, 8, false, true, HasDigit, true};
+  Leave leave = EditTextField(program, rules, value, 2);
+  ShowLeftValue(program, 10, value);
+  std::erase_if(value, [](char c) { return !IsDigit(static_cast<uint8_t>(c)); });
+  s.sentExchange = value;
+  PadExchange(s.sentExchange);
+  s.serialNumber = SerialOfExchange(s.sentExchange);
+  dialog.setupStep = leave == Leave::kBack ? 1 : StepAfter(program, leave, 7);
+}
+
+void ChooseRunMode(Program& program, SetupDialogState& dialog) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  WriteLabel(program, 13, 11,
+             std::string("Logging style ") + glyph::kUpArrow + glyph::kDownArrow + " :");
+  ShowPreviousSetupHint(program, 47, 11);
+  int mode = static_cast<int>(s.runMode);
+  for (;;) {
+    for (int i = 1; i <= 3; ++i) {
+      bool chosen = i == mode;
+      TextWindow(machine, 32, 10 + i, 42, 10 + i, chosen ? kLightGrey : kGreen,
+                 chosen ? kBlack : kWhite);
+      program.console().Write(kRunModeNames[static_cast<std::size_t>(i)]);
+    }
+    TextWindow(machine, 31, 11, 31, 11, kGreen, kGreen);
+    Key key = ReadPcKey(machine);
+    uint8_t next = 0;
+    if (key.code == kEnter || key.code == kTab) next = 8;
+    if (key.code == kCtrlEnter) next = StepAfter(program, Leave::kPreviousSetup, 8);
+    if (key.code == 0) {
+      switch (key.scan) {
+        case kScanUp:
+          mode = mode == 1 ? 3 : mode - 1;
+          break;
+        case kScanDown:
+          mode = mode == 3 ? 1 : mode + 1;
+          break;
+        case kScanHome:
+        case kScanPgUp:
+        case kScanCtrlHome:
+        case kScanCtrlPgUp:
+          mode = 1;
+          break;
+        case kScanEnd:
+        case kScanPgDn:
+        case kScanCtrlEnd:
+        case kScanCtrlPgDn:
+          mode = 3;
+          break;
+        case kScanShiftTab:
+          next = 6;
+          break;
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;
+      }
+    }
+    s.runMode = static_cast<RunMode>(mode);
+    if (next == 0) continue;
+    TextWindow(machine, 32, 11, 77, 14, kGreen, kWhite);
+    program.console().Write(kRunModeNames[static_cast<std::size_t>(mode)]);
+    // WRITELOG keys nothing: the CW port field is skipped.
+    if (next == 8 && s.runMode == RunMode::kWriteLog) next = 9;
+    dialog.setupStep = next;
+    return;
+  }
+}
+
+void ChooseKeyingPort(Program& program, SetupDialogState& dialog) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  Console& console = program.console();
+  auto drawLegend = [&](bool withText) {
+    TextWindow(machine, 29, 20, 41, 21, kGreen, kWhite);
+    if (!withText) return;
+    console.WriteLn("  Ctrl+S =");
+    console.Write("Sound On/Off");
+  };
+  // The legend stands at first whatever the sidetone; afterwards it shows the sidetone's state.
+  drawLegend(true);
+  GreenLabel(program, 19, 32, 12,
+             std::string("CW port ") + glyph::kUpArrow + glyph::kDownArrow + " :");
+  uint8_t next = 0;
+  while (next == 0) {
+    for (int i = 1; i <= kKeyingPortCount; ++i) {
+      bool chosen = i == s.keyingPort;
+      TextWindow(machine, 32, 11 + i, 37, 11 + i, chosen ? kLightGrey : kGreen,
+                 chosen ? kBlack : kWhite);
+      console.Write(kKeyingPortNames[static_cast<std::size_t>(i)]);
+    }
+    TextWindow(machine, 31, 12, 31, 12, kGreen, kGreen);
+    Key key = ReadPcKey(machine);
+    int port = s.keyingPort;
+    if (key.code == kEnter || key.code == kTab) next = 9;
+    if (key.code == kCtrlEnter) next = s.settingsFound > 5 ? kSetupDone : 9;
+    if (key.code == kCtrlS) {
+      s.sidetoneOn = !s.sidetoneOn;
+      drawLegend(s.sidetoneOn);
+    }
+    if (key.code == 0) {
+      switch (key.scan) {
+        case kScanUp:
+          port = port == 1 ? kKeyingPortCount : port - 1;
+          break;
+        case kScanDown:
+          port = port == kKeyingPortCount ? 1 : port + 1;
+          break;
+        case kScanHome:
+        case kScanPgUp:
+        case kScanCtrlHome:
+        case kScanCtrlPgUp:
+          port = 1;
+          break;
+        case kScanEnd:
+        case kScanPgDn:
+        case kScanCtrlEnd:
+        case kScanCtrlPgDn:
+          port = kKeyingPortCount;
+          break;
+        case kScanShiftTab:
+          next = 7;
+          break;
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;
+      }
+    }
+    s.keyingPort = static_cast<uint8_t>(port);
+  }
+  dialog.setupStep = next;
+  TextWindow(machine, 32, 12, 37, 18, kGreen, kWhite);
+  console.Write(kKeyingPortNames[s.keyingPort]);
+  PrepareKeyingPort(program);
+  dialog.portFieldLeft = true;
+}
+
+void ConfirmSetup(Program& program, SetupDialogState& dialog) {
+  Machine& machine = program.machine;
+  Console& console = program.console();
+  TextWindow(machine, 26, 14, 35, 14, kGreen, kWhite);
+  console.Write("OK? (Y/N)");
+  console.GotoXY(31 - 26 + 1, 1);
+  for (;;) {
+    Key key = ReadPcKey(machine);
+    if (key.code == 0 && key.scan == kScanAltX) EndProgram(machine);
+    uint8_t c = UpperCase(key.code);
+    if (c == 'Y' || c == 'N') {
+      dialog.setupStep = c == 'Y' ? kSetupDone : 0;
+      break;
+    }
+  }
+  console.ClrScr();
+}
+
+}  // namespace cwlog

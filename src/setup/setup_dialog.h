@@ -1,0 +1,53 @@
+// The contest setup dialog at start-up: the station is chosen, the operator confirms or fills in
+// the fields one after the other (dupes period, own call, the station data when no log head
+// supplies them, sent number, run mode, CW port, the final question), and the run is prepared
+// for the chosen run mode. Ctrl+Enter ("previous setup") accepts the rest of a complete station
+// file at once.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/short_string.h"
+
+namespace cwlog {
+
+class Program;
+
+// The dialog's own state: the field being edited (0..9; 10 ends the dialog), the own call as it
+// stood when its field was entered, and whether the CW port field has been left.
+struct SetupDialogState {
+  uint8_t setupStep = 0;
+  ShortString<10> savedOwnCall;
+  bool portFieldLeft = false;
+};
+
+inline constexpr uint8_t kSetupDone = 10;
+// A log head that supplies this many identity entries (station, name, team, first address line)
+// makes the station data fields unnecessary.
+inline constexpr uint8_t kHeadIdentityFields = 4;
+inline constexpr std::string_view kPreviousSetupHint = "CTRL+ENTER for previous setup";
+
+// The whole dialog and what follows it: keying port, timing, station list or training calls,
+// mistakes list, summary head, the log read back, and `serialNumber` left one below the serial
+// to send next. Alt+X in any field ends the program without writing a file.
+void SetupDialog(Program& program);
+
+// The fields. Each edits its field until a leave key is accepted and sets `setupStep` to the
+// field that follows.
+void EditDupesPeriod(Program& program, SetupDialogState& dialog);
+void EditOwnCall(Program& program, SetupDialogState& dialog);
+void EditOperatorName(Program& program, SetupDialogState& dialog);
+void EditTeam(Program& program, SetupDialogState& dialog);
+void EditAddress(Program& program, SetupDialogState& dialog);
+void EditEMail(Program& program, SetupDialogState& dialog);
+void EditSentNumber(Program& program, SetupDialogState& dialog);
+void ChooseRunMode(Program& program, SetupDialogState& dialog);
+void ChooseKeyingPort(Program& program, SetupDialogState& dialog);
+void ConfirmSetup(Program& program, SetupDialogState& dialog);
+
+// The serial number that a sent exchange of six digits ends with; a serial of 0 (a number ending
+// in "000") counts as 1, the lowest serial the main loop can send.
+uint16_t SerialOfExchange(std::string_view exchange);
+
+}  // namespace cwlog

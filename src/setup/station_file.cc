@@ -1,0 +1,269 @@
+#include "setup/station_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/program.h"
+#include "log/contest_log.h"
+#include "screen/text_window.h"
+
+namespace cwlog {
+namespace {
+
+constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanEnd = 79, kScanDown = 80,
+                  kScanPgDn = 81, kScanAltX = 45;
+constexpr uint8_t kCtrlEnter = 10, kEnter = 13;
+constexpr std::size_t kLineWidth = 10;
+// Line 1 and the first-row label of the list screen.
+constexpr int kListTop = 9;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+int DigitValue(char c) { return c - '0'; }
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// A station name as the directory search and the command line give it: at most 10 characters,
+// cut at the first '.', upper case as the names of the old file system were.
+std::string StationName(std::string_view text) {
+  std::string name(text.substr(0, std::min<std::size_t>(text.size(), 10)));
+  name = name.substr(0, name.find('.'));
+  return UpperCase(name);
+}
+
+// A name that can stand for a station: not empty and without control characters, which no file
+// name of the directory may hold.
+bool IsUsableName(const std::string& name) {
+  return !name.empty() && std::none_of(name.begin(), name.end(), IsControl);
+}
+
+std::optional<std::string> NameFromArgument(Program& program) {
+  std::optional<std::string> argument = program.machine.StationArgument();
+  if (!argument || argument->empty()) return std::nullopt;
+  std::string name = StationName(*argument);
+  if (!IsUsableName(name)) return std::nullopt;
+  return name;
+}
+
+std::vector<std::string> ListedStations(Program& program) {
+  std::vector<std::string> stations;
+  for (const std::string& file : program.machine.files().FindBySuffix(".INI")) {
+    std::string name = StationName(file);
+    if (!IsUsableName(name)) continue;
+    if (static_cast<int>(stations.size()) < kMaxListedStations) stations.push_back(name);
+  }
+  return stations;
+}
+
+// One row of the list: a blank and the name. The text is written through a window one row
+// taller than the row, so that a name that fills the row does not scroll it away.
+void DrawStationRow(Program& program, const std::vector<std::string>& stations, int index,
+                    int background, int foreground) {
+  int row = kListTop - 1 + index;
+  TextWindow(program.machine, 32, row, 42, row, background, foreground);
+  program.console().Window(32, row, 42, row + 1);
+  program.console().Write(" " + stations[static_cast<std::size_t>(index - 1)]);
+}
+
+void ParkListCursor(Program& program) {
+  TextWindow(program.machine, 31, kListTop, 31, kListTop, kGreen, kGreen);
+}
+
+// The list screen: the operator moves the bar and takes a station with Enter or Ctrl+Enter.
+std::string PickStation(Program& program, const std::vector<std::string>& stations) {
+  Machine& machine = program.machine;
+  int count = static_cast<int>(stations.size());
+  TextWindow(machine, 22, kListTop, 32, kListTop, kGreen, kWhite);
+  program.console().Write("Station :");
+  TextWindow(machine, 32, kListTop, 42, kListTop + kMaxListedStations, kGreen, kWhite);
+  for (int i = 1; i <= count; ++i) DrawStationRow(program, stations, i, kGreen, kWhite);
+  int selected = 1;
+  bool taken = false;
+  while (!taken) {
+    int shown = selected;
+    DrawStationRow(program, stations, shown, kLightGrey, kBlack);
+    ParkListCursor(program);
+    while (selected == shown && !taken) {
+      uint8_t code = machine.ReadKey();
+      if (code == kEnter || code == kCtrlEnter) taken = true;
+      if (code != 0) continue;
+      switch (machine.ReadKey()) {
+        case kScanUp:
+          selected = selected == 1 ? count : selected - 1;
+          break;
+        case kScanDown:
+          selected = selected == count ? 1 : selected + 1;
+          break;
+        case kScanHome:
+        case kScanPgUp:
+          selected = 1;
+          break;
+        case kScanEnd:
+        case kScanPgDn:
+          selected = count;
+          break;
+        case kScanAltX:
+          EndProgram(machine);
+        default:
+          break;
+      }
+    }
+    DrawStationRow(program, stations, shown, kGreen, kWhite);
+  }
+  TextWindow(machine, 22, kListTop, 42, kListTop + kMaxListedStations - 1, kGreen, kWhite);
+  return stations[static_cast<std::size_t>(selected - 1)];
+}
+
+// The line as the reader sees it: its first 10 characters, filled with blanks to 10.
+std::string PaddedLine(const std::string& line) {
+  std::string padded = line.substr(0, std::min(line.size(), kLineWidth));
+  padded.resize(kLineWidth, ' ');
+  return padded;
+}
+
+// Line 1: the call up to its first blank. A control character ends it as well, so that the call
+// (and every file name made from it) holds only printable characters.
+int ReadCallLine(ProgramState& s, const std::string& line) {
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != ' ' && !IsControl(line[end])) ++end;
+  s.ownCall = line.substr(0, end);
+  return s.ownCall.size() > 2 ? 1 : 0;
+}
+
+int ReadSettingsLine(ProgramState& s, const std::string& line) {
+  int found = 0;
+  if (line[0] >= '1' && line[0] <= '8') s.band = static_cast<int8_t>(DigitValue(line[0]));
+  if (line[1] >= '1' && line[1] <= '3') s.mode = static_cast<int8_t>(DigitValue(line[1]));
+  if (line[2] >= '1' && line[2] <= '3') {
+    s.runMode = static_cast<RunMode>(DigitValue(line[2]));
+    ++found;
+  }
+  if (line[3] >= '1' && line[3] <= '7') {
+    s.keyingPort = static_cast<uint8_t>(DigitValue(line[3]));
+    ++found;
+  }
+  if (IsDigit(line[4]) && IsDigit(line[5]) && IsDigit(line[6])) {
+    s.dupesPeriod = static_cast<uint16_t>(std::stoi(line.substr(4, 3)));
+    ++found;
+  }
+  if (s.dupesPeriod > 180) s.dupesPeriod = 180;
+  if (s.dupesPeriod == 0) s.dupesPeriod = 5;
+  return found;
+}
+
+int ReadExchangeLine(ProgramState& s, std::string line) {
+  while (!line.empty() && !IsDigit(line.back())) line.pop_back();
+  s.sentExchange = line;
+  return s.sentExchange.empty() ? 0 : 1;
+}
+
+void ReadKeyerLine(ProgramState& s, const std::string& line) {
+  if (line[0] == '0' || line[0] == 'O' || line[0] == 'T') s.cutZero = line[0];
+  if (line[1] == '1' || line[1] == 'A') s.cutOne = line[1];
+  if (line[2] == '9' || line[2] == 'N') s.cutNine = line[2];
+  if (line[3] >= '0' && line[3] <= '2' && IsDigit(line[4])) {
+    s.cwSpeedIndex = static_cast<uint8_t>(std::stoi(line.substr(3, 2)));
+  }
+  if (s.cwSpeedIndex < 1 || s.cwSpeedIndex > kSpeedCount) s.cwSpeedIndex = 14;
+  if (IsDigit(line[5]) && IsDigit(line[6])) {
+    s.pttDelayUnits = static_cast<uint16_t>(std::stoi(line.substr(5, 2)));
+  }
+}
+
+int ReadTimingLine(ProgramState& s, const std::string& line) {
+  if (!IsDigit(line[0]) || !IsDigit(line[1]) || !IsDigit(line[2])) return 0;
+  s.timingFactor = static_cast<uint16_t>(std::stoi(line.substr(0, 3)));
+  // A factor below 10 cannot come from a calibration: the default stands and is measured anew.
+  if (s.timingFactor < 10) {
+    s.timingFactor = 100;
+    return 0;
+  }
+  s.timingFactorStored = true;
+  return 1;
+}
+
+// `value` in exactly `width` digits: leading zeros when shorter, its first digits when longer.
+std::string FixedDigits(unsigned value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits.substr(0, width);
+}
+
+}  // namespace
+
+void ChooseStation(Program& program) {
+  ProgramState& s = program.state;
+  if (std::optional<std::string> name = NameFromArgument(program)) {
+    s.ownCall = *name;
+  } else {
+    std::vector<std::string> stations = ListedStations(program);
+    if (stations.size() == 1) s.ownCall = stations.front();
+    if (stations.size() > 1) s.ownCall = PickStation(program, stations);
+  }
+  if (!s.ownCall.empty()) ReadStationFile(program);
+  if (s.ownCall.empty()) s.settingsFound = 0;
+}
+
+void ReadStationFile(Program& program) {
+  ProgramState& s = program.state;
+  Files& files = program.machine.files();
+  std::string name = FileBaseName(program) + ".ini";
+  std::vector<std::string> lines;
+  FileStatus status = files.ReadLines(name, &lines);
+  if (status.openFailed()) return;
+  if (!status.ok()) FailFileOperation(program.machine, "read", name, status);
+  status = files.ClearAttributes(name);
+  if (!status.ok()) FailFileOperation(program.machine, "clear the attributes of", name, status);
+
+  int found = 0;
+  for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
+    std::string line = PaddedLine(lines[i]);
+    switch (i + 1) {
+      case 1:
+        found += ReadCallLine(s, line);
+        break;
+      case 2:
+        found += ReadSettingsLine(s, line);
+        break;
+      case 3:
+        found += ReadExchangeLine(s, line);
+        break;
+      case 4:
+        ReadKeyerLine(s, line);
+        break;
+      case 5:
+        found += ReadTimingLine(s, line);
+        break;
+    }
+  }
+  s.settingsFound = s.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
+}
+
+std::vector<std::string> StationFileLines(const ProgramState& s) {
+  auto digit = [](int value) { return std::string(1, static_cast<char>('0' + value)); };
+  return {
+      s.ownCall.str(),
+      digit(s.band) + digit(s.mode) + digit(static_cast<int>(s.runMode)) + digit(s.keyingPort) +
+          FixedDigits(s.dupesPeriod, 3),
+      s.sentExchange.str(),
+      std::string{s.cutZero, s.cutOne, s.cutNine} + FixedDigits(s.cwSpeedIndex, 2) +
+          FixedDigits(s.pttDelayUnits, 2),
+      FixedDigits(s.timingFactor, 3),
+  };
+}
+
+void WriteStationFile(Program& program) {
+  std::string name = FileBaseName(program) + ".INI";
+  // Nothing is reported: the quit goes on, and the next start offers what the old file held.
+  program.machine.files().RewriteFile(name, StationFileLines(program.state));
+}
+
+}  // namespace cwlog

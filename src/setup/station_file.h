@@ -1,0 +1,37 @@
+// The station file, FileBaseName + ".INI": five short lines that keep a station's setup (own
+// call; band, mode, run mode, keying port and dupes period; the sent exchange; the cut characters,
+// speed step and PTT delay; the timing factor) from one run to the next, and the choice of the
+// station at start-up, from the command line or from the station files in the directory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cwlog {
+
+class Program;
+struct ProgramState;
+
+// How many stations the list screen offers.
+inline constexpr int kMaxListedStations = 8;
+
+// Chooses the station: the command-line argument (first 10 characters, cut at the first '.',
+// upper case), else the only station file in the directory, else the operator's choice from the
+// list screen of the first eight; then reads its station file. An argument that gives no usable
+// name (empty once cut, or holding control characters) counts as no argument. Leaves `ownCall`
+// empty and `settingsFound` 0 when no station was found. Alt+X on the list ends the program.
+void ChooseStation(Program& program);
+
+// Reads the station file of `ownCall` into the setup and counts in `settingsFound` the six
+// settings a complete file holds. A file that cannot be opened reads nothing; a read failure
+// once it was opened ends the program.
+void ReadStationFile(Program& program);
+
+// The five lines of the station file for the current setup.
+std::vector<std::string> StationFileLines(const ProgramState& s);
+
+// Writes the station file of `ownCall` in one rewrite, so that a crash leaves the old file or the
+// new one. A failure is ignored: the quit that calls this goes on as if it had been written.
+void WriteStationFile(Program& program);
+
+}  // namespace cwlog

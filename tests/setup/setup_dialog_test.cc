@@ -1,0 +1,441 @@
+#include "setup/setup_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/program.h"
+#include "log/contest_log.h"
+#include "screen/text_window.h"
+#include "sim/sim_machine.h"
+
+namespace cwlog {
+namespace {
+
+using FieldOperation = void (*)(Program&, SetupDialogState&);
+
+// One field left by a script of keys: the step that follows, or -1 when the field stays open
+// (the script runs out while it waits).
+struct FieldCase {
+  const char* what;
+  FieldOperation field;
+  std::vector<keys::PcKey> keys;
+  int settingsFound;
+  int nextStep;
+  std::function<void(ProgramState&)> setUp = [](ProgramState&) {};
+};
+
+keys::PcKey K(char c) { return keys::Char(c); }
+
+class FieldOrderTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {
+  const FieldCase& c = GetParam();
+  SimMachine sim;
+  Program program(sim);
+  program.state.ownCall = "Q1ABC";
+  program.state.operatorName = "Anna";
+  program.state.team = "Club";
+  program.state.addressLines[0] = "Street 1";
+  program.state.settingsFound = static_cast<uint8_t>(c.settingsFound);
+  c.setUp(program.state);
+  for (keys::PcKey key : c.keys) sim.Press(key);
+  SetupDialogState dialog;
+  dialog.setupStep = 99;
+  if (c.nextStep < 0) {
+    EXPECT_THROW(c.field(program, dialog), SimScriptEnded);
+    EXPECT_EQ(dialog.setupStep, 99);
+    return;
+  }
+  c.field(program, dialog);
+  EXPECT_EQ(dialog.setupStep, c.nextStep);
+  EXPECT_TRUE(sim.ScriptEmpty());
+}
+
+const auto kEnter = keys::kEnter, kTab = keys::kTab, kCtrlEnter = keys::kCtrlEnter,
+           kShiftTab = keys::kShiftTab, kEsc = keys::kEsc;
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FieldOrderTest,
+    ::testing::Values(
+        FieldCase{"DupesEnter", EditDupesPeriod, {kEnter}, 0, 1},
+        FieldCase{"DupesTab", EditDupesPeriod, {kTab}, 6, 1},
+        FieldCase{"DupesPreviousSetup", EditDupesPeriod, {kCtrlEnter}, 6, 10},
+        FieldCase{"DupesCtrlEnterIncomplete", EditDupesPeriod, {kCtrlEnter}, 5, 1},
+        FieldCase{"DupesShiftTabStays", EditDupesPeriod, {kShiftTab}, 6, -1},
+        FieldCase{
+            "DupesZeroCannotLeave", EditDupesPeriod, {kEsc, K('0'), kEnter, kCtrlEnter}, 6, -1},
+        FieldCase{"DupesEmptyCannotLeave", EditDupesPeriod, {kEsc, kEnter}, 6, -1},
+        FieldCase{"CallEnter", EditOwnCall, {kEnter}, 6, 6},
+        FieldCase{"CallPreviousSetup", EditOwnCall, {kCtrlEnter}, 6, 10},
+        FieldCase{"CallCtrlEnterIncomplete", EditOwnCall, {kCtrlEnter}, 5, 6},
+        FieldCase{"CallEditedCtrlEnterIsEnter",
+                  EditOwnCall,
+                  {keys::kBackspace, K('D'), kCtrlEnter},
+                  6,
+                  6},
+        FieldCase{
+            "CallRetypedSameCtrlEnter", EditOwnCall, {keys::kBackspace, K('C'), kCtrlEnter}, 6, 10},
+        FieldCase{"CallShiftTabNotHandled", EditOwnCall, {kShiftTab}, 6, -1},
+        FieldCase{"CallTwoCharactersCannotLeave",
+                  EditOwnCall,
+                  {kEsc, K('Q'), K('1'), kEnter, kTab},
+                  6,
+                  -1},
+        FieldCase{"NameEnter", EditOperatorName, {kEnter}, 6, 3},
+        FieldCase{"NameCtrlEnter", EditOperatorName, {kCtrlEnter}, 6, 3},
+        FieldCase{"NameShiftTab", EditOperatorName, {kShiftTab}, 6, 1},
+        FieldCase{"NameEmptyShiftTab", EditOperatorName, {kEsc, kShiftTab}, 6, 1},
+        FieldCase{"NameOneCharacterCannotLeave", EditOperatorName, {kEsc, K('A'), kEnter}, 6, -1},
+        FieldCase{"TeamEnter", EditTeam, {kTab}, 6, 4},
+        FieldCase{"TeamShiftTab", EditTeam, {kShiftTab}, 6, 2},
+        FieldCase{"AddressEnterThroughTheLines", EditAddress, {kEnter, kEnter}, 6, 5},
+        FieldCase{"AddressCtrlEnter", EditAddress, {kCtrlEnter, kCtrlEnter}, 6, 5},
+        FieldCase{"AddressShiftTabNoEffect", EditAddress, {kShiftTab}, 6, -1},
+        FieldCase{"AddressEmptyFirstLineCannotLeave", EditAddress, {kEsc, kEnter, kEnter}, 6, -1},
+        FieldCase{"EMailEmptyEnter", EditEMail, {kEnter}, 0, 6},
+        FieldCase{"EMailPreviousSetup", EditEMail, {kCtrlEnter}, 6, 10},
+        FieldCase{"EMailShiftTab", EditEMail, {kShiftTab}, 6, 4},
+        FieldCase{"SentNumberEnter", EditSentNumber, {kEnter}, 6, 7},
+        FieldCase{"SentNumberPreviousSetup", EditSentNumber, {kCtrlEnter}, 6, 10},
+        FieldCase{"SentNumberCtrlEnterIncomplete", EditSentNumber, {kCtrlEnter}, 0, 7},
+        FieldCase{"SentNumberShiftTab", EditSentNumber, {kShiftTab}, 6, 1},
+        FieldCase{"SentNumberEmptyCannotLeave", EditSentNumber, {kEsc, kEnter, kTab}, 6, -1},
+        FieldCase{"RunModeEnter", ChooseRunMode, {kEnter}, 6, 8},
+        FieldCase{"RunModeTab", ChooseRunMode, {kTab}, 6, 8},
+        FieldCase{"RunModePreviousSetup", ChooseRunMode, {kCtrlEnter}, 6, 10},
+        FieldCase{"RunModeCtrlEnterIncomplete", ChooseRunMode, {kCtrlEnter}, 5, 8},
+        FieldCase{"RunModeShiftTab", ChooseRunMode, {kShiftTab}, 6, 6},
+        FieldCase{"WriteLogSkipsThePort", ChooseRunMode, {keys::kDown, kEnter}, 6, 9},
+        FieldCase{"WriteLogCtrlEnterIncomplete", ChooseRunMode, {keys::kDown, kCtrlEnter}, 0, 9},
+        FieldCase{"WriteLogPreviousSetup", ChooseRunMode, {keys::kDown, kCtrlEnter}, 6, 10},
+        FieldCase{"WriteLogShiftTab", ChooseRunMode, {keys::kDown, kShiftTab}, 6, 6},
+        FieldCase{"PortEnter", ChooseKeyingPort, {kEnter}, 6, 9},
+        FieldCase{"PortPreviousSetup", ChooseKeyingPort, {kCtrlEnter}, 6, 10},
+        FieldCase{"PortCtrlEnterIncomplete", ChooseKeyingPort, {kCtrlEnter}, 5, 9},
+        FieldCase{"PortShiftTab", ChooseKeyingPort, {kShiftTab}, 6, 7},
+        FieldCase{"ConfirmYes", ConfirmSetup, {K('x'), keys::kF1, kEnter, K('y')}, 6, 10},
+        FieldCase{"ConfirmNo", ConfirmSetup, {K('n')}, 6, 0}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+// ---- What the fields keep ----
+
+class FieldTest : public ::testing::Test {
+ protected:
+  void Run(FieldOperation field, std::string_view typed) {
+    sim.Type(typed);
+    field(program, dialog);
+  }
+  SimMachine sim;
+  Program program{sim};
+  SetupDialogState dialog;
+};
+
+TEST_F(FieldTest, DupesPeriodTakesThreeDigitsAndShowsMinutes) {
+  Run(EditDupesPeriod,
+      "\x1b"
+      "1204\r");
+  EXPECT_EQ(program.state.dupesPeriod, 120);
+  EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  120 min ");
+}
+
+TEST_F(FieldTest, OwnCallIsUpperCaseAndRefusesOtherCharacters) {
+  Run(EditOwnCall, "q1- a b c/p\r");
+  EXPECT_EQ(program.state.ownCall.str(), "Q1ABC/P");
+  EXPECT_EQ(sim.Row(9, 17, 40), "Own CallSign :  Q1ABC/P ");
+}
+
+TEST_F(FieldTest, OwnCallInsertingIntoAFullCallDropsItsLast) {
+  program.state.ownCall = "Q1ABCDEFGH";
+  sim.Press(keys::kHome);
+  Run(EditOwnCall, "X\r");
+  EXPECT_EQ(program.state.ownCall.str(), "XQ1ABCDEFG");
+}
+
+TEST_F(FieldTest, EditingKeysMoveAndDelete) {
+  program.state.ownCall = "Q1ABC";
+  for (keys::PcKey key : {keys::kHome, keys::kRight, keys::kDel, keys::kEnd, keys::kBackspace,
+                          keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft})
+    sim.Press(key);
+  Run(EditOwnCall, "Z\r");
+  EXPECT_EQ(program.state.ownCall.str(), "ZQAB");
+}
+
+struct SentNumberCase {
+  std::string typed;
+  std::string exchange;
+  int serial;
+};
+
+TEST_F(FieldTest, SentNumberTypingAndCompletion) {
+  const SentNumberCase cases[] = {
+      {"5\r", "500001", 1},  // the cursor starts on the first digit
+      {"\x1b"
+       "12\r",
+       "001002", 2},  // completed to six digits
+      {"\x1b"
+       "7\r",
+       "000007", 7},
+      {"\x1b"
+       "1234\r",
+       "012034", 34},
+      {"\x1b"
+       "1234567\r",
+       "123456", 456},
+      {"\x1b"
+       "123000\r",
+       "123000", 1},  // a serial of 0 counts as 1
+  };
+  for (const SentNumberCase& c : cases) {
+    program.state.sentExchange = "000001";
+    Run(EditSentNumber, c.typed);
+    EXPECT_EQ(program.state.sentExchange.str(), c.exchange) << c.typed;
+    EXPECT_EQ(program.state.serialNumber, c.serial) << c.typed;
+  }
+  EXPECT_EQ(sim.Row(10, 18, 40), "Sent number :  123000  ");
+}
+
+TEST_F(FieldTest, SentNumberIsCutAtABlank) {
+  program.state.sentExchange = "12 34";
+  Run(EditSentNumber, "\r");
+  EXPECT_EQ(program.state.sentExchange.str(), "001002");
+}
+
+TEST_F(FieldTest, AddressMovesBetweenLinesAndLeavesOnAnEmptyLine) {
+  sim.Type("Street 1\r");
+  sim.Press(keys::kDown);  // to line 3
+  sim.Type("Town");
+  sim.Press(keys::kUp);  // back to line 2, still empty
+  Run(EditAddress, "\r");
+  EXPECT_EQ(dialog.setupStep, 5);
+  EXPECT_EQ(program.state.addressLines[0].str(), "Street 1");
+  EXPECT_EQ(program.state.addressLines[1].str(), "");
+  EXPECT_EQ(program.state.addressLines[2].str(), "Town");
+  EXPECT_EQ(sim.Row(14, 14, 20), " Town  ");
+}
+
+TEST_F(FieldTest, EMailLeftWithEnterClearsTheStationData) {
+  program.state.operatorName = "Anna";
+  Run(EditOperatorName, "\r");
+  Run(EditEMail, "a b@c\r");
+  EXPECT_EQ(program.state.email.str(), "ab@c");
+  for (int row = 10; row <= 15; ++row) EXPECT_EQ(sim.Row(row, 5, 75), std::string(71, ' '));
+}
+
+TEST_F(FieldTest, RunModeKeys) {
+  struct {
+    std::vector<keys::PcKey> keys;
+    RunMode mode;
+  } cases[] = {
+      {{keys::kUp}, RunMode::kTraining},
+      {{keys::kDown}, RunMode::kWriteLog},
+      {{keys::kEnd}, RunMode::kTraining},
+      {{keys::kCtrlPgDn}, RunMode::kTraining},
+      {{keys::kEnd, keys::kDown}, RunMode::kOperating},
+      {{keys::kPgDn, keys::kCtrlHome}, RunMode::kOperating},
+  };
+  for (const auto& c : cases) {
+    program.state.runMode = RunMode::kOperating;
+    for (keys::PcKey key : c.keys) sim.Press(key);
+    Run(ChooseRunMode, "\t");
+    EXPECT_EQ(program.state.runMode, c.mode);
+  }
+  EXPECT_EQ(sim.Row(11, 13, 42), "Logging style \x18\x19 :  OPERATING ");
+  EXPECT_EQ(sim.Row(12, 32, 42), std::string(11, ' '));
+}
+
+TEST_F(FieldTest, KeyingPortWrapsAndCollapsesToTheChoice) {
+  sim.Press(keys::kUp);
+  Run(ChooseKeyingPort, "\r");
+  EXPECT_EQ(program.state.keyingPort, kPortNone);
+  EXPECT_TRUE(dialog.portFieldLeft);
+  EXPECT_EQ(sim.Row(12, 19, 37), "CW port \x18\x19 :  NONE ");
+  EXPECT_EQ(sim.Row(13, 32, 37), std::string(6, ' '));
+  sim.Press(keys::kDown);
+  Run(ChooseKeyingPort, "\r");
+  EXPECT_EQ(program.state.keyingPort, kPortCom1);
+}
+
+TEST_F(FieldTest, CtrlSInThePortFieldSwitchesTheSidetoneAndItsLegend) {
+  sim.Press(keys::kCtrlS);
+  EXPECT_THROW(ChooseKeyingPort(program, dialog), SimScriptEnded);
+  EXPECT_FALSE(program.state.sidetoneOn);
+  EXPECT_EQ(sim.Row(20, 29, 41), std::string(13, ' '));
+  sim.Press(keys::kCtrlS);
+  sim.Press(keys::kEnter);
+  ChooseKeyingPort(program, dialog);
+  EXPECT_TRUE(program.state.sidetoneOn);
+  EXPECT_EQ(sim.Row(20, 29, 41), "  Ctrl+S =   ");
+  EXPECT_EQ(sim.Row(21, 29, 41), "Sound On/Off ");
+}
+
+TEST_F(FieldTest, AltXEndsTheProgramInEveryField) {
+  for (FieldOperation field :
+       {EditDupesPeriod, EditOwnCall, EditOperatorName, EditTeam, EditAddress, EditEMail,
+        EditSentNumber, ChooseRunMode, ChooseKeyingPort, ConfirmSetup}) {
+    sim.Press(keys::kAltX);
+    try {
+      field(program, dialog);
+      ADD_FAILURE() << "the field went on";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.code, 0);
+    }
+  }
+  EXPECT_FALSE(sim.files().Exists("Q1ABC.INI"));
+}
+
+// ---- The whole dialog ----
+
+const std::vector<std::string> kStationFile = {"Q1ABC", "7111030", "005017", "T191440", "120"};
+
+class SetupDialogTest : public ::testing::Test {
+ protected:
+  SetupDialogTest() {
+    sim.SetStationArgument("Q1ABC");
+    program.state.qsoCapacity = 5000;
+    ShowBanner(sim);
+  }
+  void WriteLog(std::vector<std::string> qsoLines) {
+    std::vector<std::string> lines = {
+        "<START-OF-HEAD>", "Contest  : OLD TEST", "Station  : Q1ABC", "Name     : Anna",
+        "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>",    "<START-OF-LOG>"};
+    lines.insert(lines.end(), qsoLines.begin(), qsoLines.end());
+    sim.files().RewriteFile("Q1ABC.log", lines);
+  }
+  std::vector<std::string> Lines(const std::string& name) {
+    std::vector<std::string> lines;
+    sim.files().ReadLines(name, &lines);
+    return lines;
+  }
+  SimMachine sim;
+  Program program{sim};
+};
+
+TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
+  sim.files().RewriteFile("Q1ABC.INI", kStationFile);
+  WriteLog({"AUG.02.2002  144  CW  12:34:56  Q2AAA      005 017   059 012   1"});
+  sim.Press(keys::kCtrlEnter);
+  SetupDialog(program);
+  EXPECT_TRUE(sim.ScriptEmpty());
+  const ProgramState& s = program.state;
+  EXPECT_EQ(s.dupesPeriod, 30);
+  EXPECT_EQ(s.timingFactor, 120);
+  EXPECT_EQ(s.contestName.str(), "OLD TEST");
+  EXPECT_EQ(s.operatorName.str(), "Anna");
+  EXPECT_EQ(s.qsoCount, 1);
+  // One below the serial after the last QSO read back.
+  EXPECT_EQ(s.serialNumber, 17);
+  EXPECT_NE(s.keyingPortAddress, 0) << "the keying port was prepared";
+  EXPECT_EQ(Lines("Q1ABC.sum")[0], "Contest  : OLD TEST");
+  EXPECT_EQ(Lines("Q1ABC.log")[0], "<START-OF-HEAD>");
+}
+
+TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
+  sim.files().RewriteFile("Q1ABC.INI", kStationFile);
+  for (const char* station : {"Station  :  Q1ABC", "Station  : Q1\tABC"}) {
+    sim.files().RewriteFile("Q1ABC.log",
+                            {"<START-OF-HEAD>", station, "Name     : Anna", "Team     : Club",
+                             "Address  : Street 1", "<END-OF-HEAD>"});
+    Program run(sim);
+    run.state.qsoCapacity = 5000;
+    sim.Press(keys::kCtrlEnter);
+    SetupDialog(run);
+    EXPECT_EQ(run.state.ownCall.str(), "Q1ABC") << station;
+    EXPECT_TRUE(sim.files().Exists("Q1ABC.sum")) << station;
+    EXPECT_FALSE(sim.files().Exists(".sum")) << station;
+  }
+}
+
+TEST_F(SetupDialogTest, PreviousSetupWithoutALogAsksForTheStationData) {
+  sim.files().RewriteFile("Q1ABC.INI", kStationFile);
+  sim.Press(keys::kCtrlEnter);  // dupes period: previous setup
+  EXPECT_THROW(SetupDialog(program), SimScriptEnded);
+  EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
+
+  Program again(sim);
+  again.state.qsoCapacity = 5000;
+  sim.Press(keys::kCtrlEnter);  // dupes period: previous setup
+  sim.Press(keys::kEnter);      // not found. OK?
+  sim.Press(keys::kCtrlEnter);  // own call unchanged: previous setup, but the check finds nothing
+  sim.Press(keys::kEnter);      // not found. OK?
+  EXPECT_THROW(SetupDialog(again), SimScriptEnded);
+  EXPECT_EQ(sim.Row(10, 5, 14), "Name   :  ");
+  EXPECT_EQ(sim.Background(15, 10), kLightGrey);
+}
+
+TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
+  sim.Type("\r\r\r");  // dupes, own call, not found. OK?
+  sim.Type("Anna\rClub\rStreet 1\r\r\r");
+  sim.Type(
+      "\x1b"
+      "000042\r");        // sent number
+  sim.Press(keys::kEnd);  // TRAINING
+  sim.Type("\r");
+  sim.Press(keys::kDown);  // COM2
+  sim.Type("\rY");
+  SetupDialog(program);
+  EXPECT_TRUE(sim.ScriptEmpty());
+  const ProgramState& s = program.state;
+  EXPECT_EQ(s.runMode, RunMode::kTraining);
+  EXPECT_EQ(s.keyingPort, 2);
+  EXPECT_EQ(s.sentExchange.str(), "000042");
+  EXPECT_EQ(s.serialNumber, 41);
+  EXPECT_EQ(Lines("Q1ABC.sum")[2], "Name     : Anna");
+  EXPECT_EQ(Lines("Q1ABC.log")[3], "Name     : Anna");
+  EXPECT_TRUE(sim.files().Exists("Q1ABC.ubn")) << "the mistakes list of the training";
+}
+
+TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
+  sim.Type(
+      "\x1b"
+      "9\r\r\r");
+  sim.Type("Anna\rClub\rStreet 1\r\r\r\r");
+  sim.Press(keys::kDown);  // WRITELOG: no port field
+  sim.Type("\r");
+  EXPECT_THROW(SetupDialog(program), SimScriptEnded);
+  EXPECT_EQ(sim.Row(14, 26, 34), "OK? (Y/N)");
+  EXPECT_EQ(sim.Row(12, 19, 30), std::string(12, ' ')) << "no CW port field";
+
+  Program again(sim);
+  again.state.qsoCapacity = 5000;
+  sim.Type(
+      "\x1b"
+      "9\r\r\r");
+  sim.Type("Anna\rClub\rStreet 1\r\r\r\r");
+  sim.Press(keys::kDown);
+  sim.Type("\rN");
+  EXPECT_THROW(SetupDialog(again), SimScriptEnded);
+  EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  9    min");
+  EXPECT_EQ(again.state.runMode, RunMode::kWriteLog);
+}
+
+TEST_F(SetupDialogTest, TheHintStandsBesideTheFieldsWhenTheStationFileIsComplete) {
+  sim.files().RewriteFile("Q1ABC.INI", kStationFile);
+  EXPECT_THROW(SetupDialog(program), SimScriptEnded);
+  EXPECT_EQ(sim.Row(8, 48, 76), std::string(kPreviousSetupHint));
+  EXPECT_EQ(sim.Row(8, 17, 36), "Dupes period :  30  ");
+}
+
+TEST_F(SetupDialogTest, WriteLogAndTrainingReachTheMainLoop) {
+  for (const char* runModeLine : {"7121030", "7131030"}) {
+    SimMachine machine;
+    machine.SetStationArgument("Q1ABC");
+    machine.files().RewriteFile("Q1ABC.INI", {"Q1ABC", runModeLine, "005017", "T191440", "120"});
+    machine.Press(keys::kCtrlEnter);  // previous setup
+    machine.Press(keys::kEnter);      // Q1ABC.log is not found. OK?
+    machine.Press(keys::kCtrlEnter);  // own call
+    machine.Press(keys::kEnter);      // not found. OK?
+    machine.Type("Anna\rClub\rStreet 1\r\r");
+    machine.Press(keys::kCtrlEnter);  // e-mail: previous setup
+    Program run(machine);
+    try {
+      RunProgram(run);
+    } catch (const SimScriptEnded&) {
+    }
+    EXPECT_TRUE(machine.ScriptEmpty());
+    EXPECT_EQ(machine.Row(1, 8, 26), "RF VHF CHAMPIONSHIP") << runModeLine;
+  }
+}
+
+}  // namespace
+}  // namespace cwlog

@@ -1,0 +1,458 @@
+#include "setup/station_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "core/program.h"
+#include "log/summary.h"
+#include "screen/text_window.h"
+#include "sim/sim_machine.h"
+
+namespace cwlog {
+namespace {
+
+const std::vector<std::string> kCompleteFile = {"Q1ABC", "7111005", "000001", "T191440", "100"};
+
+std::set<std::string> DirectoryNames(const SimMachine& sim) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(sim.directory())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+struct ReadCase {
+  const char* what;
+  std::vector<std::string> lines;
+  int settingsFound;
+  std::function<void(const ProgramState&)> check;
+};
+
+class ReadStationFileTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadStationFileTest, ReadsEachSettingOrKeepsItsDefault) {
+  const ReadCase& c = GetParam();
+  SimMachine sim;
+  Program program(sim);
+  ASSERT_TRUE(sim.files().RewriteFile("Q1ABC.INI", c.lines).ok());
+  program.state.ownCall = "Q1ABC";
+  ReadStationFile(program);
+  EXPECT_EQ(program.state.settingsFound, c.settingsFound);
+  c.check(program.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadStationFileTest,
+    ::testing::Values(
+        ReadCase{"complete", kCompleteFile, 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.ownCall.str(), "Q1ABC");
+                   EXPECT_EQ(s.band, 7);
+                   EXPECT_EQ(s.dupesPeriod, 5);
+                   EXPECT_EQ(s.sentExchange.str(), "000001");
+                   EXPECT_EQ(s.cwSpeedIndex, 14);
+                   EXPECT_EQ(s.pttDelayUnits, 40);
+                   EXPECT_EQ(s.timingFactor, 100);
+                   EXPECT_TRUE(s.timingFactorStored);
+                 }},
+        ReadCase{"every value set",
+                 {"Q1ABC/P", "3237120", "123456", "0AN0955", "250"},
+                 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.ownCall.str(), "Q1ABC/P");
+                   EXPECT_EQ(s.band, 3);
+                   EXPECT_EQ(s.mode, 2);
+                   EXPECT_EQ(s.runMode, RunMode::kTraining);
+                   EXPECT_EQ(s.keyingPort, 7);
+                   EXPECT_EQ(s.dupesPeriod, 120);
+                   EXPECT_EQ(s.sentExchange.str(), "123456");
+                   EXPECT_EQ(s.cutZero, '0');
+                   EXPECT_EQ(s.cutOne, 'A');
+                   EXPECT_EQ(s.cutNine, 'N');
+                   EXPECT_EQ(s.cwSpeedIndex, 9);
+                   EXPECT_EQ(s.pttDelayUnits, 55);
+                   EXPECT_EQ(s.timingFactor, 250);
+                 }},
+        ReadCase{"dupes above 180",
+                 {"Q1ABC", "7111500", "000001", "T191440", "100"},
+                 6,
+                 [](const ProgramState& s) { EXPECT_EQ(s.dupesPeriod, 180); }},
+        ReadCase{"dupes 000 counts and becomes 5",
+                 {"Q1ABC", "7111000", "000001", "T191440", "100"},
+                 6,
+                 [](const ProgramState& s) { EXPECT_EQ(s.dupesPeriod, 5); }},
+        ReadCase{"dupes cut short",
+                 {"Q1ABC", "71115", "000001", "T191440", "100"},
+                 5,
+                 [](const ProgramState& s) { EXPECT_EQ(s.dupesPeriod, 5); }},
+        ReadCase{"unknown band, run mode and port",
+                 {"Q1ABC", "9408005", "000001", "T191440", "100"},
+                 4,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.band, 7);
+                   EXPECT_EQ(s.mode, 1);
+                   EXPECT_EQ(s.runMode, RunMode::kOperating);
+                   EXPECT_EQ(s.keyingPort, 1);
+                 }},
+        ReadCase{"exchange with trailing text",
+                 {"Q1ABC", "7111005", "001002xyz", "T191440", "100"},
+                 6,
+                 [](const ProgramState& s) { EXPECT_EQ(s.sentExchange.str(), "001002"); }},
+        ReadCase{"exchange without digits",
+                 {"Q1ABC", "7111005", "xyz", "T191440", "100"},
+                 5,
+                 [](const ProgramState& s) { EXPECT_EQ(s.sentExchange.str(), ""); }},
+        ReadCase{"keyer line with blanks",
+                 {"Q1ABC", "7111005", "000001", "O N 230", "100"},
+                 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.cutZero, 'O');
+                   EXPECT_EQ(s.cutOne, '1');
+                   EXPECT_EQ(s.cutNine, 'N');
+                   EXPECT_EQ(s.cwSpeedIndex, 14);
+                   EXPECT_EQ(s.pttDelayUnits, 30);
+                 }},
+        ReadCase{"speed step 00 is out of range",
+                 {"Q1ABC", "7111005", "000001", "T19004", "100"},
+                 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.cwSpeedIndex, 14);
+                   EXPECT_EQ(s.pttDelayUnits, 40);
+                 }},
+        ReadCase{"timing factor below 10",
+                 {"Q1ABC", "7111005", "000001", "T191440", "005"},
+                 5,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.timingFactor, 100);
+                   EXPECT_FALSE(s.timingFactorStored);
+                 }},
+        ReadCase{"timing factor 120",
+                 {"Q1ABC", "7111005", "000001", "T191440", "120"},
+                 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.timingFactor, 120);
+                   EXPECT_TRUE(s.timingFactorStored);
+                 }},
+        ReadCase{"first line begins with a blank",
+                 {" Q1ABC", "7111005", "000001", "T191440", "100"},
+                 0,
+                 [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), ""); }},
+        ReadCase{"call of two characters",
+                 {"Q1", "7111005", "000001", "T191440", "100"},
+                 5,
+                 [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1"); }},
+        ReadCase{"call ends at a control character",
+                 {"Q1ABC\x1a", "7111005", "000001", "T191440", "100"},
+                 6,
+                 [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1ABC"); }},
+        ReadCase{"long lines keep 10 characters",
+                 {"Q1ABCDEFGHIJ", "7111005", "0000012345678", "T191440", "100"},
+                 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.ownCall.str(), "Q1ABCDEFGH");
+                   EXPECT_EQ(s.sentExchange.str(), "000001");
+                 }},
+        ReadCase{"two lines only",
+                 {"Q1ABC", "7111005"},
+                 4,
+                 [](const ProgramState& s) { EXPECT_EQ(s.sentExchange.str(), "000001"); }},
+        ReadCase{"lines after the fifth are ignored",
+                 {"Q1ABC", "7111005", "000001", "T191440", "100", "Q9ZZZ", "3333333"},
+                 6,
+                 [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1ABC"); }}),
+    [](const auto& param_info) {
+      std::string name = param_info.param.what;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST(ReadStationFileTest, MissingFileReadsNothing) {
+  SimMachine sim;
+  Program program(sim);
+  program.state.ownCall = "Q1NEW";
+  ReadStationFile(program);
+  EXPECT_EQ(program.state.settingsFound, 0);
+  EXPECT_EQ(program.state.ownCall.str(), "Q1NEW");
+}
+
+TEST(ReadStationFileTest, AReadFailureAfterOpeningEndsTheProgram) {
+  SimMachine sim;
+  Program program(sim);
+  sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
+  sim.FailFileOperations(FileOp::kRead, "Q1ABC.ini", EIO);
+  program.state.ownCall = "Q1ABC";
+  try {
+    ReadStationFile(program);
+    FAIL() << "went on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_NE(exit.code, 0);
+    EXPECT_NE(exit.message.find("Q1ABC.ini"), std::string::npos);
+  }
+}
+
+TEST(ReadStationFileTest, ClearsTheReadOnlyAttribute) {
+  SimMachine sim;
+  Program program(sim);
+  sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
+  std::filesystem::path path = std::filesystem::path(sim.directory()) / "Q1ABC.INI";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  program.state.ownCall = "Q1ABC";
+  ReadStationFile(program);
+  EXPECT_NE(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
+}
+
+TEST(WriteStationFileTest, DefaultsGiveTheFiveLines) {
+  SimMachine sim;
+  Program program(sim);
+  program.state.ownCall = "Q1ABC";
+  WriteStationFile(program);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC.INI", &lines).ok());
+  EXPECT_EQ(lines, kCompleteFile);
+  EXPECT_TRUE(DirectoryNames(sim).count("Q1ABC.INI"));
+}
+
+TEST(WriteStationFileTest, WidthsAreKeptColumnForColumn) {
+  SimMachine sim;
+  Program program(sim);
+  ProgramState& s = program.state;
+  s.ownCall = "Q1ABC/QRP";
+  s.dupesPeriod = 30;
+  s.cwSpeedIndex = 9;
+  s.pttDelayUnits = 150;
+  s.timingFactor = 1234;
+  s.band = kUnknownBand;
+  WriteStationFile(program);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC-QR.INI", &lines).ok());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC/QRP", "9111030", "000001", "T190915", "123"}));
+}
+
+TEST(WriteStationFileTest, WhatIsWrittenIsReadBack) {
+  SimMachine sim;
+  Program first(sim);
+  ProgramState& s = first.state;
+  s.ownCall = "Q1ABC";
+  s.band = 8;
+  s.mode = 3;
+  s.runMode = RunMode::kWriteLog;
+  s.keyingPort = 5;
+  s.dupesPeriod = 200;
+  s.sentExchange = "012345";
+  s.cutZero = 'O';
+  s.cutOne = 'A';
+  s.cutNine = 'N';
+  s.cwSpeedIndex = 9;
+  s.pttDelayUnits = 7;
+  s.timingFactor = 87;
+  WriteStationFile(first);
+
+  Program second(sim);
+  second.state.ownCall = "Q1ABC";
+  ReadStationFile(second);
+  ProgramState& r = second.state;
+  EXPECT_EQ(r.settingsFound, 6);
+  EXPECT_EQ(r.dupesPeriod, 180);  // the one value the reader limits
+  r.dupesPeriod = 200;
+  EXPECT_EQ(StationFileLines(r), StationFileLines(s));
+}
+
+TEST(WriteStationFileTest, AFailureIsIgnoredAndTheOldFileStays) {
+  SimMachine sim;
+  Program program(sim);
+  sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
+  sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.INI", ENOSPC);
+  program.state.ownCall = "Q1ABC";
+  program.state.dupesPeriod = 99;
+  WriteStationFile(program);
+  std::vector<std::string> lines;
+  sim.files().ReadLines("Q1ABC.INI", &lines);
+  EXPECT_EQ(lines, kCompleteFile);
+}
+
+// ---- Choosing the station ----
+
+void AddStationFiles(SimMachine& sim, std::vector<std::string> names) {
+  for (const std::string& name : names) {
+    sim.files().RewriteFile(name + ".INI", {name, "7111005", "000001", "T191440", "100"});
+  }
+}
+
+TEST(ChooseStationTest, ArgumentChoosesWithoutAList) {
+  SimMachine sim;
+  Program program(sim);
+  AddStationFiles(sim, {"Q1ABC", "Q2ABC"});
+  sim.SetStationArgument("q1abc.ini");
+  ChooseStation(program);  // no key is read
+  EXPECT_EQ(program.state.ownCall.str(), "Q1ABC");
+  EXPECT_EQ(program.state.settingsFound, 6);
+  EXPECT_EQ(sim.Row(9, 22, 42), std::string(21, ' '));
+}
+
+TEST(ChooseStationTest, ArgumentForANewStationKeepsTheCall) {
+  SimMachine sim;
+  Program program(sim);
+  sim.SetStationArgument("Q7NEW");
+  ChooseStation(program);
+  EXPECT_EQ(program.state.ownCall.str(), "Q7NEW");
+  EXPECT_EQ(program.state.settingsFound, 0);
+}
+
+TEST(ChooseStationTest, NoStationFileLeavesTheCallEmpty) {
+  SimMachine sim;
+  Program program(sim);
+  ChooseStation(program);
+  EXPECT_EQ(program.state.ownCall.str(), "");
+  EXPECT_EQ(program.state.settingsFound, 0);
+}
+
+TEST(ChooseStationTest, TheOnlyStationFileIsTakenWithoutAQuestion) {
+  SimMachine sim;
+  Program program(sim);
+  AddStationFiles(sim, {"Q1ABC"});
+  ChooseStation(program);
+  EXPECT_EQ(program.state.ownCall.str(), "Q1ABC");
+  EXPECT_EQ(program.state.settingsFound, 6);
+}
+
+TEST(ChooseStationTest, NineFilesListOnlyTheFirstEightFound) {
+  SimMachine sim;
+  Program program(sim);
+  ShowBanner(sim);
+  AddStationFiles(sim, {"Q1A", "Q1B", "Q1C", "Q1D", "Q1E", "Q1F", "Q1G", "Q1H", "Q1I"});
+  std::vector<std::string> found = sim.files().FindBySuffix(".INI");
+  EXPECT_THROW(ChooseStation(program), SimScriptEnded);
+  EXPECT_EQ(sim.Row(9, 22, 30), "Station :");
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(sim.Row(8 + i, 32, 42), " " + found[i - 1].substr(0, 3) + std::string(7, ' '));
+  }
+  EXPECT_EQ(sim.Row(17, 32, 42), std::string(11, ' '));
+  EXPECT_EQ(sim.Background(33, 9), kLightGrey);
+  EXPECT_EQ(sim.Foreground(33, 9), kBlack);
+  EXPECT_EQ(sim.Background(33, 10), kGreen);
+  EXPECT_EQ(sim.Foreground(33, 10), kWhite);
+}
+
+TEST(ChooseStationTest, TheBarFollowsTheKeysAndAFullLengthNameStaysVisible) {
+  SimMachine sim;
+  Program program(sim);
+  AddStationFiles(sim, {"Q1ABCDEFGH", "Q2ABC"});
+  std::vector<std::string> found = sim.files().FindBySuffix(".INI");
+  sim.Press(keys::kDown);
+  EXPECT_THROW(ChooseStation(program), SimScriptEnded);
+  EXPECT_EQ(sim.Background(33, 9), kGreen);
+  EXPECT_EQ(sim.Background(33, 10), kLightGrey);
+  for (int row = 9; row <= 10; ++row) {
+    std::string name = found[static_cast<std::size_t>(row - 9)];
+    EXPECT_EQ(sim.Row(row, 32, 42).substr(0, name.size() - 3),
+              " " + name.substr(0, name.size() - 4));
+  }
+  EXPECT_EQ(sim.console().cursorColumn(), 31);
+  EXPECT_EQ(sim.console().cursorRow(), 9);
+}
+
+struct ListCase {
+  const char* what;
+  std::vector<keys::PcKey> keys;
+  int chosen;  // 1-based position in the list
+};
+
+class StationListScreenTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(StationListScreenTest, KeysMoveTheSelection) {
+  SimMachine sim;
+  Program program(sim);
+  ShowBanner(sim);
+  AddStationFiles(sim, {"Q1AA", "Q1BB", "Q1CC"});
+  std::vector<std::string> found = sim.files().FindBySuffix(".INI");
+  for (keys::PcKey key : GetParam().keys) sim.Press(key);
+  ChooseStation(program);
+  std::string expected = found[static_cast<std::size_t>(GetParam().chosen - 1)];
+  EXPECT_EQ(program.state.ownCall.str(), expected.substr(0, expected.find('.')));
+  EXPECT_EQ(program.state.settingsFound, 6);
+  EXPECT_TRUE(sim.ScriptEmpty());
+  EXPECT_EQ(sim.Row(9, 22, 42), std::string(21, ' '));
+  EXPECT_EQ(sim.Background(33, 9), kGreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StationListScreenTest,
+    ::testing::Values(
+        ListCase{"Enter", {keys::kEnter}, 1}, ListCase{"CtrlEnter", {keys::kCtrlEnter}, 1},
+        ListCase{"UpFromFirstWraps", {keys::kUp, keys::kEnter}, 3},
+        ListCase{"DownFromLastWraps", {keys::kEnd, keys::kDown, keys::kEnter}, 1},
+        ListCase{"Down", {keys::kDown, keys::kEnter}, 2},
+        ListCase{"PgDnThenHome", {keys::kPgDn, keys::kHome, keys::kEnter}, 1},
+        ListCase{"PgUp", {keys::kDown, keys::kPgUp, keys::kEnter}, 1},
+        ListCase{"OtherKeysIgnored",
+                 {keys::Char('X'), keys::kF1, keys::kEsc, keys::kDown, keys::kTab, keys::kEnter},
+                 2}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+TEST(ChooseStationTest, AltXOnTheListEndsTheProgram) {
+  SimMachine sim;
+  Program program(sim);
+  AddStationFiles(sim, {"Q1AA", "Q1BB"});
+  sim.Press(keys::kAltX);
+  try {
+    ChooseStation(program);
+    FAIL() << "went on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+  EXPECT_EQ(sim.Background(1, 1), kBlack);
+}
+
+// What the command line may hold, and where the station's files then go: always into the
+// directory, under the name the call gives, or nowhere when the argument names no station (the
+// only station file of the directory is then taken, as without an argument).
+struct ArgumentCase {
+  const char* what;
+  std::string argument;
+  std::string ownCall;
+  std::string stationFile;
+};
+
+class StationArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(StationArgumentTest, FilesStayInTheDirectory) {
+  const ArgumentCase& c = GetParam();
+  SimMachine sim;
+  Program program(sim);
+  AddStationFiles(sim, {"Q9ZZ"});
+  sim.SetStationArgument(c.argument);
+  ChooseStation(program);
+  EXPECT_EQ(program.state.ownCall.str(), c.ownCall);
+  WriteStationFile(program);
+  WriteSummaryHead(program);
+  std::string base = c.stationFile.substr(0, c.stationFile.size() - 4);
+  std::set<std::string> expected = {"Q9ZZ.INI", c.stationFile, base + ".sum"};
+  EXPECT_EQ(DirectoryNames(sim), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, StationArgumentTest,
+    ::testing::Values(ArgumentCase{"FileName", "q1abc.ini", "Q1ABC", "Q1ABC.INI"},
+                      ArgumentCase{"Portable", "q1abc/p", "Q1ABC/P", "Q1ABC-P.INI"},
+                      ArgumentCase{"Backslash", "a\\b", "A\\B", "A-B.INI"},
+                      ArgumentCase{"AbsolutePath", "/tmp/x", "/TMP/X", "-TMP-X.INI"},
+                      ArgumentCase{"ParentDirectory", "../x", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"ParentWithBackslash", "..\\x", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"Empty", "", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"OnlyASuffix", ".INI", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"ControlCharacters", "Q1\x1b[2J", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"Newline", "Q1\nABC", "Q9ZZ", "Q9ZZ.INI"},
+                      ArgumentCase{"VeryLong", std::string(5000, 'q'), std::string(10, 'Q'),
+                                   "QQQQQQQQ.INI"},
+                      ArgumentCase{"Blank", "Q1 ABC", "Q1", "Q1.INI"},
+                      ArgumentCase{"Wildcard", "q1*", "Q1*", "Q1*.INI"}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+}  // namespace
+}  // namespace cwlog
