@@ -12,7 +12,11 @@ ShortString<10> PadCall(std::string_view call) {
   return ShortString<10>(std::string_view(padded));
 }
 
-uint16_t MinutesSince(uint16_t now, uint16_t then) { return static_cast<uint16_t>(now - then); }
+uint16_t MinutesSince(uint16_t now, uint16_t then) {
+  constexpr int kMinutesPerDay = 1440;
+  if (then >= kMinutesPerDay) return UINT16_MAX;
+  return static_cast<uint16_t>((now - then + kMinutesPerDay) % kMinutesPerDay);
+}
 
 IndexPosition SearchIndex(const WorkedCallIndex& index, const ShortString<10>& paddedCall) {
   // std::string compares as unsigned char codes, the plain character-code order of the index.

@@ -17,8 +17,10 @@ class Program;
 // `call` filled with blanks (or cut) to exactly 10 characters: the form of the index and the log.
 ShortString<10> PadCall(std::string_view call);
 
-// Minutes from `then` to `now` as unsigned 16-bit words (modulo 65536): a time earlier in the day
-// gives a large number, and kNeverWorked gives now + 536.
+// Minutes from `then` to `now`, both minutes of the day (0..1439), going round midnight: a QSO at
+// 23:58 is 4 minutes old at 00:02. Only the minute of the day is kept, so a QSO of the day before
+// at a later minute counts as that many minutes old too. A call never worked (kNeverWorked) is
+// older than any dupe period: the result is then 65535.
 uint16_t MinutesSince(uint16_t now, uint16_t then);
 
 // Where a padded call stands in the index: `found` with its 1-based position, or the 1-based

@@ -155,13 +155,20 @@ TEST_F(StatusDisplayTest, SingleMatchOffersCompletion) {
   EXPECT_EQ(s.completionCall.str(), "DL1ABC");
 }
 
-TEST_F(StatusDisplayTest, QsoAt2358IsNotRecentAt0002) {
+TEST_F(StatusDisplayTest, QsoAt2358IsStillRecentAt0002AndNoLongerAt0003) {
   AddIndexCall("DL1ABC", 23 * 60 + 58);
+  AddIndexCall("DL1ABD", 23 * 60 + 58);
   s.nowMinuteOfDay = 2;
-  SetEntry("DL1ABC", "");
+  SetEntry("DL1ABD", "");
   ShowPartialMatches(program);
-  EXPECT_FALSE(s.isDupe);
+  EXPECT_TRUE(s.isDupe);
+  EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");
+  SetEntry("DL1AB", "");
+  ShowPartialMatches(program);
   EXPECT_EQ(sim.Row(2, 53, 66), "DL1ABC    :58 ");
+  EXPECT_EQ(sim.Foreground(53, 2), kRed);
+  s.nowMinuteOfDay = 3;
+  ShowPartialMatches(program);
   EXPECT_EQ(sim.Foreground(53, 2), kWhite);
 }
 

@@ -59,11 +59,11 @@ TEST_F(WorkedCallsTest, ACallCountsAgainOnceThePeriodHasPassedAndADupeRestartsIt
       {5, {600, 604, 608, 613}, {true, false, false, true}},
       {5, {600, 600}, {true, false}},
       {1, {600, 601}, {true, true}},
-      // Over midnight the 16-bit difference wraps to a large number: a repeat three minutes later
-      // (23:58, then 00:01) counts as a new QSO, not as a dupe.
+      // The period goes round midnight: 23:58, then 00:01 is a dupe; 00:03 is five minutes on.
+      {5, {1438, 1}, {true, false}},
       {5, {1438, 3}, {true, true}},
-      {5, {1438, 1}, {true, true}},
-      // A repeat later in the same day is measured plainly, whatever day it really is.
+      {5, {1439, 0, 5}, {true, false, true}},
+      // A repeat later in the same day is measured plainly.
       {5, {3, 1438}, {true, true}},
   };
   for (const auto& c : kCases) {
@@ -79,15 +79,13 @@ TEST_F(WorkedCallsTest, ACallCountsAgainOnceThePeriodHasPassedAndADupeRestartsIt
   }
 }
 
-TEST_F(WorkedCallsTest, AListedCallNeverWorkedIsMeasuredFromMinute536BeforeMidnight) {
+TEST_F(WorkedCallsTest, AListedCallNeverWorkedCountsWhateverThePeriodAndTheTime) {
+  EXPECT_EQ(MinutesSince(0, kNeverWorked), UINT16_MAX);
+  program.state.dupesPeriod = 999;  // the largest the setup dialog takes
   ASSERT_TRUE(InsertIndexEntry(program.state.workedCalls, PadCall("Q1LST"), kNeverWorked));
-  EXPECT_EQ(MinutesSince(0, kNeverWorked), 536);
-  program.state.dupesPeriod = 537;
-  EXPECT_FALSE(Stamp("Q1LST", 0));
+  EXPECT_TRUE(Stamp("Q1LST", 0));
   EXPECT_EQ(TimeOf("Q1LST"), 0);
-
-  ASSERT_TRUE(InsertIndexEntry(program.state.workedCalls, PadCall("Q2LST"), kNeverWorked));
-  EXPECT_TRUE(Stamp("Q2LST", 1));
+  EXPECT_FALSE(Stamp("Q1LST", 998)) << "now worked: within the period";
 }
 
 TEST_F(WorkedCallsTest, InsertionKeepsThePlainCharacterOrderInEveryPosition) {
