@@ -4,7 +4,6 @@
 
 namespace cwlog {
 void BuildMorseTable(Program&) {}
-void LoadMessageTexts(Program&) {}
 void EnterQsoTime(Program&) {}
 void EditLog(Program&) {}
 void CalibrateTiming(Program&) {}

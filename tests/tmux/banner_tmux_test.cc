@@ -22,8 +22,21 @@ TEST_F(BannerTmuxTest, ShowsTheBannerRespondsToAKeyAndQuitsWithAltX) {
   EXPECT_NE(rows[0].find("RF VHF CHAMPIONSHIP"), std::string::npos);
   EXPECT_NE(rows[24].find("┘"), std::string::npos) << "the frame's corner at column 79, row 25";
   EXPECT_NE(rows[1].find("═"), std::string::npos);
+  // No Texts.lst in a fresh directory: the program says so and waits; a key goes on to the
+  // setup dialog.
+  EXPECT_TRUE(session.WaitFor("File \"Texts.lst\" is not found"));
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitFor("Alt+H = HELP")) << session.CaptureText();
+  ASSERT_TRUE(session.WaitFor("Dupes period :")) << session.CaptureText();
+  session.SendKeys({"M-x"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST_F(BannerTmuxTest, ATooSmallTerminalIsAskedToGrowAndTheScreenComesBackWhenItDoes) {
+  TmuxSession session({}, {}, 70, 20);
+  ASSERT_TRUE(session.WaitFor("Please enlarge the terminal to 80x25")) << session.CaptureText();
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitFor("GOOD LUCK IN THE CONTEST!")) << session.CaptureText();
+  EXPECT_NE(session.CaptureText().find("RF VHF CHAMPIONSHIP"), std::string::npos);
   session.SendKeys({"M-x"});
   EXPECT_EQ(session.WaitForExit(), 0);
 }
