@@ -105,6 +105,15 @@ bool TmuxSession::WaitFor(const std::string& text, double seconds) {
   return false;
 }
 
+bool TmuxSession::WaitForGone(const std::string& text, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (CaptureText().find(text) == std::string::npos) return true;
+    Pause();
+  }
+  return false;
+}
+
 int TmuxSession::WaitForExit(double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {

@@ -25,6 +25,9 @@ class TmuxSession {
   std::string CaptureText();
   // Polls the screen until `text` appears (true) or about `seconds` have passed (false).
   bool WaitFor(const std::string& text, double seconds = 10);
+  // Polls until `text` is no longer on the screen (true) or about `seconds` have passed (false):
+  // how a test sees that a key which leaves no text of its own (Esc) has been taken.
+  bool WaitForGone(const std::string& text, double seconds = 10);
   // Polls until the program has ended; its exit status, or -1 when it is still running.
   int WaitForExit(double seconds = 10);
   void Resize(int width, int height);
