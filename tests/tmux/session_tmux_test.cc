@@ -113,8 +113,8 @@ class SessionTmuxTest : public ::testing::Test {
 
   // Starts the program in the test's directory and takes it past the start-up notice about
   // the missing CW texts to the setup dialog's first field.
-  std::unique_ptr<TmuxSession> StartToDialog(std::vector<std::string> arguments = {}) {
-    auto session = std::make_unique<TmuxSession>(std::move(arguments), directory_.string());
+  std::unique_ptr<TmuxSession> StartToDialog() {
+    auto session = std::make_unique<TmuxSession>(std::vector<std::string>{}, directory_.string());
     EXPECT_TRUE(session->WaitFor("File \"Texts.lst\" is not found")) << session->CaptureText();
     session->SendKeys({"Enter"});
     EXPECT_TRUE(session->WaitFor("Dupes period :")) << session->CaptureText();
@@ -157,9 +157,8 @@ class SessionTmuxTest : public ::testing::Test {
 // dupe with its earlier QSO, and a second start (through the dialog, which now takes the
 // station data from the log head) continues the serial and the dupes from the file.
 TEST_F(SessionTmuxTest, AQsoLandsInTheLogAndASecondStartContinuesSerialAndDupes) {
-  const std::vector<std::string> kIdentity = {"Station  : DL1ABC", "Name     : Hans",
-                                              "Team     : DARC", "Address  : Berlin",
-                                              "E-mail   : "};
+  const std::vector<std::string> identity = {"Station  : DL1ABC", "Name     : Hans",
+                                             "Team     : DARC", "Address  : Berlin", "E-mail   : "};
   {
     auto session = StartToDialog();
     ASSERT_TRUE(AtThen(*session, "Dupes period :", {"Enter"}));
@@ -180,7 +179,7 @@ TEST_F(SessionTmuxTest, AQsoLandsInTheLogAndASecondStartContinuesSerialAndDupes)
     std::string qso =
         Fill("{D}  144  CW  {1}  DK2XYZ     000 001   059 012   1", date_, {{'1', time}});
     EXPECT_EQ(qso.size(), 64u);
-    std::vector<std::string> log = LogHead(kIdentity);
+    std::vector<std::string> log = LogHead(identity);
     log.push_back(qso);
     // The next exchange passes on the second group received; the file is complete already.
     ASSERT_TRUE(session->WaitFor("012002"));
@@ -226,7 +225,7 @@ TEST_F(SessionTmuxTest, AQsoLandsInTheLogAndASecondStartContinuesSerialAndDupes)
     ASSERT_FALSE(second.empty()) << session->CaptureText();
     EXPECT_TRUE(session->WaitFor("002003")) << session->CaptureText();
     // The log was written anew with the head from the log head it had; every QSO is on disk.
-    std::vector<std::string> log = LogHead(kIdentity);
+    std::vector<std::string> log = LogHead(identity);
     log.push_back(
         Fill("{D}  144  CW  {1}  DK2XYZ     000 001   059 012   1", date_, {{'1', first}}));
     log.push_back(
@@ -260,6 +259,7 @@ TEST_F(SessionTmuxTest, ANewStationsRunAndItsContinuationWriteTheFilesExactly) {
       "{D}  144  CW  {4}  HA5XX      007 010   000 001   1"};
   std::map<char, std::string> times;
   std::string firstLog;
+  std::string measured;
   {
     auto session = StartToDialog();
     // The dupes period: the default 5 rubbed out, 0 refused, 10 taken.
@@ -305,8 +305,15 @@ TEST_F(SessionTmuxTest, ANewStationsRunAndItsContinuationWriteTheFilesExactly) {
     std::vector<std::string> summary = summaryHead;
     summary.insert(summary.end(), table.begin(), table.end());
     EXPECT_EQ(ReadFile(directory_ / "DL1ABC-P.sum"), CrLf(summary));
-    EXPECT_EQ(ReadFile(directory_ / "DL1ABC-P.INI"),
-              CrLf({"DL1ABC/P", "7117010", "007010", "T191440", "100"}));
+    // The PTT delay in timing units and the timing factor (the end of lines 4 and 5) are what
+    // the start-up measured on this machine; the next start takes them over unchanged.
+    std::string stationFile = ReadFile(directory_ / "DL1ABC-P.INI");
+    std::smatch timing;
+    EXPECT_TRUE(std::regex_match(
+        stationFile, timing,
+        std::regex("DL1ABC/P\r\n7117010\r\n007010\r\n(T1914[0-9]{2}\r\n[0-9]{3}\r\n)")))
+        << stationFile;
+    measured = timing.size() > 1 ? timing[1].str() : "";
   }
   {
     // One station file: no list; its complete settings offer the previous setup, and the log
@@ -338,7 +345,7 @@ TEST_F(SessionTmuxTest, ANewStationsRunAndItsContinuationWriteTheFilesExactly) {
   summary.insert(summary.end(), table.begin(), table.end());
   EXPECT_EQ(ReadFile(directory_ / "DL1ABC-P.sum"), CrLf(summary));
   EXPECT_EQ(ReadFile(directory_ / "DL1ABC-P.INI"),
-            CrLf({"DL1ABC/P", "7117010", "001011", "T191440", "100"}));
+            CrLf({"DL1ABC/P", "7117010", "001011"}) + measured);
 }
 
 // Two station files: the list shows both, Down moves the bar, Enter takes the station, whose
