@@ -22,6 +22,8 @@ constexpr int kMatchLeft = 53, kMatchRight = 80, kMatchTop = 2, kMatchBottom = 2
 constexpr int kMatchRowsPerColumn = 19, kMatchCellWidth = 14;
 constexpr int kLogWindowRows = 17;
 constexpr int kMinutesPerDay = 1440;
+// The notice stands on the top line of the log frame, which nothing else writes over.
+constexpr int kNoticeLeft = 4, kNoticeRow = 3;
 
 std::string TwoDigits(int value) {
   std::string text = std::to_string(value);
@@ -98,6 +100,17 @@ void DrawMatch(Program& program, int number, std::string_view call, uint16_t min
   if (minuteOfDay < kMinutesPerDay) console.Write(":" + RightAligned(minuteOfDay % 60, 2));
 }
 
+// Once a new call has found the index full of worked calls, the top line of the log frame says
+// so for the rest of the run; it is drawn with the log window, so any redraw keeps it.
+void ShowCallsLeftOutNotice(Program& program) {
+  Console& console = program.console();
+  console.Window(kNoticeLeft, kNoticeRow,
+                 kNoticeLeft + static_cast<int>(kCallsLeftOutNotice.size()), kNoticeRow);
+  console.TextBackground(kLightGrey);
+  console.TextColor(kRed);
+  console.Write(kCallsLeftOutNotice);
+}
+
 }  // namespace
 
 void DrawMainScreen(Program& program) {
@@ -166,6 +179,7 @@ void ShowRate(Program& program) {
 void ShowRecentQsos(Program& program) {
   const ProgramState& s = program.state;
   Console& console = program.console();
+  if (s.workedCalls.callsLeftOut) ShowCallsLeftOutNotice(program);
   TextWindow(program.machine, 4, 4, 51, 20, kLightGrey, kBlack);
   int first = s.qsoCount > kLogWindowRows - 1 ? s.qsoCount - (kLogWindowRows - 1) : 1;
   int shown = s.qsoCount - first + 1;
