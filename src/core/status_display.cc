@@ -1,5 +1,6 @@
 #include "core/status_display.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -302,6 +303,29 @@ bool MayInsert(char key, std::size_t position) {
   return false;
 }
 
+bool IsDigitAt(std::string_view text, std::size_t at) { return text[at] >= '0' && text[at] <= '9'; }
+
+int DaysInMonth(int month, int year) {
+  constexpr std::array<int, 13> kDays = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leapYear = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leapYear ? 29 : kDays[static_cast<std::size_t>(month)];
+}
+
+// Whether the typed text is a date the log can carry: a month name with its point, a day that
+// month has, a point and a four-digit year. Typing into a full text shifts the characters, so the
+// positions alone do not make a date.
+bool IsCompleteDate(std::string_view text) {
+  if (text.size() != kDateLength || text[6] != '.') return false;
+  auto name = std::find(kMonthNames.begin() + 1, kMonthNames.end(), text.substr(0, 4));
+  if (name == kMonthNames.end()) return false;
+  for (std::size_t at : {4, 5, 7, 8, 9, 10}) {
+    if (!IsDigitAt(text, at)) return false;
+  }
+  int day = std::stoi(std::string(text.substr(4, 2)));
+  int year = std::stoi(std::string(text.substr(7, 4)));
+  return day >= 1 && day <= DaysInMonth(static_cast<int>(name - kMonthNames.begin()), year);
+}
+
 }  // namespace
 
 void EnterDate(Program& program) {
@@ -330,7 +354,7 @@ void EnterDate(Program& program) {
         --position;
       }
     } else if (code == 13 || code == 27 || scan == 49) {
-      if (text.size() == kDateLength) break;
+      if (IsCompleteDate(text)) break;
     } else if (scan == 83) {
       if (position <= text.size() && text[position - 1] != '.') text.DeleteAt(position);
     } else if (scan == 71) {

@@ -42,8 +42,8 @@ void StepBand(Program& program, int direction);
 void SetMode(Program& program, int mode);
 // dateText ("AUG.02") and yearText from the system date.
 void ReadDate(Program& program);
-// The date editor of WRITELOG: the operator types "MMM.DD.YYYY"; it finishes only on a complete
-// text of 11 characters.
+// The date editor of WRITELOG: the operator types "MMM.DD.YYYY"; Enter, Esc or Alt+N finish it
+// only on a real date (a month name of the table, a day that month has, a four-digit year).
 void EnterDate(Program& program);
 
 }  // namespace cwlog
