@@ -68,6 +68,9 @@ struct WorkedCallIndex {
   int indexCount = 0;
   std::vector<ShortString<10>> indexCalls;  // [0] unused; 1..indexCount
   std::vector<uint16_t> indexTimes;         // [0] unused; 1..indexCount
+  // Set for the rest of the run once a new call found every entry worked and was counted without
+  // entering the index: its later dupes cannot be found.
+  bool callsLeftOut = false;
 
   WorkedCallIndex() : indexCalls(kMaxIndexEntries + 1), indexTimes(kMaxIndexEntries + 1, 0) {}
 };

@@ -1,5 +1,6 @@
 #include "core/status_display.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ constexpr int kMatchLeft = 53, kMatchRight = 80, kMatchTop = 2, kMatchBottom = 2
 constexpr int kMatchRowsPerColumn = 19, kMatchCellWidth = 14;
 constexpr int kLogWindowRows = 17;
 constexpr int kMinutesPerDay = 1440;
+// The notice stands on the top line of the log frame, which nothing else writes over.
+constexpr int kNoticeLeft = 4, kNoticeRow = 3;
 
 std::string TwoDigits(int value) {
   std::string text = std::to_string(value);
@@ -98,6 +101,17 @@ void DrawMatch(Program& program, int number, std::string_view call, uint16_t min
   if (minuteOfDay < kMinutesPerDay) console.Write(":" + RightAligned(minuteOfDay % 60, 2));
 }
 
+// Once a new call has found the index full of worked calls, the top line of the log frame says
+// so for the rest of the run; it is drawn with the log window, so any redraw keeps it.
+void ShowCallsLeftOutNotice(Program& program) {
+  Console& console = program.console();
+  console.Window(kNoticeLeft, kNoticeRow,
+                 kNoticeLeft + static_cast<int>(kCallsLeftOutNotice.size()), kNoticeRow);
+  console.TextBackground(kLightGrey);
+  console.TextColor(kRed);
+  console.Write(kCallsLeftOutNotice);
+}
+
 }  // namespace
 
 void DrawMainScreen(Program& program) {
@@ -166,6 +180,7 @@ void ShowRate(Program& program) {
 void ShowRecentQsos(Program& program) {
   const ProgramState& s = program.state;
   Console& console = program.console();
+  if (s.workedCalls.callsLeftOut) ShowCallsLeftOutNotice(program);
   TextWindow(program.machine, 4, 4, 51, 20, kLightGrey, kBlack);
   int first = s.qsoCount > kLogWindowRows - 1 ? s.qsoCount - (kLogWindowRows - 1) : 1;
   int shown = s.qsoCount - first + 1;
@@ -288,6 +303,29 @@ bool MayInsert(char key, std::size_t position) {
   return false;
 }
 
+bool IsDigitAt(std::string_view text, std::size_t at) { return text[at] >= '0' && text[at] <= '9'; }
+
+int DaysInMonth(int month, int year) {
+  constexpr std::array<int, 13> kDays = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leapYear = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leapYear ? 29 : kDays[static_cast<std::size_t>(month)];
+}
+
+// Whether the typed text is a date the log can carry: a month name with its point, a day that
+// month has, a point and a four-digit year. Typing into a full text shifts the characters, so the
+// positions alone do not make a date.
+bool IsCompleteDate(std::string_view text) {
+  if (text.size() != kDateLength || text[6] != '.') return false;
+  auto name = std::find(kMonthNames.begin() + 1, kMonthNames.end(), text.substr(0, 4));
+  if (name == kMonthNames.end()) return false;
+  for (std::size_t at : {4, 5, 7, 8, 9, 10}) {
+    if (!IsDigitAt(text, at)) return false;
+  }
+  int day = std::stoi(std::string(text.substr(4, 2)));
+  int year = std::stoi(std::string(text.substr(7, 4)));
+  return day >= 1 && day <= DaysInMonth(static_cast<int>(name - kMonthNames.begin()), year);
+}
+
 }  // namespace
 
 void EnterDate(Program& program) {
@@ -316,7 +354,7 @@ void EnterDate(Program& program) {
         --position;
       }
     } else if (code == 13 || code == 27 || scan == 49) {
-      if (text.size() == kDateLength) break;
+      if (IsCompleteDate(text)) break;
     } else if (scan == 83) {
       if (position <= text.size() && text[position - 1] != '.') text.DeleteAt(position);
     } else if (scan == 71) {

@@ -4,12 +4,17 @@
 // date (read from the system, or typed in WRITELOG).
 #pragma once
 
+#include <string_view>
+
 namespace cwlog {
 
 class Program;
 
 // Partial matches shown at most: two columns of 19 in the window's columns 53..80.
 inline constexpr int kMaxShownMatches = 38;
+// Shown on the log frame once a new call could not enter the index of worked calls.
+inline constexpr std::string_view kCallsLeftOutNotice =
+    " Dupes of calls beyond 2000 cannot be checked ";
 
 // The title bar, the log frame and its title, the flag and the fixed texts of the entry line.
 void DrawMainScreen(Program& program);
@@ -20,7 +25,8 @@ void UpdateClock(Program& program);
 // The rate over the ten minutes before the current one; starts the current minute's slot at 0.
 void ShowRate(Program& program);
 // The log window: the newest 17 QSOs, the newest on the bottom row; in OPERATING and TRAINING
-// those still within the dupe period in white.
+// those still within the dupe period in white. Once calls have been left out of the index, also
+// the notice on the top line of the log frame (columns 4..49 of row 3).
 void ShowRecentQsos(Program& program);
 // Lists the index calls that contain the typed call (two characters or more), sets completionCall
 // when exactly one matches and isDupe when the typed call was worked within the dupe period, with
@@ -36,8 +42,8 @@ void StepBand(Program& program, int direction);
 void SetMode(Program& program, int mode);
 // dateText ("AUG.02") and yearText from the system date.
 void ReadDate(Program& program);
-// The date editor of WRITELOG: the operator types "MMM.DD.YYYY"; it finishes only on a complete
-// text of 11 characters.
+// The date editor of WRITELOG: the operator types "MMM.DD.YYYY"; Enter, Esc or Alt+N finish it
+// only on a real date (a month name of the table, a day that month has, a four-digit year).
 void EnterDate(Program& program);
 
 }  // namespace cwlog

@@ -123,11 +123,8 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
          FitField(points1, 1);
 }
 
-std::vector<std::string> LogHeadLines(Program& program) {
-  const ProgramState& s = program.state;
-  const std::string dashes(65, '-');
+std::vector<std::string> StationIdentityLines(const ProgramState& s) {
   std::vector<std::string> lines = {
-      "<START-OF-HEAD>",
       "Contest  : " + s.contestName.str(),
       "Station  : " + s.ownCall.str(),
       "Name     : " + s.operatorName.str(),
@@ -136,7 +133,16 @@ std::vector<std::string> LogHeadLines(Program& program) {
   for (const ShortString<60>& address : s.addressLines) {
     if (!address.empty()) lines.push_back("Address  : " + address.str());
   }
-  lines.insert(lines.end(), {"E-mail   : " + s.email.str(), "Equipment:", "Antennae :",
+  lines.push_back("E-mail   : " + s.email.str());
+  return lines;
+}
+
+std::vector<std::string> LogHeadLines(Program& program) {
+  const std::string dashes(65, '-');
+  std::vector<std::string> lines = {"<START-OF-HEAD>"};
+  std::vector<std::string> identity = StationIdentityLines(program.state);
+  lines.insert(lines.end(), identity.begin(), identity.end());
+  lines.insert(lines.end(), {"Equipment:", "Antennae :",
                              "Comments :", std::string(kEndOfHead), dashes,
                              "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS",
                              dashes, "<START-OF-LOG>"});

@@ -13,6 +13,7 @@
 namespace cwlog {
 
 class Program;
+struct ProgramState;
 
 // The base of every per-station file name: `ownCall` cut before its first blank (the setup field
 // itself is cut, and stays so), its first 8 characters, each '/' and '\' turned into '-'.
@@ -39,6 +40,9 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
                           std::string_view received6, std::string_view points1);
 
 // The head block of the current setup, from "<START-OF-HEAD>" to "<START-OF-LOG>".
+// The lines that name the contest and the station, shared by the log head and the summary head:
+// contest, station, name, team, the address lines that are not empty, e-mail.
+std::vector<std::string> StationIdentityLines(const ProgramState& s);
 std::vector<std::string> LogHeadLines(Program& program);
 // Creates the log (an existing one is replaced) holding the head block only, in one rewrite; a
 // failure ends the program through FailFileOperation.

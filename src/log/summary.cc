@@ -133,16 +133,7 @@ void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
 std::string SummaryFileName(Program& program) { return FileBaseName(program) + ".sum"; }
 
 std::vector<std::string> SummaryHeadLines(const ProgramState& s) {
-  std::vector<std::string> lines = {
-      "Contest  : " + s.contestName.str(),
-      "Station  : " + s.ownCall.str(),
-      "Name     : " + s.operatorName.str(),
-      "Team     : " + s.team.str(),
-  };
-  for (const ShortString<60>& address : s.addressLines) {
-    if (!address.empty()) lines.push_back("Address  : " + address.str());
-  }
-  lines.push_back("E-mail   : " + s.email.str());
+  std::vector<std::string> lines = StationIdentityLines(s);
   lines.push_back("Equipment: " + s.equipment.str());
   lines.push_back("Antennae : " + s.antennae.str());
   lines.push_back("Comments : " + s.comments.str());

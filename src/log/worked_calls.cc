@@ -40,19 +40,81 @@ int FindIndexEntry(const WorkedCallIndex& index, const ShortString<10>& paddedCa
   return at.found ? at.position : 0;
 }
 
+namespace {
+
+using Offset = std::ptrdiff_t;
+
+void PutEntry(WorkedCallIndex& index, int position, const ShortString<10>& paddedCall,
+              uint16_t minuteOfDay) {
+  index.indexCalls[static_cast<std::size_t>(position)] = paddedCall;
+  index.indexTimes[static_cast<std::size_t>(position)] = minuteOfDay;
+}
+
+// Entries first..last (1-based, inclusive) move `step` places (+1 up, -1 down), each with its
+// time.
+void ShiftEntries(WorkedCallIndex& index, int first, int last, int step) {
+  if (first > last) return;
+  auto calls = index.indexCalls.begin();
+  auto times = index.indexTimes.begin();
+  Offset from = first, to = Offset{last} + 1;
+  if (step > 0) {
+    std::move_backward(calls + from, calls + to, calls + to + 1);
+    std::move_backward(times + from, times + to, times + to + 1);
+  } else {
+    std::move(calls + from, calls + to, calls + from - 1);
+    std::move(times + from, times + to, times + from - 1);
+  }
+}
+
+// The never-worked entry nearest to the place where a new call belongs (between entries
+// position - 1 and position), the one before on a tie; 0 when every entry has been worked.
+int NearestListedEntry(const WorkedCallIndex& index, int position) {
+  for (int below = position - 1, above = position; below >= 1 || above <= index.indexCount;
+       --below, ++above) {
+    if (below >= 1 && index.indexTimes[static_cast<std::size_t>(below)] == kNeverWorked) {
+      return below;
+    }
+    if (above <= index.indexCount &&
+        index.indexTimes[static_cast<std::size_t>(above)] == kNeverWorked) {
+      return above;
+    }
+  }
+  return 0;
+}
+
+// A full index makes room for a worked call by dropping the listed call nearest to its place:
+// listed calls are only hints for the partial-match window, while worked calls are what the dupe
+// check needs. The entries between the two move by one, so the order holds. Returns false when
+// every entry has been worked.
+bool TakeListedPlace(WorkedCallIndex& index, int position, const ShortString<10>& paddedCall,
+                     uint16_t minuteOfDay) {
+  int listed = NearestListedEntry(index, position);
+  if (listed == 0) return false;
+  if (listed < position) {
+    ShiftEntries(index, listed + 1, position - 1, -1);
+    PutEntry(index, position - 1, paddedCall, minuteOfDay);
+  } else {
+    ShiftEntries(index, position, listed - 1, +1);
+    PutEntry(index, position, paddedCall, minuteOfDay);
+  }
+  return true;
+}
+
+// Inserts at `position` of an index that has room, moving the entries from there up by one.
+void InsertAt(WorkedCallIndex& index, int position, const ShortString<10>& paddedCall,
+              uint16_t minuteOfDay) {
+  ShiftEntries(index, position, index.indexCount, +1);
+  PutEntry(index, position, paddedCall, minuteOfDay);
+  ++index.indexCount;
+}
+
+}  // namespace
+
 bool InsertIndexEntry(WorkedCallIndex& index, const ShortString<10>& paddedCall,
                       uint16_t minuteOfDay) {
   IndexPosition at = SearchIndex(index, paddedCall);
   if (at.found || index.indexCount >= kMaxIndexEntries) return false;
-  auto place = static_cast<std::ptrdiff_t>(at.position);
-  auto end = static_cast<std::ptrdiff_t>(index.indexCount) + 1;
-  std::move_backward(index.indexCalls.begin() + place, index.indexCalls.begin() + end,
-                     index.indexCalls.begin() + end + 1);
-  std::move_backward(index.indexTimes.begin() + place, index.indexTimes.begin() + end,
-                     index.indexTimes.begin() + end + 1);
-  index.indexCalls[static_cast<std::size_t>(at.position)] = paddedCall;
-  index.indexTimes[static_cast<std::size_t>(at.position)] = minuteOfDay;
-  ++index.indexCount;
+  InsertAt(index, at.position, paddedCall, minuteOfDay);
   return true;
 }
 
@@ -67,8 +129,13 @@ bool StampWorkedCall(Program& program, const ShortString<10>& paddedCall) {
     lastWorked = s.nowMinuteOfDay;
     return counts;
   }
-  // A call that a full index cannot take is judged a dupe.
-  return InsertIndexEntry(index, paddedCall, s.nowMinuteOfDay);
+  // A new station counts whether or not the index can keep it.
+  if (index.indexCount < kMaxIndexEntries) {
+    InsertAt(index, at.position, paddedCall, s.nowMinuteOfDay);
+  } else if (!TakeListedPlace(index, at.position, paddedCall, s.nowMinuteOfDay)) {
+    index.callsLeftOut = true;
+  }
+  return true;
 }
 
 void ResetLogTotals(Program& program) {

@@ -34,15 +34,17 @@ IndexPosition SearchIndex(const WorkedCallIndex& index, const ShortString<10>& p
 int FindIndexEntry(const WorkedCallIndex& index, const ShortString<10>& paddedCall);
 // Inserts the padded call at its place in the order with `minuteOfDay` (kNeverWorked for a listed
 // call). Returns false, changing nothing, when the call is already there or the index is full
-// (kMaxIndexEntries); the station list and training loaders use it as well as the dupe check.
+// (kMaxIndexEntries); unlike a logged call, a known call never takes another's place.
 bool InsertIndexEntry(WorkedCallIndex& index, const ShortString<10>& paddedCall,
                       uint16_t minuteOfDay);
 
 // The dupe judgement for a QSO at `nowMinuteOfDay` with a call filled to 10 characters. A call in
-// the index counts when at least `dupesPeriod` minutes (16-bit unsigned difference) have passed
-// since its last QSO; either way its time becomes now. A new call is inserted with time now and
-// counts; when the index is full it is not inserted and the QSO is judged a dupe. Returns true
-// when the QSO counts.
+// the index counts when at least `dupesPeriod` minutes have passed since its last QSO (a listed
+// call never worked always counts); either way its time becomes now. A new call always counts and
+// is inserted with time now; in a full index it takes the place of the never-worked listed call
+// nearest to its own place. When every entry is a worked call the new call is left out of the
+// index and `callsLeftOut` is set, since its own dupes can no longer be found. Returns true when
+// the QSO counts.
 bool StampWorkedCall(Program& program, const ShortString<10>& paddedCall);
 
 // Empties the counters and removes every worked call from the index (listed calls that were

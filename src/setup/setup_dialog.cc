@@ -219,6 +219,21 @@ void CheckLogHeadKeepingTheFileName(Program& program) {
   if (base.empty() || !IsPlainFileName(base + ".log")) program.state.ownCall = before;
 }
 
+// The sent number as its field starts: `sentExchange` up to its first blank.
+std::string SentNumberText(const ProgramState& s) {
+  std::string value = s.sentExchange.str();
+  return value.substr(0, value.find(' '));
+}
+
+// What leaving the sent number field makes of its text: the digits completed to six, and the
+// serial from the last three.
+void TakeSentNumber(ProgramState& s, std::string value) {
+  std::erase_if(value, [](char c) { return !IsDigit(static_cast<uint8_t>(c)); });
+  s.sentExchange = value;
+  PadExchange(s.sentExchange);
+  s.serialNumber = SerialOfExchange(s.sentExchange);
+}
+
 void RunSetupField(Program& program, SetupDialogState& dialog) {
   ProgramState& s = program.state;
   switch (dialog.setupStep) {
@@ -276,6 +291,8 @@ void SetupDialog(Program& program) {
   SetupDialogState dialog;
   ChooseStation(program);
   while (dialog.setupStep < kSetupDone) RunSetupField(program, dialog);
+  // "Previous setup" may skip the sent number field; its serial is the station file's then.
+  if (!dialog.sentNumberLeft) TakeSentNumber(s, SentNumberText(s));
   if (!dialog.portFieldLeft) PrepareKeyingPort(program);
   PrepareRunMode(program);
   WriteSummaryHead(program);
@@ -429,15 +446,12 @@ void EditSentNumber(Program& program, SetupDialogState& dialog) {
   ProgramState& s = program.state;
   WriteLabel(program, 18, 10, "Sent number :");
   ShowPreviousSetupHint(program, 47, 10);
-  std::string value = s.sentExchange.str();
-  value = value.substr(0, value.find(' '));
+  std::string value = SentNumberText(s);
   TextFieldRules rules{32, 39, 10, true, AcceptsDigit, 6, 8, false, true, HasDigit, true};
   Leave leave = EditTextField(program, rules, value, 2);
   ShowLeftValue(program, 10, value);
-  std::erase_if(value, [](char c) { return !IsDigit(static_cast<uint8_t>(c)); });
-  s.sentExchange = value;
-  PadExchange(s.sentExchange);
-  s.serialNumber = SerialOfExchange(s.sentExchange);
+  TakeSentNumber(s, value);
+  dialog.sentNumberLeft = true;
   dialog.setupStep = leave == Leave::kBack ? 1 : StepAfter(program, leave, 7);
 }
 

@@ -15,10 +15,12 @@ namespace cwlog {
 class Program;
 
 // The dialog's own state: the field being edited (0..9; 10 ends the dialog), the own call as it
-// stood when its field was entered, and whether the CW port field has been left.
+// stood when its field was entered, and whether the sent number and CW port fields have been
+// left.
 struct SetupDialogState {
   uint8_t setupStep = 0;
   ShortString<10> savedOwnCall;
+  bool sentNumberLeft = false;
   bool portFieldLeft = false;
 };
 
@@ -30,7 +32,9 @@ inline constexpr std::string_view kPreviousSetupHint = "CTRL+ENTER for previous 
 
 // The whole dialog and what follows it: keying port, timing, station list or training calls,
 // mistakes list, summary head, the log read back, and `serialNumber` left one below the serial
-// to send next. Alt+X in any field ends the program without writing a file.
+// to send next. A dialog ended by "previous setup" before the sent number field takes the serial
+// from the station file's sent number as that field would. Alt+X in any field ends the program
+// without writing a file.
 void SetupDialog(Program& program);
 
 // The fields. Each edits its field until a leave key is accepted and sets `setupStep` to the

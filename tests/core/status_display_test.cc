@@ -278,5 +278,65 @@ TEST_F(StatusDisplayTest, EnterDateIgnoresEnterUntilComplete) {
   EXPECT_EQ(sim.Row(21, 65, 75), "AUG.02.200 ");
 }
 
+TEST_F(StatusDisplayTest, EnterDateFinishesOnlyOnARealDate) {
+  // Each case: the date the editor starts with (its seventh character is always the point that
+  // joins the date and the year), and whether Enter finishes it.
+  const struct {
+    const char* date;
+    bool finishes;
+  } kCases[] = {
+      {"AUG.02.2002", true},  {"JAN.01.0000", true},  {"DEC.31.2099", true},
+      {"APR.30.2002", true},  {"FEB.28.2003", true},  {"FEB.29.2004", true},
+      {"FEB.29.2000", true},  {"FEB.29.2003", false}, {"FEB.29.1900", false},
+      {"FEB.30.2004", false}, {"APR.31.2002", false}, {"AUG.32.2002", false},
+      {"AUG.00.2002", false}, {"AUX.02.2002", false}, {"AUG,02.2002", false},
+      {"AUG.2..2002", false}, {"AUG.0A.2002", false}, {"AUG.02.20X2", false},
+      {"aug.02.2002", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.date);
+    SimMachine machine;
+    Program p(machine);
+    std::string date = c.date;
+    p.state.dateText = date.substr(0, 6);
+    p.state.yearText = date.substr(7, 4);
+    machine.Press(keys::kEnter);
+    machine.SetIdleLimit(0);
+    if (c.finishes) {
+      EnterDate(p);
+      EXPECT_EQ(p.state.dateText.str() + "." + p.state.yearText.str(), date);
+    } else {
+      EXPECT_THROW(EnterDate(p), SimScriptEnded);
+      EXPECT_EQ(machine.Row(21, 65, 75), date) << "still editing";
+    }
+  }
+}
+
+TEST_F(StatusDisplayTest, EnterDateGoesOnAfterASlipUntilTheDateIsMended) {
+  // A letter typed at the front of the full text shifts every point: Enter, Esc and Alt+N are
+  // refused. Del takes the letter out again; then the day is made 00 (refused) and 09.
+  sim.Press(keys::kHome);
+  sim.Type("s");
+  sim.Press(keys::kEnter);
+  sim.Press(keys::kEsc);
+  sim.Press(keys::kAltN);
+  sim.Press(keys::kLeft);
+  sim.Press(keys::kDel);  // "AUG.02.200"
+  sim.Press(keys::kEnd);
+  sim.Type("3");  // "AUG.02.2003"
+  for (int i = 0; i < 5; ++i) sim.Press(keys::kLeft);
+  sim.Press(keys::kBackspace);
+  sim.Press(keys::kBackspace);
+  sim.Type("00");
+  sim.Press(keys::kEnter);
+  sim.Press(keys::kBackspace);
+  sim.Type("9");
+  sim.Press(keys::kAltN);
+  EnterDate(program);
+  EXPECT_TRUE(sim.ScriptEmpty());
+  EXPECT_EQ(s.dateText.str(), "AUG.09");
+  EXPECT_EQ(s.yearText.str(), "2003");
+}
+
 }  // namespace
 }  // namespace cwlog

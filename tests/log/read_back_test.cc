@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/program.h"
 #include "log/contest_log.h"
 #include "log/log_files.h"
+#include "log/logging.h"
 #include "log/worked_calls.h"
 #include "sim/sim_machine.h"
 
@@ -210,6 +212,79 @@ TEST_F(ReadBackLogTest, TheDupesAreJudgedWithTheNewPeriod) {
                       "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   1"}));
   EXPECT_EQ(program.state.passOnGroup.str(), "014");
   EXPECT_EQ(program.state.serialNumber, 19);
+}
+
+// A long contest with a full station list: 2,000 listed calls Q30000 .. Q31999 fill the index,
+// and the log holds 2,100 stations, some listed, some not, with a repeat (a dupe) now and then.
+struct LongQso {
+  std::string call;
+  uint16_t minuteOfDay;
+};
+std::vector<LongQso> LongContest() {
+  std::vector<LongQso> qsos;
+  for (int i = 0; i < 2100; ++i) {
+    std::string call = "Q" + std::to_string(30000 + i) + (i % 3 == 0 ? "" : "P");
+    auto minute = static_cast<uint16_t>(600 + i / 4);
+    qsos.push_back({call, minute});
+    if (i % 100 == 5) qsos.push_back({call, minute});
+  }
+  return qsos;
+}
+void LoadLongStationList(ProgramState& s) {
+  for (int i = 0; i < kMaxIndexEntries; ++i) {
+    InsertIndexEntry(s.workedCalls, PadCall("Q" + std::to_string(30000 + i)), kNeverWorked);
+  }
+}
+
+TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
+  const std::vector<LongQso> qsos = LongContest();
+  // As logged: every station counts once; a repeat is a dupe while the station is among the
+  // first 2,000 worked, later ones cannot be checked.
+  std::string logged;
+  {
+    SimMachine liveSim;
+    Program live(liveSim);
+    LoadLongStationList(live.state);
+    live.state.qsoCapacity = 5000;
+    for (const LongQso& qso : qsos) {
+      live.state.nowMinuteOfDay = qso.minuteOfDay;
+      live.state.callEntry = PadCall(qso.call);
+      logged += CountQso(live);
+    }
+    EXPECT_TRUE(live.state.workedCalls.callsLeftOut);
+  }
+  std::string expected;
+  int stations = 0;
+  for (std::size_t q = 0; q < qsos.size(); ++q) {
+    bool repeat = q > 0 && qsos[q].call == qsos[q - 1].call;
+    if (!repeat) ++stations;
+    expected += repeat && stations <= kMaxIndexEntries ? '-' : '1';
+  }
+  ASSERT_EQ(logged, expected);
+
+  std::string old = OldHead();
+  for (const LongQso& qso : qsos) {
+    std::string time = std::to_string(qso.minuteOfDay / 60) + ":" +
+                       std::to_string(100 + qso.minuteOfDay % 60).substr(1) + ":00";
+    old += FormatQsoLine("AUG.02.2002", "144", "CW", time, PadCall(qso.call).str(), "001002",
+                         "003004", "1") +
+           "\r\n";
+  }
+  WriteBytes(sim, "Q1ABC.log", old);
+  LoadLongStationList(program.state);
+  ReadBackLog(program);
+
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
+  std::string readBack;
+  for (const std::string& line : lines) {
+    if (IsQsoLine(line)) readBack += line.back();
+  }
+  EXPECT_EQ(readBack, logged);
+  EXPECT_EQ(program.state.totalPoints,
+            static_cast<int32_t>(std::count(logged.begin(), logged.end(), '1')));
+  EXPECT_EQ(program.state.workedCalls.indexCount, kMaxIndexEntries);
+  EXPECT_TRUE(program.state.workedCalls.callsLeftOut);
 }
 
 TEST_F(ReadBackLogTest, ALogTheHeadCheckCouldNotReadIsStillReadBackNotEmptied) {

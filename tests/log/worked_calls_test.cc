@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,10 @@ TEST(BandIndexOfTest, NeedsAllThreeCharactersOfTheName) {
   for (const auto& c : kCases) EXPECT_EQ(BandIndexOf(c.text), c.band) << "'" << c.text << "'";
 }
 
-class WorkedCallsTest : public ::testing::Test {
- protected:
+// A program with its index, and the ways the tests look at it.
+struct IndexHarness {
   // Stamps `call` at `minuteOfDay`; true when the QSO counts.
-  bool Stamp(const char* call, uint16_t minuteOfDay) {
+  bool Stamp(const std::string& call, uint16_t minuteOfDay) {
     program.state.nowMinuteOfDay = minuteOfDay;
     return StampWorkedCall(program, PadCall(call));
   }
@@ -36,7 +38,7 @@ class WorkedCallsTest : public ::testing::Test {
     for (int i = 1; i <= index.indexCount; ++i) calls.push_back(index.indexCalls[i].str());
     return calls;
   }
-  uint16_t TimeOf(const char* call) const {
+  uint16_t TimeOf(const std::string& call) const {
     const WorkedCallIndex& index = program.state.workedCalls;
     return index.indexTimes[static_cast<std::size_t>(FindIndexEntry(index, PadCall(call)))];
   }
@@ -44,6 +46,8 @@ class WorkedCallsTest : public ::testing::Test {
   SimMachine sim;
   Program program{sim};
 };
+
+class WorkedCallsTest : public ::testing::Test, public IndexHarness {};
 
 TEST_F(WorkedCallsTest, ACallCountsAgainOnceThePeriodHasPassedAndADupeRestartsIt) {
   // Each case: minutes of day of successive QSOs with one call, and whether each counts.
@@ -108,20 +112,110 @@ TEST_F(WorkedCallsTest, InsertionKeepsThePlainCharacterOrderInEveryPosition) {
   EXPECT_EQ(SearchIndex(index, PadCall("Q5")).position, 2);
 }
 
-TEST_F(WorkedCallsTest, AFullIndexRefusesTheNextNewCallAndJudgesItADupe) {
-  WorkedCallIndex& index = program.state.workedCalls;
-  for (int i = 0; i < kMaxIndexEntries; ++i) {
-    ASSERT_TRUE(InsertIndexEntry(index, PadCall("Q" + std::to_string(10000 + i)), kNeverWorked));
+std::string Listed(int i) { return "Q" + std::to_string(10000 + i); }
+
+// A full index of 2,000 listed calls, Q10000 .. Q11999, as a long station list leaves it.
+struct FullIndex : IndexHarness {
+  FullIndex() {
+    for (int i = 0; i < kMaxIndexEntries; ++i) {
+      InsertIndexEntry(program.state.workedCalls, PadCall(Listed(i)), kNeverWorked);
+    }
   }
-  ASSERT_EQ(index.indexCount, 2000);
-  EXPECT_FALSE(Stamp("Q2NEW", 100));
+  // The index must stay full, sorted and free of repeats, whatever took a place.
+  void ExpectFullAndSorted() const {
+    std::vector<std::string> calls = Calls();
+    EXPECT_EQ(calls.size(), static_cast<std::size_t>(kMaxIndexEntries));
+    EXPECT_TRUE(std::adjacent_find(calls.begin(), calls.end(), std::greater_equal<>()) ==
+                calls.end());
+  }
+  // `before` entries before `call`, the call itself and `after` entries after it, blanks cut off.
+  std::vector<std::string> CallsAround(const std::string& call, int before, int after) const {
+    int at = FindIndexEntry(program.state.workedCalls, PadCall(call));
+    std::vector<std::string> calls;
+    for (int i = at - before; i <= at + after; ++i) {
+      std::string entry = program.state.workedCalls.indexCalls[static_cast<std::size_t>(i)].str();
+      calls.push_back(entry.substr(0, entry.find(' ')));
+    }
+    return calls;
+  }
+};
+
+class FullIndexTest : public ::testing::Test, public FullIndex {};
+
+TEST(FullIndexPlaceTest, ANewCallTakesThePlaceOfTheNearestListedCall) {
+  // Each case: the listed calls worked first, the new call, the listed call that gives way and
+  // what then stands around the new call (`before` entries before it, the rest after).
+  const struct {
+    std::vector<int> worked;
+    const char* call;
+    const char* gone;
+    int before;
+    std::vector<std::string> around;
+  } kCases[] = {
+      // All listed: of the two neighbours the one before gives way.
+      {{}, "Q10500A", "Q10500", 2, {"Q10498", "Q10499", "Q10500A", "Q10501", "Q10502"}},
+      // The neighbour before was worked: the one after gives way.
+      {{500}, "Q10500A", "Q10501", 2, {"Q10499", "Q10500", "Q10500A", "Q10502", "Q10503"}},
+      // Worked calls all round: the nearest listed call, three places off, gives way and the
+      // worked calls between it and the new call move by one.
+      {{497, 499, 500, 501, 502, 503},
+       "Q10500A",
+       "Q10498",
+       3,
+       {"Q10497", "Q10499", "Q10500", "Q10500A", "Q10501", "Q10502"}},
+      // Before the first entry and after the last.
+      {{}, "Q0", "Q10000", 0, {"Q0", "Q10001", "Q10002"}},
+      {{1999}, "Q2", "Q11998", 2, {"Q11997", "Q11999", "Q2"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.call);
+    FullIndex index;
+    for (int i : c.worked) ASSERT_TRUE(index.Stamp(Listed(i), 600));
+    EXPECT_TRUE(index.Stamp(c.call, 601));
+    index.ExpectFullAndSorted();
+    EXPECT_EQ(index.TimeOf(c.call), 601);
+    EXPECT_EQ(FindIndexEntry(index.program.state.workedCalls, PadCall(c.gone)), 0) << c.gone;
+    EXPECT_EQ(index.CallsAround(c.call, c.before, static_cast<int>(c.around.size()) - c.before - 1),
+              c.around);
+    for (int i : c.worked) EXPECT_EQ(index.TimeOf(Listed(i)), 600) << Listed(i);
+    EXPECT_FALSE(index.program.state.workedCalls.callsLeftOut);
+  }
+}
+
+TEST_F(FullIndexTest, NewCallsAreJudgedAsInAnIndexWithRoom) {
+  program.state.dupesPeriod = 5;
+  EXPECT_TRUE(Stamp("Q2NEW", 100));
+  EXPECT_FALSE(Stamp("Q2NEW", 102)) << "within the period";
+  EXPECT_TRUE(Stamp("Q2NEW", 107));
+  // The listed call that gave way (the last, Q11999) is a new call when it is worked: it counts,
+  // takes the place of the next listed call and is then checked for dupes like any other.
+  EXPECT_EQ(FindIndexEntry(program.state.workedCalls, PadCall("Q11999")), 0);
+  EXPECT_TRUE(Stamp("Q11999", 110));
+  EXPECT_FALSE(Stamp("Q11999", 111));
+  EXPECT_EQ(FindIndexEntry(program.state.workedCalls, PadCall("Q11998")), 0);
+  ExpectFullAndSorted();
+}
+
+TEST_F(WorkedCallsTest, AnIndexOfWorkedCallsOnlyLeavesANewCallOutButCountsIt) {
+  WorkedCallIndex& index = program.state.workedCalls;
+  program.state.dupesPeriod = 5;
+  for (int i = 0; i < kMaxIndexEntries; ++i) {
+    ASSERT_TRUE(InsertIndexEntry(index, PadCall("Q" + std::to_string(10000 + i)), 100));
+  }
+  EXPECT_FALSE(index.callsLeftOut);
+  EXPECT_TRUE(Stamp("Q2NEW", 101));
+  EXPECT_TRUE(index.callsLeftOut);
   EXPECT_EQ(index.indexCount, 2000);
   EXPECT_EQ(FindIndexEntry(index, PadCall("Q2NEW")), 0);
-  // Calls already in the index are still judged as usual.
-  EXPECT_TRUE(Stamp("Q10500", 100));
-  EXPECT_FALSE(Stamp("Q10500", 101));
+  EXPECT_TRUE(Stamp("Q2NEW", 102)) << "its dupes can no longer be found";
+  // The calls in the index are still judged as usual.
+  EXPECT_FALSE(Stamp("Q10500", 102));
+  EXPECT_TRUE(Stamp("Q10501", 105));
   EXPECT_EQ(Calls().front(), "Q10000    ");
   EXPECT_EQ(Calls().back(), "Q11999    ");
+  // The mark stays for the run: the log is not rid of the unchecked QSOs by a reset.
+  ResetLogTotals(program);
+  EXPECT_TRUE(index.callsLeftOut);
 }
 
 TEST_F(WorkedCallsTest, ResetLogTotalsKeepsOnlyTheNeverWorkedListedCalls) {

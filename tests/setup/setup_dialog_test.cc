@@ -330,6 +330,53 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   EXPECT_EQ(Lines("Q1ABC.log")[0], "<START-OF-HEAD>");
 }
 
+TEST_F(SetupDialogTest, PreviousSetupWithoutQsosSendsTheStationFilesSerial) {
+  // Each case: the sent number line of the station file, what it becomes and the serial of the
+  // first QSO, as the sent number field would have made them.
+  const struct {
+    const char* line;
+    const char* exchange;
+    const char* firstSent;
+  } kCases[] = {
+      {"005017", "005017", "000017"}, {"123999", "123999", "000999"},
+      {"005000", "005000", "000001"},  // a serial of 0 counts as 1
+      {"12", "001002", "000002"},      // completed to six digits
+      {"5 17", "000005", "000005"},    // cut at the blank
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    SimMachine machine;
+    machine.SetStationArgument("Q1ABC");
+    machine.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", c.line, "T191440", "120"});
+    machine.files().RewriteFile(
+        "Q1ABC.log", {"<START-OF-HEAD>", "Station  : Q1ABC", "Name     : Anna", "Team     : Club",
+                      "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
+    machine.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
+    Program run(machine);
+    run.state.qsoCapacity = 5000;
+    SetupDialog(run);
+    ASSERT_TRUE(machine.ScriptEmpty());
+    EXPECT_EQ(run.state.qsoCount, 0);
+    EXPECT_EQ(run.state.sentExchange.str(), c.exchange);
+    // The first iteration raises the serial that the dialog left one below.
+    BeginIteration(run, kLogQso);
+    EXPECT_EQ(run.state.sentExchange.str(), c.firstSent);
+  }
+}
+
+TEST_F(SetupDialogTest, PreviousSetupFromTheEMailFieldKeepsTheStationFilesSerial) {
+  sim.files().RewriteFile("Q1ABC.INI", kStationFile);
+  sim.Press(keys::kCtrlEnter);  // previous setup
+  sim.Press(keys::kEnter);      // Q1ABC.log is not found. OK?
+  sim.Press(keys::kCtrlEnter);  // own call
+  sim.Press(keys::kEnter);      // not found. OK?
+  sim.Type("Anna\rClub\rStreet 1\r\r");
+  sim.Press(keys::kCtrlEnter);  // e-mail: previous setup
+  SetupDialog(program);
+  EXPECT_TRUE(sim.ScriptEmpty());
+  EXPECT_EQ(program.state.serialNumber, 16);
+}
+
 TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
   sim.files().RewriteFile("Q1ABC.INI", kStationFile);
   for (const char* station : {"Station  :  Q1ABC", "Station  : Q1\tABC"}) {
