@@ -216,7 +216,7 @@ void ShowPartialMatches(Program& program) {
     int lastMatch = 0;
     for (int j = 1; j <= index.indexCount; ++j) {
       std::string_view call = index.indexCalls[j];
-      if (call.find(s.callEntry.str()) == std::string_view::npos) continue;
+      if (call.find(s.callEntry.view()) == std::string_view::npos) continue;
       lastMatch = j;
       if (matches >= kMaxShownMatches) continue;
       int number = matches++;
