@@ -43,7 +43,8 @@ void LeftKey(Program& program);
 void RightKey(Program& program);
 void DeleteKey(Program& program);
 // Down and Ins: completes the call from the single partial match, sends the worked-before text
-// for a dupe or "STN + NR" otherwise, and moves to the exchange field once the call has three characters.
+// for a dupe or "STN + NR" otherwise, and moves to the exchange field once the call has three
+// characters.
 void CompleteAndSendExchange(Program& program);
 // Ctrl+Enter: moves to the empty field, or logs a complete entry with a valid call, sending
 // nothing.

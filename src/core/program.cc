@@ -15,20 +15,24 @@
 namespace cwlog {
 namespace {
 
-// Shows the machine's notices (no sound card, a keying device that cannot be opened) in the
-// lower part of the banner, one per row; the window has a spare last row, so a notice as wide as
-// the window does not scroll it.
-void ShowMachineNotices(Program& program) {
+// Shows the machine's notices (no sound card, a keying device that cannot be opened) on rows 22
+// and 23 of the banner, below what the start-up messages and dialogs draw there. With
+// `acknowledge` the operator is asked for a key first: a keying device that cannot be opened means
+// the transmitter will not be keyed, which must not go unnoticed.
+void ShowMachineNotices(Program& program, bool acknowledge) {
   std::vector<std::string> notices = program.machine.TakeNotices();
   if (notices.empty()) return;
   Console& console = program.console();
-  TextWindow(program.machine, 4, 20, 77, 24, kGreen, kYellow);
-  int row = 1;
-  for (const std::string& notice : notices) {
-    if (row > 4) break;
-    console.GotoXY(1, row++);
-    console.Write(std::string_view(notice).substr(0, 74));
+  TextWindow(program.machine, 4, 22, 77, 24, kGreen, kYellow);
+  for (std::size_t i = 0; i < notices.size() && i < 2; ++i) {
+    console.GotoXY(1, static_cast<int>(i) + 1);
+    console.Write(std::string_view(notices[i]).substr(0, 74));
   }
+  if (!acknowledge) return;
+  console.GotoXY(1, 3);
+  console.Write("Any key to continue");
+  if (program.machine.ReadKey() == 0) program.machine.ReadKey();
+  console.ClrScr();
 }
 
 }  // namespace
@@ -76,12 +80,13 @@ void StartUp(Program& program) {
   Machine& machine = program.machine;
   BuildKeyHandlers(program);
   ShowBanner(machine);
-  ShowMachineNotices(program);
+  ShowMachineNotices(program, false);
   CheckMemory(program);
   BuildMorseTable(program);
   LoadMessageTexts(program);
   LoadStationList(program);
   SetupDialog(program);
+  ShowMachineNotices(program, true);
   DrawMainScreen(program);
   SetMode(program, 0);
   ReadDate(program);

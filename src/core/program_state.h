@@ -20,8 +20,8 @@ namespace cwlog {
 
 inline constexpr int kBandCount = 8;
 inline constexpr int kUnknownBand = 9;  // only for log lines whose band is not recognised
-inline constexpr std::array<std::string_view, 10> kBandNames = {
-    "", "1.8", "3.5", "7  ", "14 ", "21 ", "28 ", "144", "432", "?  "};
+inline constexpr std::array<std::string_view, 10> kBandNames = {"",    "1.8", "3.5", "7  ", "14 ",
+                                                                "21 ", "28 ", "144", "432", "?  "};
 
 inline constexpr int kModeCount = 3;
 inline constexpr int kModeCw = 1;
@@ -42,10 +42,10 @@ std::string_view SpeedLabel(int speedIndex);
 // ---- Loop control ----
 
 enum LoopRequest : uint8_t {
-  kKeepReading = 0,    // keep reading keys
-  kEndIteration = 1,   // end the iteration and keep the entry
-  kClearEntry = 2,     // end the iteration and clear the entry
-  kLogQso = 3,         // log the QSO, then start a new one
+  kKeepReading = 0,   // keep reading keys
+  kEndIteration = 1,  // end the iteration and keep the entry
+  kClearEntry = 2,    // end the iteration and clear the entry
+  kLogQso = 3,        // log the QSO, then start a new one
 };
 
 enum class LoggingStyle : uint8_t { kKola, kMira };
@@ -78,12 +78,12 @@ struct WorkedCallIndex {
 // ---- The simulated station of the training mode ----
 
 struct TrainingStation {
-  ShortString<10> callerCall;      // the station now calling; empty = no caller
-  ShortString<10> expectedCall;    // what the logged call is checked against
-  ShortString<6> expectedExchange; // the caller's exchange in digits
-  ShortString<6> keyedExchange;    // as keyed, with the caller's cut character for zero
-  uint16_t toneHz = 0;             // 300..699
-  uint8_t speedStep = 0;           // 1..22, 1 fastest
+  ShortString<10> callerCall;       // the station now calling; empty = no caller
+  ShortString<10> expectedCall;     // what the logged call is checked against
+  ShortString<6> expectedExchange;  // the caller's exchange in digits
+  ShortString<6> keyedExchange;     // as keyed, with the caller's cut character for zero
+  uint16_t toneHz = 0;              // 300..699
+  uint8_t speedStep = 0;            // 1..22, 1 fastest
 };
 
 // The main loop's per-QSO working record, kept across iterations.
@@ -109,7 +109,7 @@ struct ProgramState {
   int8_t band = 7;  // "144"
   int8_t mode = 1;  // "CW"
   RunMode runMode = RunMode::kOperating;
-  uint8_t keyingPort = 1;  // " COM1"
+  uint8_t keyingPort = 1;    // " COM1"
   uint16_t dupesPeriod = 5;  // minutes
   uint16_t serialNumber = 1;
   ShortString<6> sentExchange = "000001";

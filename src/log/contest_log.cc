@@ -142,10 +142,10 @@ std::vector<std::string> LogHeadLines(Program& program) {
   std::vector<std::string> lines = {"<START-OF-HEAD>"};
   std::vector<std::string> identity = StationIdentityLines(program.state);
   lines.insert(lines.end(), identity.begin(), identity.end());
-  lines.insert(lines.end(), {"Equipment:", "Antennae :",
-                             "Comments :", std::string(kEndOfHead), dashes,
-                             "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS",
-                             dashes, "<START-OF-LOG>"});
+  lines.insert(lines.end(),
+               {"Equipment:", "Antennae :", "Comments :", std::string(kEndOfHead), dashes,
+                "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS", dashes,
+                "<START-OF-LOG>"});
   return lines;
 }
 

@@ -51,7 +51,8 @@ inline constexpr char kDownArrow = static_cast<char>(25);
 }  // namespace glyph
 
 // Columns of the caps F1..F10 and, as the 11th entry, of the Esc cap; and the eleven labels.
-inline constexpr std::array<int, 11> kFunctionKeyColumns = {9, 14, 19, 24, 31, 36, 41, 46, 53, 58, 2};
+inline constexpr std::array<int, 11> kFunctionKeyColumns = {9,  14, 19, 24, 31, 36,
+                                                            41, 46, 53, 58, 2};
 inline constexpr std::array<std::string_view, 11> kFunctionKeyLabels = {
     "TEST", " NR", " TU", " DE", " STN", "CL ?", "NR ?", " BFR", "TEST", "AUTO", "STOP"};
 

@@ -73,8 +73,37 @@ TEST(StartUpTest, ShowsTheBannerAndTheMachineNotices) {
   } catch (const SimScriptEnded&) {
   }
   EXPECT_EQ(sim.Row(4, 16, 41), " GOOD LUCK IN THE CONTEST!");
-  EXPECT_EQ(sim.Row(20, 4, 15), "Keying port ");
+  EXPECT_EQ(sim.Row(22, 4, 15), "Keying port ");
   EXPECT_GT(program.state.qsoCapacity, 2000);
+}
+
+// A keying device that cannot be opened is only found when the setup dialog prepares the port; the
+// operator has to acknowledge it before the contest starts, since nothing will key the transmitter.
+TEST(StartUpTest, AKeyingDeviceThatCannotBeOpenedIsAcknowledgedBeforeTheMainScreen) {
+  for (bool acknowledged : {false, true}) {
+    SimMachine sim;
+    sim.SetKeyingDevicePresent(false);
+    sim.SetStationArgument("Q1ABC");
+    sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", "005017", "T191440", "120"});
+    sim.files().RewriteFile(
+        "Q1ABC.log", {"<START-OF-HEAD>", "Contest  : TEST", "Station  : Q1ABC", "Name     : Anna",
+                      "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
+    sim.Type(" ");                // Texts.lst is not found
+    sim.Press(keys::kCtrlEnter);  // previous setup
+    // Typed ahead, the key would be swallowed with the keys typed while the log is read back.
+    if (acknowledged) sim.TypeAt(1000, " ");
+    Program program(sim);
+    try {
+      StartUp(program);
+    } catch (const SimScriptEnded&) {
+    }
+    if (!acknowledged) {
+      EXPECT_EQ(sim.Row(22, 4, 15), "Keying port ");
+      EXPECT_EQ(sim.Row(24, 4, 22), "Any key to continue");
+    } else {
+      EXPECT_EQ(sim.Row(1, 8, 11), "TEST") << "the main screen follows";
+    }
+  }
 }
 
 }  // namespace

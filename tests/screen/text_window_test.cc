@@ -78,13 +78,21 @@ TEST_P(DrawFrameTest, DrawsDoubleTopAndLeftSingleRightAndBottom) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, DrawFrameTest,
     ::testing::Values(
-        FrameCase{"Small", 3, 3, 6, 5,
+        FrameCase{"Small",
+                  3,
+                  3,
+                  6,
+                  5,
                   {Glyphs({201, 205, 205, 184}), Glyphs({186, ' ', ' ', 179}),
                    Glyphs({211, 196, 196, 217})}},
-        FrameCase{"NoHorizontalLines", 3, 3, 4, 5,
+        FrameCase{"NoHorizontalLines",
+                  3,
+                  3,
+                  4,
+                  5,
                   {Glyphs({201, 184}), Glyphs({186, 179}), Glyphs({211, 217})}},
-        FrameCase{"NoSides", 3, 3, 6, 4,
-                  {Glyphs({201, 205, 205, 184}), Glyphs({211, 196, 196, 217})}}),
+        FrameCase{
+            "NoSides", 3, 3, 6, 4, {Glyphs({201, 205, 205, 184}), Glyphs({211, 196, 196, 217})}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(TextWindowTest, FullScreenFrameEndsAtColumn79OfRow25WithoutScrolling) {
@@ -118,13 +126,12 @@ TEST_F(TextWindowTest, FunctionKeyBarHasEscCapAndThreeGroups) {
   EXPECT_EQ(sim.Row(23, 9, 30), Glyphs({213}) + "F1" + Glyphs({205, 205, 213}) + "F2" +
                                     Glyphs({205, 205, 213}) + "F3" + Glyphs({205, 205, 213}) +
                                     "F4" + Glyphs({205, 205, 184}) + " ");
-  EXPECT_EQ(sim.Row(24, 9, 30), Glyphs({179}) + "TEST" + Glyphs({179}) + " NR " +
-                                    Glyphs({179}) + " TU " + Glyphs({179}) + " DE " +
-                                    Glyphs({179}) + " ");
+  EXPECT_EQ(sim.Row(24, 9, 30), Glyphs({179}) + "TEST" + Glyphs({179}) + " NR " + Glyphs({179}) +
+                                    " TU " + Glyphs({179}) + " DE " + Glyphs({179}) + " ");
   EXPECT_EQ(sim.Row(23, 30, 31), Glyphs({' ', 213}));
   EXPECT_EQ(sim.Row(23, 51, 53), Glyphs({184, ' ', 213})) << "F8 ends, F9 starts a new group";
-  EXPECT_EQ(sim.Row(24, 53, 64), Glyphs({179}) + "TEST" + Glyphs({179}) + "AUTO" +
-                                     Glyphs({179}) + " ");
+  EXPECT_EQ(sim.Row(24, 53, 64),
+            Glyphs({179}) + "TEST" + Glyphs({179}) + "AUTO" + Glyphs({179}) + " ");
   EXPECT_EQ(sim.Row(23, 58, 61), Glyphs({213}) + "F10");
   EXPECT_EQ(sim.Background(80, 25), kBlue);
 }

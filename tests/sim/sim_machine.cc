@@ -52,9 +52,7 @@ void SimMachine::SetStart(CalendarDate date, ClockTime time) {
       ((time.hour * 60LL + time.minute) * 60 + time.second) * 1000 + time.hundredths * 10;
 }
 
-std::string SimMachine::Row(int row, int from, int to) {
-  return console().RowText(row, from, to);
-}
+std::string SimMachine::Row(int row, int from, int to) { return console().RowText(row, from, to); }
 
 int SimMachine::Foreground(int column, int row) { return console().At(column, row).attr & 0x0F; }
 

@@ -24,7 +24,7 @@ struct SimScriptEnded {};
 
 struct SimEvent {
   enum Kind { kToneOn, kToneOff, kKeyingWrite };
-  int64_t ms;      // virtual time
+  int64_t ms;  // virtual time
   Kind kind;
   unsigned value;  // Hz for kToneOn, the register value for kKeyingWrite
   bool operator==(const SimEvent&) const = default;
