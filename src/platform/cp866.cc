@@ -1,6 +1,7 @@
 #include "platform/cp866.h"
 
 #include <array>
+#include <string_view>
 
 namespace cwlog {
 namespace {
@@ -56,6 +57,17 @@ std::optional<uint8_t> Cp866FromCyrillic(char32_t letter) {
     if (kExtraGlyphs[i] == letter) return static_cast<uint8_t>(240 + i);
   }
   return std::nullopt;
+}
+
+std::optional<uint8_t> AsciiBaseOfLatinLetter(char32_t letter) {
+  // U+00C0..U+00FF; '-' marks the signs and the letters without a plain counterpart.
+  static constexpr std::string_view kBases =
+      "AAAAAAACEEEEIIIIDNOOOOO-OUUUUY-saaaaaaaceeeeiiiidnooooo-ouuuuy-y";
+  static_assert(kBases.size() == 64);
+  if (letter < 0xC0 || letter > 0xFF) return std::nullopt;
+  char base = kBases[letter - 0xC0];
+  if (base == '-') return std::nullopt;
+  return static_cast<uint8_t>(base);
 }
 
 }  // namespace cwlog

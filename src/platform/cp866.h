@@ -16,4 +16,8 @@ char32_t Cp866ToUnicode(uint8_t byte);
 // letters Є є Ї ї Ў ў); nothing for any other code point.
 std::optional<uint8_t> Cp866FromCyrillic(char32_t letter);
 
+// The plain ASCII letter of an accented Latin-1 letter (ü gives u, Ç gives C), so that names
+// typed with accents keep their letters on a screen without them; nothing for other code points.
+std::optional<uint8_t> AsciiBaseOfLatinLetter(char32_t letter);
+
 }  // namespace cwlog

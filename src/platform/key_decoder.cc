@@ -339,6 +339,7 @@ std::optional<PcKey> CharacterKey(char32_t c, int modifiers) {
   }
   if (alt || ctrl) return std::nullopt;
   if (auto byte = Cp866FromCyrillic(c)) return Char(*byte);
+  if (auto byte = AsciiBaseOfLatinLetter(c)) return Char(*byte);
   return std::nullopt;
 }
 

@@ -191,8 +191,11 @@ TEST(KeyDecoderTest, CyrillicLettersBecomeTheirCodePage866Bytes) {
   for (char32_t c = U'р'; c <= U'я'; ++c) EXPECT_EQ(Decode(Utf8(c)), Codes{int(224 + c - U'р')});
   EXPECT_EQ(Decode("Ё"), Codes{240});
   EXPECT_EQ(Decode("ё"), Codes{241});
-  // Characters the code page does not have are dropped.
-  EXPECT_EQ(Decode("é€😀x"), Codes{'x'});
+  // Characters the code page does not have are dropped, but accented Latin letters keep their
+  // plain letter.
+  EXPECT_EQ(Decode("€😀×x"), Codes{'x'});
+  EXPECT_EQ(Decode("Jürgen Çé ßÿ"),
+            (Codes{'J', 'u', 'r', 'g', 'e', 'n', ' ', 'C', 'e', ' ', 's', 'y'}));
 }
 
 TEST(KeyDecoderTest, AltWithACyrillicLayoutGivesTheAltCodeOfTheSameKey) {
