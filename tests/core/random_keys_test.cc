@@ -1,0 +1,97 @@
+// Long runs of random keys through the whole program, as a careless or unlucky operator might type
+// them: the program must neither crash nor lose a logged QSO. Every QSO it stored in memory is in
+// the log file, in order, as a 64-character line.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "sim/sim_machine.h"
+
+// More seeds can be given at build time (-DCWLOG_RANDOM_KEY_SEEDS=1000) for a longer hunt.
+#ifndef CWLOG_RANDOM_KEY_SEEDS
+#define CWLOG_RANDOM_KEY_SEEDS 9u
+#endif
+
+namespace cwlog {
+namespace {
+
+// The extended keys the program gives a meaning to somewhere, plus a few it does not.
+constexpr uint8_t kScanCodes[] = {
+    15, 17, 18, 20, 21,  22,  30,  31,  32,  35,  36,  37,  38,  45,  46,  47,  48,  49,  50, 59,
+    60, 61, 62, 63, 64,  65,  66,  67,  68,  71,  72,  73,  75,  77,  79,  80,  81,  82,  83, 84,
+    88, 93, 94, 95, 102, 103, 104, 105, 112, 113, 117, 118, 119, 120, 128, 129, 132, 133, 1,  200};
+
+// Mostly the keys of a QSO (letters, digits, '/', Enter, Ctrl+Enter, '+', Tab, Esc), with every
+// other character code and extended key mixed in.
+keys::PcKey RandomKey(std::mt19937& random) {
+  static const std::string kQsoKeys = "Q1ABCDEFGKLMNOPRSTUVWXYZ0123456789/?\r\n\t+=-\x1b\x08 ";
+  switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+    case 0:
+      return keys::Char(static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random)));
+    case 1:
+    case 2:
+      return keys::Extended(kScanCodes[std::uniform_int_distribution<std::size_t>(
+          0, std::size(kScanCodes) - 1)(random)]);
+    default:
+      return keys::Char(
+          kQsoKeys[std::uniform_int_distribution<std::size_t>(0, kQsoKeys.size() - 1)(random)]);
+  }
+}
+
+std::vector<std::string> QsoLines(SimMachine& sim) {
+  std::vector<std::string> lines, qsos;
+  sim.files().ReadLines("Q1ABC.log", &lines);
+  bool inLog = false;
+  for (const std::string& line : lines) {
+    if (line == "<START-OF-LOG>") {
+      inLog = true;
+    } else if (line.rfind("<END-OF-LOG>", 0) == 0) {
+      inLog = false;
+    } else if (inLog) {
+      qsos.push_back(line);
+    }
+  }
+  return qsos;
+}
+
+class RandomKeysTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
+  SimMachine sim;
+  sim.SetStationArgument("Q1ABC");
+  sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7117005", "000001", "T191440", "100"});
+  sim.files().RewriteFile(
+      "Q1ABC.log", {"<START-OF-HEAD>", "Contest  : TEST", "Station  : Q1ABC", "Name     : Anna",
+                    "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
+  sim.Type(" ");                // Texts.lst is not found
+  sim.Press(keys::kCtrlEnter);  // previous setup
+  std::mt19937 random(GetParam());
+  // A key every 300 ms of virtual time, so the clock, the rate and the dupe periods move on.
+  for (int i = 0; i < 20000; ++i) sim.PressAt(1000 + 300LL * i, RandomKey(random));
+  Program program(sim);
+  try {
+    RunProgram(program);
+  } catch (const SimScriptEnded&) {
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0) << exit.message;  // the quit confirmation answered Y
+  }
+  const ProgramState& s = program.state;
+  std::vector<std::string> qsos = QsoLines(sim);
+  ASSERT_GE(qsos.size(), static_cast<std::size_t>(s.qsoCount));
+  for (int i = 1; i <= s.qsoCount; ++i) {
+    const std::string& line = qsos[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(line.size(), 64u) << line;
+    const std::string record = s.qsoRecords[static_cast<std::size_t>(i)].str();
+    // The record's call and points stand in the line at their columns.
+    EXPECT_EQ(line.substr(32, 10), record.substr(17, 10)) << line;
+    EXPECT_EQ(line.back(), record.back()) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomKeysTest, ::testing::Range(1u, CWLOG_RANDOM_KEY_SEEDS));
+
+}  // namespace
+}  // namespace cwlog
