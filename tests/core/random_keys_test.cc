@@ -91,6 +91,27 @@ TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
   }
 }
 
+// From an empty directory: the station list, the setup dialog and whatever follows take random
+// keys too.
+TEST_P(RandomKeysTest, FromAnEmptyDirectoryNoCrashAndTheLogIsWellFormed) {
+  SimMachine sim;
+  std::mt19937 random(GetParam());
+  for (int i = 0; i < 20000; ++i) sim.PressAt(300LL * i, RandomKey(random));
+  Program program(sim);
+  try {
+    RunProgram(program);
+  } catch (const SimScriptEnded&) {
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0) << exit.message;
+  }
+  for (const std::string& name : sim.files().FindBySuffix(".log")) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(sim.files().ReadLines(name, &lines).ok());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "<START-OF-HEAD>") << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomKeysTest, ::testing::Range(1u, CWLOG_RANDOM_KEY_SEEDS));
 
 }  // namespace
