@@ -181,13 +181,14 @@ bool SharedKey(Program& program, TimeEntry& entry, uint8_t scan, int headerLeft)
 }
 
 // A paper log runs forward: a minute earlier than the previous QSO's under the same hour means
-// the hour has turned, so the hour goes up by one (23 wraps to 00) and a beep tells the operator.
+// the hour has turned, so the hour goes up by one (23, and the "no QSO yet" 24, to 00) and a beep
+// tells the operator.
 void AdvanceHour(Program& program) {
   ProgramState& s = program.state;
   if (!(s.minuteText.view() < s.lastQsoMinuteText.view())) return;
   if (s.hourText.view() != s.lastQsoHourText.view() || !IsNumber(s.hourText)) return;
   int hour = NumberOf(s.hourText) + 1;
-  if (hour == 24) hour = 0;
+  if (hour >= 24) hour = 0;
   s.hourText = (hour < 10 ? "0" : "") + std::to_string(hour);
   WriteClockField(program, kHourColumn, s.hourText);
   Beep(program.machine);
