@@ -8,6 +8,7 @@
 #include "core/later_parts.h"
 #include "core/program.h"
 #include "core/status_display.h"
+#include "core/time_entry.h"
 #include "keyer/sending_modes.h"
 #include "log/summary.h"
 #include "screen/text_window.h"

@@ -5,6 +5,7 @@
 #include "core/later_parts.h"
 #include "core/program.h"
 #include "core/status_display.h"
+#include "core/time_entry.h"
 #include "screen/text_window.h"
 
 namespace cwlog {

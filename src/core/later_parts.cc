@@ -4,7 +4,6 @@
 
 namespace cwlog {
 void BuildMorseTable(Program&) {}
-void EnterQsoTime(Program&) {}
 void EditLog(Program&) {}
 void CalibrateTiming(Program&) {}
 // Only whether a keying device stands behind the chosen port; the register values come later.

@@ -10,7 +10,6 @@ namespace cwlog {
 class Program;
 
 void BuildMorseTable(Program& program);
-void EnterQsoTime(Program& program);
 void EditLog(Program& program);
 void CalibrateTiming(Program& program);
 void PrepareKeyingPort(Program& program);

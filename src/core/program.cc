@@ -6,6 +6,7 @@
 #include "core/entry_line.h"
 #include "core/later_parts.h"
 #include "core/status_display.h"
+#include "core/time_entry.h"
 #include "keyer/texts_file.h"
 #include "log/logging.h"
 #include "screen/text_window.h"

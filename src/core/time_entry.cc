@@ -1,0 +1,393 @@
+#include "core/time_entry.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/entry_line.h"
+#include "core/later_parts.h"
+#include "core/program.h"
+#include "core/status_display.h"
+#include "log/summary.h"
+#include "screen/text_window.h"
+
+namespace cwlog {
+namespace {
+
+constexpr int kHourColumn = 11, kMinuteColumn = 14;
+// Where the header cell of row 1 starts while each field is edited.
+constexpr int kHourHeaderLeft = 54, kMinuteHeaderLeft = 55;
+constexpr int kModeSb = 2;
+constexpr int kPreviousBand = 1, kNextBand = 2;
+constexpr std::size_t kFieldLength = 2;
+
+constexpr uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32;
+constexpr uint8_t kScanAltE = 18, kScanAltH = 35, kScanAltX = 45, kScanAltV = 47, kScanAltB = 48,
+                  kScanAltM = 50, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanPgDn = 81,
+                  kScanDel = 83, kScanCtrlF1 = 94, kScanCtrlF2 = 95, kScanAltF1 = 104,
+                  kScanAltF2 = 105;
+
+struct Key {
+  uint8_t code;  // character code, 0 for an extended key
+  uint8_t scan;  // scan code of an extended key
+};
+
+Key ReadTimeKey(Machine& machine) {
+  uint8_t code = machine.ReadKey();
+  return {code, code == 0 ? machine.ReadKey() : uint8_t{0}};
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsNumber(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+  }
+  return true;
+}
+
+int NumberOf(std::string_view text) {
+  int value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  return value;
+}
+
+// Whether `text` is an hour of 00..23 or the beginning of one: no digit typed can make another.
+bool IsHourSoFar(std::string_view text) {
+  if (text.empty()) return true;
+  if (text[0] < '0' || text[0] > '2') return false;
+  return text.size() < 2 || text[0] < '2' || text[1] <= '3';
+}
+// Whether `text` is a minute of 00..59 or the beginning of one.
+bool IsMinuteSoFar(std::string_view text) { return text.empty() || text[0] <= '5'; }
+
+bool IsHour(std::string_view text) {
+  return text.size() == kFieldLength && IsNumber(text) && IsHourSoFar(text);
+}
+bool IsMinute(std::string_view text) {
+  return text.size() == kFieldLength && IsNumber(text) && IsMinuteSoFar(text);
+}
+
+// Writes a clock field at its screen column, black on light grey. The window is one column wider
+// than the field, so that the cursor may stand behind its second digit.
+void WriteClockField(Program& program, int column, std::string_view text) {
+  Console& console = program.console();
+  console.Window(column, kEntryRow, column + 2, kEntryRow);
+  console.TextBackground(kLightGrey);
+  console.TextColor(kBlack);
+  console.GotoXY(1, 1);
+  console.Write("  ");
+  console.GotoXY(1, 1);
+  console.Write(text);
+}
+
+void ShowClockField(Program& program, int column, std::string_view text, std::size_t position) {
+  WriteClockField(program, column, text);
+  program.console().GotoXY(static_cast<int>(position), 1);
+}
+
+// Inserts `digit` into `text` at `position` when the result can still become a valid field;
+// a full field takes nothing behind its last digit.
+template <std::size_t N>
+bool InsertDigit(ShortString<N>& text, std::size_t position, char digit,
+                 bool (*isValidSoFar)(std::string_view)) {
+  if (position > kFieldLength) return false;
+  ShortString<N> result = text;
+  result.InsertAt(position, digit);
+  if (!isValidSoFar(result)) return false;
+  text = result;
+  return true;
+}
+
+template <std::size_t N>
+void AddLeadingZero(ShortString<N>& text) {
+  if (text.size() == 1) text = "0" + text.str();
+}
+
+// The help panel off or on, with the header cell of row 1 starting at `left`.
+void ToggleTimeHelp(Program& program, int left) {
+  ProgramState& s = program.state;
+  Console& console = program.console();
+  if (s.helpShown) {
+    s.helpShown = false;
+    TextWindow(program.machine, left, 1, 80, 1, kBlue, kLightGrey);
+    console.GotoXY(68 - left + 1, 1);
+    console.Write("Alt+H = HELP");
+    TextWindow(program.machine, 53, 2, 80, 18, kLightGrey, kBlack);
+    return;
+  }
+  s.helpShown = true;
+  TextWindow(program.machine, left, 1, 80, 1, kBlue, kYellow);
+  // Both header texts end at column 79.
+  std::size_t gap = static_cast<std::size_t>(13 - (left - kHourHeaderLeft));
+  console.Write(std::string("PgUp ") + glyph::kUpArrow + std::string(gap, ' ') + "PgDwn " +
+                glyph::kDownArrow);
+  s.helpTopLine = 0;
+  ShowHelp(program);
+}
+
+void StepBandAndEnd(Program& program, int direction) {
+  StepBand(program, direction);
+  program.state.loopRequest = kEndIteration;
+}
+
+// The extended keys both editors share: help, the log editor, quit, band and mode. Returns false
+// for any other key.
+bool SharedKey(Program& program, TimeEntry& entry, uint8_t scan, int headerLeft) {
+  ProgramState& s = program.state;
+  switch (scan) {
+    case kScanAltH:
+      ToggleTimeHelp(program, headerLeft);
+      break;
+    case kScanPgUp:
+      if (s.helpShown && s.helpTopLine > 14) {
+        s.helpTopLine = static_cast<uint8_t>(s.helpTopLine - 15);
+        ShowHelp(program);
+      }
+      break;
+    case kScanPgDn:
+      if (s.helpShown && s.helpTopLine < 16) {
+        s.helpTopLine = static_cast<uint8_t>(s.helpTopLine + 15);
+        ShowHelp(program);
+      }
+      break;
+    case kScanAltE:
+      entry.done = true;
+      s.editLogRequested = true;
+      s.loopRequest = kEndIteration;
+      break;
+    case kScanAltX:
+      ConfirmQuit(program);
+      break;
+    case kScanAltV:
+    case kScanAltF1:
+      StepBandAndEnd(program, kPreviousBand);
+      break;
+    case kScanAltB:
+    case kScanAltF2:
+      StepBandAndEnd(program, kNextBand);
+      break;
+    case kScanAltM:
+    case kScanCtrlF1:
+    case kScanCtrlF2:
+      SetMode(program, s.mode == kModeCw ? kModeSb : kModeCw);
+      s.loopRequest = kEndIteration;
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// A paper log runs forward: a minute earlier than the previous QSO's under the same hour means
+// the hour has turned, so the hour goes up by one (23, and the "no QSO yet" 24, to 00) and a beep
+// tells the operator.
+void AdvanceHour(Program& program) {
+  ProgramState& s = program.state;
+  if (!(s.minuteText.view() < s.lastQsoMinuteText.view())) return;
+  if (s.hourText.view() != s.lastQsoHourText.view() || !IsNumber(s.hourText)) return;
+  int hour = NumberOf(s.hourText) + 1;
+  if (hour >= 24) hour = 0;
+  s.hourText = (hour < 10 ? "0" : "") + std::to_string(hour);
+  WriteClockField(program, kHourColumn, s.hourText);
+  Beep(program.machine);
+}
+
+// The minute is complete. The time is finished only under a real hour; an hour left empty, with
+// one digit or still the "no QSO yet" 24 sends the cursor to the hour field instead, so that no
+// impossible time reaches the log.
+void CompleteMinute(Program& program, TimeEntry& entry) {
+  ProgramState& s = program.state;
+  WriteClockField(program, kMinuteColumn, s.minuteText);
+  AdvanceHour(program);
+  if (IsHour(s.hourText)) {
+    entry.done = true;
+  } else {
+    entry.field = 1;
+  }
+}
+
+void HourCharacter(Program& program, TimeEntry& entry, uint8_t code) {
+  ProgramState& s = program.state;
+  if (IsDigit(static_cast<char>(code))) {
+    if (!InsertDigit(s.hourText, entry.position, static_cast<char>(code), IsHourSoFar)) return;
+    if (entry.position == kFieldLength) {
+      WriteClockField(program, kHourColumn, s.hourText);
+      entry.field = 2;
+    } else {
+      ++entry.position;
+    }
+    return;
+  }
+  switch (code) {
+    case kTab:
+    case kEnter:
+    case kSpace:
+      if (s.hourText.empty()) return;
+      AddLeadingZero(s.hourText);
+      WriteClockField(program, kHourColumn, s.hourText);
+      entry.field = 2;
+      break;
+    case kBackspace:
+      if (entry.position > 1) s.hourText.DeleteAt(--entry.position);
+      break;
+    case kEsc:
+      s.hourText.clear();
+      entry.position = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void HourExtended(Program& program, TimeEntry& entry, uint8_t scan) {
+  ProgramState& s = program.state;
+  if (SharedKey(program, entry, scan, kHourHeaderLeft)) return;
+  switch (scan) {
+    case kScanDel:
+      s.hourText.DeleteAt(entry.position);
+      break;
+    case kScanLeft:
+      if (entry.position > 1) --entry.position;
+      break;
+    case kScanRight:
+      if (entry.position <= s.hourText.size()) {
+        ++entry.position;
+      } else {
+        entry.field = 2;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void MinuteCharacter(Program& program, TimeEntry& entry, uint8_t code) {
+  ProgramState& s = program.state;
+  if (IsDigit(static_cast<char>(code))) {
+    if (!InsertDigit(s.minuteText, entry.position, static_cast<char>(code), IsMinuteSoFar)) return;
+    if (++entry.position == kFieldLength + 1) CompleteMinute(program, entry);
+    return;
+  }
+  switch (code) {
+    case kTab:
+    case kEnter:
+    case kSpace:
+      // An empty minute repeats the previous QSO's; before the first QSO there is none to repeat.
+      if (s.minuteText.empty()) {
+        if (!IsMinute(s.lastQsoMinuteText)) return;
+        s.minuteText = s.lastQsoMinuteText;
+      }
+      AddLeadingZero(s.minuteText);
+      CompleteMinute(program, entry);
+      break;
+    case kBackspace:
+      if (entry.position > 1) {
+        s.minuteText.DeleteAt(--entry.position);
+      } else {
+        entry.field = 1;
+      }
+      break;
+    case kEsc:
+      s.minuteText.clear();
+      entry.position = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void MinuteExtended(Program& program, TimeEntry& entry, uint8_t scan) {
+  ProgramState& s = program.state;
+  if (SharedKey(program, entry, scan, kMinuteHeaderLeft)) return;
+  switch (scan) {
+    case kScanDel:
+      s.minuteText.DeleteAt(entry.position);
+      break;
+    case kScanLeft:
+      if (entry.position > 1) {
+        --entry.position;
+      } else {
+        entry.field = 1;
+      }
+      break;
+    case kScanRight:
+      if (entry.position <= s.minuteText.size()) ++entry.position;
+      break;
+    default:
+      break;
+  }
+}
+
+// An entry left by a band, mode or log-editor key before its time was finished keeps the time
+// typed last as the reference for the hour advance and for an empty minute, and shows its hour
+// again. A minute that was typed complete but not finished is dropped, so that the entry starts
+// again rather than the QSO being logged under a time that never passed the hour advance.
+void KeepLastTime(Program& program) {
+  ProgramState& s = program.state;
+  s.hourText = s.lastQsoHourText;
+  WriteClockField(program, kHourColumn, s.hourText);
+  if (s.minuteText.size() == kFieldLength && s.minuteText.view() != s.lastQsoMinuteText.view()) {
+    s.minuteText.clear();
+    WriteClockField(program, kMinuteColumn, s.minuteText);
+  }
+}
+
+}  // namespace
+
+void EditHour(Program& program, TimeEntry& entry) {
+  ProgramState& s = program.state;
+  entry.position = s.hourText.size() + 1;
+  while (entry.field == 1 && s.loopRequest == kKeepReading) {
+    ShowClockField(program, kHourColumn, s.hourText, entry.position);
+    Key key = ReadTimeKey(program.machine);
+    if (key.code != 0) {
+      HourCharacter(program, entry, key.code);
+    } else {
+      HourExtended(program, entry, key.scan);
+    }
+  }
+}
+
+void EditMinute(Program& program, TimeEntry& entry) {
+  ProgramState& s = program.state;
+  entry.position = s.minuteText.size() + 1;
+  while (!entry.done && entry.field == 2 && s.loopRequest == kKeepReading) {
+    ShowClockField(program, kMinuteColumn, s.minuteText, entry.position);
+    Key key = ReadTimeKey(program.machine);
+    if (key.code != 0) {
+      MinuteCharacter(program, entry, key.code);
+    } else {
+      MinuteExtended(program, entry, key.scan);
+    }
+  }
+}
+
+void EnterQsoTime(Program& program) {
+  ProgramState& s = program.state;
+  s.hourText = s.lastQsoHourText;
+  WriteClockField(program, kHourColumn, s.hourText);
+  TimeEntry entry;
+  do {
+    if (entry.field == 1) {
+      EditHour(program, entry);
+    } else {
+      EditMinute(program, entry);
+    }
+  } while (!entry.done && s.loopRequest == kKeepReading);
+  // Only a minute completed under a real hour ends the entry without a loop request.
+  bool finished = s.loopRequest == kKeepReading;
+  if (!finished) KeepLastTime(program);
+  s.hour = static_cast<uint16_t>(IsNumber(s.hourText) ? NumberOf(s.hourText) : 0);
+  s.minute = static_cast<uint16_t>(IsNumber(s.minuteText) ? NumberOf(s.minuteText) : 0);
+  s.nowMinuteOfDay = static_cast<uint16_t>(s.hour * 60 + s.minute);
+  if (finished) {
+    s.lastQsoHourText = s.hourText;
+    s.shownMinute = s.minute;
+    s.lastQsoMinuteText = s.minuteText;
+  }
+  RestoreEntryCursor(program);
+}
+
+}  // namespace cwlog

@@ -1,0 +1,333 @@
+// The WRITELOG time entry: typing the hour and minute of each QSO, the hour advance with its beep,
+// the keys that leave the entry, and whole typed QSOs down to the log line.
+#include "core/time_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/main_screen_fixture.h"
+#include "log/contest_log.h"
+#include "screen/text_window.h"
+
+namespace cwlog {
+namespace {
+
+using keys::PcKey;
+
+std::vector<PcKey> Typed(std::string_view text) {
+  std::vector<PcKey> keys;
+  for (char c : text) keys.push_back(keys::Char(c));
+  return keys;
+}
+
+std::vector<PcKey> operator+(std::vector<PcKey> a, const std::vector<PcKey>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class TimeEntryTest : public MainScreenTest {
+ protected:
+  TimeEntryTest() { s.runMode = RunMode::kWriteLog; }
+
+  // Runs the time entry over `script`. True when it returned, false when it still waited for a
+  // key once the script was used up.
+  bool RunEntry(const std::vector<PcKey>& script) {
+    for (PcKey key : script) sim.Press(key);
+    try {
+      EnterQsoTime(program);
+    } catch (const SimScriptEnded&) {
+      return false;
+    }
+    return true;
+  }
+
+  bool Beeped() {
+    return std::any_of(sim.events().begin(), sim.events().end(), [](const SimEvent& e) {
+      return e.kind == SimEvent::kToneOn && e.value == 444;
+    });
+  }
+};
+
+struct TimeCase {
+  const char* name;
+  const char* lastHour;  // the time typed last
+  const char* lastMinute;
+  std::vector<PcKey> script;
+  bool finished;  // the entry returned with a time
+  const char* hour;
+  const char* minute;
+  bool beep;
+};
+
+class TypedTimes : public TimeEntryTest, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(TypedTimes, GiveTheTime) {
+  const TimeCase& c = GetParam();
+  s.lastQsoHourText = c.lastHour;
+  s.lastQsoMinuteText = c.lastMinute;
+  EXPECT_EQ(RunEntry(c.script), c.finished);
+  EXPECT_EQ(s.hourText.str(), c.hour);
+  EXPECT_EQ(s.minuteText.str(), c.minute);
+  EXPECT_EQ(Beeped(), c.beep);
+  EXPECT_EQ(s.loopRequest, kKeepReading);
+  EXPECT_EQ(sim.Row(21, 11, 12), (std::string(c.hour) + "  ").substr(0, 2));
+  if (!c.finished) return;
+  EXPECT_EQ(sim.Row(21, 11, 16), std::string(c.hour) + ":" + c.minute + ":");
+  EXPECT_EQ(s.nowMinuteOfDay, std::stoi(c.hour) * 60 + std::stoi(c.minute));
+  EXPECT_EQ(s.lastQsoHourText.str(), c.hour);
+  EXPECT_EQ(s.lastQsoMinuteText.str(), c.minute);
+}
+
+using namespace keys;  // NOLINT: the key names read as the keyboard
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedTimes,
+    ::testing::Values(
+        TimeCase{"FirstQsoHour24AdvancesToZero", "24", "60", Typed("05"), true, "00", "05", true},
+        TimeCase{"EarlierMinuteAdvancesTheHour", "14", "58", Typed("03"), true, "15", "03", true},
+        TimeCase{"LaterMinuteKeepsTheHour", "14", "58", Typed("59"), true, "14", "59", false},
+        TimeCase{"SameMinuteKeepsTheHour", "14", "58", Typed("58"), true, "14", "58", false},
+        TimeCase{"Hour23WrapsToZero", "23", "50", Typed("10"), true, "00", "10", true},
+        TimeCase{
+            "EnterOnEmptyMinuteRepeatsThePrevious", "14", "58", {kEnter}, true, "14", "58", false},
+        TimeCase{"OneDigitMinuteGetsALeadingZero", "14", "58", Typed("3\t"), true, "15", "03",
+                 true},
+        TimeCase{"LeftAtMinuteColumnOneEditsTheHour", "14", "58",
+                 std::vector<PcKey>{kLeft, kBackspace, kBackspace} + Typed("1603"), true, "16",
+                 "03", false},
+        TimeCase{"BackspaceAtMinuteColumnOneEditsTheHour", "14", "58",
+                 std::vector<PcKey>{kBackspace, kEsc} + Typed("2205"), true, "22", "05", false},
+        TimeCase{"OneDigitHourGetsALeadingZero", "14", "58",
+                 std::vector<PcKey>{kLeft, kEsc} + Typed("1\r05"), true, "01", "05", false},
+        // The hour field allows only 00..23: after a 2 the digits 4..9 are refused.
+        TimeCase{"Hours24To29CannotBeTyped", "14", "58",
+                 std::vector<PcKey>{kLeft, kEsc} + Typed("24567891") + Typed("05"), true, "21",
+                 "05", false},
+        TimeCase{"NoHourStartsWith3To9", "14", "58",
+                 std::vector<PcKey>{kLeft, kEsc} + Typed("345678912") + Typed("05"), true, "12",
+                 "05", false},
+        // Del leaves the 3 alone; no digit may follow it, and Enter makes it 03.
+        TimeCase{"NoHourOver23AfterDel", "23", "50",
+                 std::vector<PcKey>{kLeft, kLeft, kLeft, kDel, kRight} + Typed("0\r10"), true, "03",
+                 "10", false},
+        TimeCase{"NoMinuteStartsWith6To9", "14", "58", Typed("678959"), true, "14", "59", false},
+        TimeCase{"TabOnTheUnchanged24Hour", "24", "60",
+                 std::vector<PcKey>{kLeft, kTab} + Typed("30"), true, "00", "30", true},
+        TimeCase{"NoMinuteToRepeatBeforeTheFirstQso",
+                 "24",
+                 "60",
+                 {kEnter, kTab, Char(' ')},
+                 false,
+                 "24",
+                 "",
+                 false},
+        TimeCase{"EmptyHourSendsTheCursorBackToIt", "14", "58",
+                 std::vector<PcKey>{kLeft, kEsc, kRight} + Typed("05"), false, "", "05", false},
+        TimeCase{
+            "AnHourTypedThenFinishesTheTime", "14", "58",
+            std::vector<PcKey>{kLeft, kEsc, kRight} + Typed("0515") + std::vector<PcKey>{kEnter},
+            true, "15", "05", false},
+        TimeCase{"AltXAnsweredNoGoesOn", "14", "58", std::vector<PcKey>{kAltX} + Typed("N05"), true,
+                 "15", "05", true}),
+    [](const ::testing::TestParamInfo<TimeCase>& c) { return c.param.name; });
+
+TEST_F(TimeEntryTest, Hours20To23CanBeTyped) {
+  for (std::string hour : {"20", "21", "22", "23"}) {
+    s.lastQsoHourText = "14";
+    s.lastQsoMinuteText = "58";
+    s.minuteText.clear();
+    EXPECT_TRUE(RunEntry(std::vector<PcKey>{keys::kLeft, keys::kEsc} + Typed(hour + "05")));
+    EXPECT_EQ(s.hourText.str(), hour);
+    EXPECT_EQ(s.nowMinuteOfDay, std::stoi(hour) * 60 + 5);
+  }
+}
+
+TEST_F(TimeEntryTest, DigitsBehindACompleteMinuteAreRefused) {
+  // Ctrl+T on a time already typed: the complete minute stays until it is changed or confirmed.
+  s.lastQsoHourText = "15";
+  s.lastQsoMinuteText = "03";
+  s.minuteText = "03";
+  // The 7 finds no room; Backspace then takes the 3, and the 5 completes the minute.
+  EXPECT_TRUE(RunEntry(Typed("7\b5")));
+  EXPECT_EQ(s.hourText.str() + ":" + s.minuteText.str(), "15:05");
+  EXPECT_FALSE(Beeped());
+}
+
+TEST_F(TimeEntryTest, NoMinuteOver59AfterDel) {
+  // Del in front of 59 leaves the 9 alone: no digit may follow it, and Enter makes it 09.
+  s.lastQsoHourText = "14";
+  s.lastQsoMinuteText = "59";
+  s.minuteText = "59";
+  EXPECT_TRUE(RunEntry(std::vector<PcKey>{keys::kLeft, keys::kLeft, keys::kDel, keys::kRight} +
+                       Typed("5\r")));
+  EXPECT_EQ(s.hourText.str() + ":" + s.minuteText.str(), "15:09");
+  EXPECT_TRUE(Beeped());
+}
+
+struct LeavingKey {
+  const char* name;
+  PcKey key;
+  int band;
+  int mode;
+  bool editLog;
+};
+
+class KeysThatLeave : public TimeEntryTest, public ::testing::WithParamInterface<LeavingKey> {};
+
+// The keys that end the iteration leave the entry at once; the time typed last stays the
+// reference, so the entry that starts again behaves as the first did.
+TEST_P(KeysThatLeave, EndTheEntryAndKeepTheTimeTypedLast) {
+  const LeavingKey& c = GetParam();
+  s.lastQsoHourText = "14";
+  s.lastQsoMinuteText = "58";
+  EXPECT_TRUE(RunEntry(std::vector<PcKey>{kLeft, kEsc} + Typed("1") + std::vector<PcKey>{c.key}));
+  EXPECT_EQ(s.loopRequest, kEndIteration);
+  EXPECT_EQ(s.band, c.band);
+  EXPECT_EQ(s.mode, c.mode);
+  EXPECT_EQ(s.editLogRequested, c.editLog);
+  EXPECT_EQ(s.lastQsoHourText.str(), "14");
+  EXPECT_EQ(s.lastQsoMinuteText.str(), "58");
+  EXPECT_EQ(s.hourText.str(), "14");
+  EXPECT_EQ(sim.Row(21, 11, 12), "14");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysThatLeave,
+                         ::testing::Values(LeavingKey{"AltV", kAltV, 6, 1, false},
+                                           LeavingKey{"AltF1", kAltF1, 6, 1, false},
+                                           LeavingKey{"AltB", kAltB, 8, 1, false},
+                                           LeavingKey{"AltF2", kAltF2, 8, 1, false},
+                                           LeavingKey{"AltM", kAltM, 7, 2, false},
+                                           LeavingKey{"CtrlF1", kCtrlF1, 7, 2, false},
+                                           LeavingKey{"CtrlF2", kCtrlF2, 7, 2, false},
+                                           LeavingKey{"AltE", kAltE, 7, 1, true}),
+                         [](const ::testing::TestParamInfo<LeavingKey>& c) {
+                           return c.param.name;
+                         });
+
+TEST_F(TimeEntryTest, AMinuteTypedButNotFinishedIsDroppedWhenTheEntryIsLeft) {
+  // 5, then 1 typed in front of it: "15" with the cursor inside, not yet finished.
+  s.lastQsoHourText = "14";
+  s.lastQsoMinuteText = "58";
+  EXPECT_TRUE(RunEntry(Typed("5") + std::vector<PcKey>{keys::kLeft} + Typed("1") +
+                       std::vector<PcKey>{keys::kAltB}));
+  EXPECT_TRUE(s.minuteText.empty());  // so the entry starts again
+  EXPECT_EQ(sim.Row(21, 14, 15), "  ");
+  EXPECT_EQ(s.lastQsoMinuteText.str(), "58");
+}
+
+TEST_F(TimeEntryTest, AltHTogglesTheHelpHeaderInEachField) {
+  s.lastQsoHourText = "14";
+  s.lastQsoMinuteText = "58";
+  EXPECT_FALSE(RunEntry({kAltH}));
+  EXPECT_TRUE(s.helpShown);
+  EXPECT_EQ(sim.Row(1, 55, 80), "PgUp " + std::string(1, glyph::kUpArrow) + std::string(12, ' ') +
+                                    "PgDwn " + glyph::kDownArrow + " ");
+  EXPECT_EQ(sim.Foreground(55, 1), kYellow);
+
+  sim.Press(kAltH);
+  sim.Press(kLeft);  // into the hour field
+  sim.Press(kAltH);
+  EXPECT_THROW(EnterQsoTime(program), SimScriptEnded);
+  EXPECT_TRUE(s.helpShown);
+  EXPECT_EQ(sim.Row(1, 54, 80), "PgUp " + std::string(1, glyph::kUpArrow) + std::string(13, ' ') +
+                                    "PgDwn " + glyph::kDownArrow + " ");
+
+  sim.Press(kAltH);
+  EXPECT_THROW(EnterQsoTime(program), SimScriptEnded);
+  EXPECT_FALSE(s.helpShown);
+  EXPECT_EQ(sim.Row(1, 68, 79), "Alt+H = HELP");
+  EXPECT_EQ(sim.Foreground(68, 1), kLightGrey);
+}
+
+// A WRITELOG run from the state the setup dialog leaves, through whole iterations of the loop.
+class WriteLogTest : public ::testing::Test {
+ protected:
+  WriteLogTest() {
+    s.runMode = RunMode::kWriteLog;
+    s.ownCall = "OK1XYZ";
+    s.qsoCapacity = 5000;
+    s.serialNumber = 41;
+    BuildKeyHandlers(program);
+    WriteLogHead(program);
+    DrawMainScreen(program);
+    SetMode(program, 0);
+    ReadDate(program);
+    s.secondText = "00";
+    s.loopRequest = kLogQso;
+  }
+
+  void RunUntilScriptEnds() {
+    EXPECT_THROW(
+        {
+          for (;;) RunMainIteration(program);
+        },
+        SimScriptEnded);
+  }
+
+  std::vector<std::string> LogLines() {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program), &lines).ok());
+    return lines;
+  }
+
+  int Beeps() {
+    return static_cast<int>(std::count_if(
+        sim.events().begin(), sim.events().end(),
+        [](const SimEvent& e) { return e.kind == SimEvent::kToneOn && e.value == 444; }));
+  }
+
+  SimMachine sim;
+  Program program{sim};
+  ProgramState& s = program.state;
+};
+
+TEST_F(WriteLogTest, TypedTimesCallsAndExchangesGoToTheLog) {
+  // First QSO: the hour typed over the "24", then the minute.
+  sim.Press(kLeft);
+  sim.Press(kEsc);
+  sim.Type("1458dl1abc\r12\r");
+  // Second QSO: only the minute, earlier than 58, so the hour advances.
+  sim.Type("03ok2ab\r5\r");
+  RunUntilScriptEnds();
+
+  std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "AUG.02.2002  144  CW  14:58:00  DL1ABC     000 042   001 002   1");
+  EXPECT_EQ(lines.back(), "AUG.02.2002  144  CW  15:03:00  OK2AB      002 043   000 005   1");
+  EXPECT_EQ(Beeps(), 1);
+  // The third QSO waits in its time entry with the last hour filled in.
+  EXPECT_EQ(sim.Row(21, 11, 16), "15:  :");
+  EXPECT_TRUE(s.minuteText.empty());
+}
+
+// Today a WRITELOG QSO would go to the log under the hour 24 this way: the band key inside the
+// first QSO's entry must not make the half-typed minute the reference for the hour advance.
+TEST_F(WriteLogTest, AltBInTheEntryChangesTheBandAndTheEntryStartsAgain) {
+  sim.Type("0");
+  sim.Press(kAltB);
+  sim.Type("5dl1abc\r12\r");
+  RunUntilScriptEnds();
+
+  std::vector<std::string> lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "AUG.02.2002  432  CW  00:05:00  DL1ABC     000 042   001 002   1");
+  EXPECT_EQ(s.qsoCount, 1);
+  EXPECT_EQ(Beeps(), 1);
+}
+
+TEST_F(WriteLogTest, BandChangedAfterTheTimeDoesNotRestartTheEntry) {
+  sim.Type("05dl1abc");
+  sim.Press(kAltB);
+  sim.Type("\r12\r");
+  RunUntilScriptEnds();
+
+  std::vector<std::string> lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "AUG.02.2002  432  CW  00:05:00  DL1ABC     000 042   001 002   1");
+}
+
+}  // namespace
+}  // namespace cwlog
