@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,13 @@ std::vector<std::string> QsoLines(SimMachine& sim) {
 
 class RandomKeysTest : public ::testing::TestWithParam<unsigned> {};
 
+// The station's run mode comes from its station file: OPERATING, WRITELOG or TRAINING, by seed.
 TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
   SimMachine sim;
   sim.SetStationArgument("Q1ABC");
-  sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7117005", "000001", "T191440", "100"});
+  const std::string runMode = std::to_string(1 + GetParam() % 3);
+  sim.files().RewriteFile("Q1ABC.INI",
+                          {"Q1ABC", "711" + runMode + "005", "000001", "T191440", "100"});
   sim.files().RewriteFile(
       "Q1ABC.log", {"<START-OF-HEAD>", "Contest  : TEST", "Station  : Q1ABC", "Name     : Anna",
                     "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
@@ -84,6 +88,9 @@ TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
   for (int i = 1; i <= s.qsoCount; ++i) {
     const std::string& line = qsos[static_cast<std::size_t>(i - 1)];
     EXPECT_EQ(line.size(), 64u) << line;
+    const std::string time = line.substr(22, 8);
+    EXPECT_TRUE(std::regex_match(time, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
+        << "a real time of day: " << line;
     const std::string record = s.qsoRecords[static_cast<std::size_t>(i)].str();
     // The record's call and points stand in the line at their columns.
     EXPECT_EQ(line.substr(32, 10), record.substr(17, 10)) << line;
