@@ -2,70 +2,30 @@
 // the log window and the next exchange.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "core/command_keys.h"
-#include "core/entry_line.h"
-#include "core/program.h"
-#include "core/status_display.h"
-#include "log/contest_log.h"
+#include "core/loop_fixture.h"
 #include "log/worked_calls.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
 
 namespace cwlog {
 namespace {
 
-class QsoScenarioTest : public ::testing::Test {
+class QsoScenarioTest : public MainLoopTest {
  protected:
-  // The state the setup dialog leaves: station, an empty log with its head, the serial one below
-  // the first to send, the station list in the index; then the main screen as start-up draws it.
+  // The station list in the index; the program idles no longer than it takes to see the script
+  // has run out.
   QsoScenarioTest() {
     sim.SetStart({2002, 8, 2}, {14, 3, 20, 0});
-    s.ownCall = "OK1XYZ";
-    s.qsoCapacity = 5000;
-    s.serialNumber = 41;
+    sim.SetIdleLimit(0);
     for (int i = 10; i <= 49; ++i) {
       InsertIndexEntry(s.workedCalls, PadCall("K" + std::to_string(i) + "AB"), kNeverWorked);
     }
     InsertIndexEntry(s.workedCalls, PadCall("DL1ABC"), kNeverWorked);
     InsertIndexEntry(s.workedCalls, PadCall("DL1ABD"), kNeverWorked);
-    BuildKeyHandlers(program);
-    WriteLogHead(program);
-    DrawMainScreen(program);
-    SetMode(program, 0);
-    ReadDate(program);
-    s.loopRequest = kLogQso;
+    StartMainLoop();
   }
-
-  // Runs iterations until the script has been used up and the program waits for a key.
-  void RunUntilScriptEnds() {
-    sim.SetIdleLimit(0);
-    EXPECT_THROW(
-        {
-          for (;;) RunMainIteration(program);
-        },
-        SimScriptEnded);
-  }
-
-  std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program), &lines).ok());
-    return lines;
-  }
-
-  // The log file's bytes as they are on disk.
-  std::string LogBytes() {
-    std::ifstream file(sim.directory() + "/" + LogFileName(program), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-
-  SimMachine sim;
-  Program program{sim};
-  ProgramState& s = program.state;
 };
 
 TEST_F(QsoScenarioTest, TypedCallInsExchangeAndCtrlEnterLogTheQso) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/loop_fixture.h"
 #include "core/main_screen_fixture.h"
 #include "log/contest_log.h"
 #include "screen/text_window.h"
@@ -242,34 +243,11 @@ TEST_F(TimeEntryTest, AltHTogglesTheHelpHeaderInEachField) {
 }
 
 // A WRITELOG run from the state the setup dialog leaves, through whole iterations of the loop.
-class WriteLogTest : public ::testing::Test {
+class WriteLogTest : public MainLoopTest {
  protected:
   WriteLogTest() {
     s.runMode = RunMode::kWriteLog;
-    s.ownCall = "OK1XYZ";
-    s.qsoCapacity = 5000;
-    s.serialNumber = 41;
-    BuildKeyHandlers(program);
-    WriteLogHead(program);
-    DrawMainScreen(program);
-    SetMode(program, 0);
-    ReadDate(program);
-    s.secondText = "00";
-    s.loopRequest = kLogQso;
-  }
-
-  void RunUntilScriptEnds() {
-    EXPECT_THROW(
-        {
-          for (;;) RunMainIteration(program);
-        },
-        SimScriptEnded);
-  }
-
-  std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program), &lines).ok());
-    return lines;
+    StartMainLoop();
   }
 
   int Beeps() {
@@ -277,10 +255,6 @@ class WriteLogTest : public ::testing::Test {
         sim.events().begin(), sim.events().end(),
         [](const SimEvent& e) { return e.kind == SimEvent::kToneOn && e.value == 444; }));
   }
-
-  SimMachine sim;
-  Program program{sim};
-  ProgramState& s = program.state;
 };
 
 TEST_F(WriteLogTest, TypedTimesCallsAndExchangesGoToTheLog) {
