@@ -203,18 +203,14 @@ void ToggleHelp(Program& program) {
   Console& console = program.console();
   if (s.helpShown) {
     s.helpShown = false;
-    TextWindow(program.machine, 54, 1, 80, 1, kBlue, kLightGrey);
-    console.GotoXY(15, 1);
-    console.Write("Alt+H = HELP");
+    DrawHelpHeader(program, 54, false);
     console.TextBackground(kLightGrey);
     console.TextColor(kBlack);
     ShowPartialMatches(program);
     return;
   }
   s.helpShown = true;
-  TextWindow(program.machine, 54, 1, 80, 1, kBlue, kYellow);
-  console.Write(std::string("PgUp ") + glyph::kUpArrow + std::string(13, ' ') + "PgDwn " +
-                glyph::kDownArrow);
+  DrawHelpHeader(program, 54, true);
   s.helpTopLine = 0;
   ShowHelp(program);
 }

@@ -1,5 +1,7 @@
 #include "core/indicator_panels.h"
 
+#include <string>
+
 #include "core/entry_line.h"
 #include "core/program.h"
 #include "screen/text_window.h"
@@ -40,6 +42,20 @@ void ShowSenderKind(Program& program, bool keyboard) {
   console.TextColor(keyboard ? kWhite : kLightGrey);
   console.Write(keyboard ? "KeyBoard sender:" : "FuncKeys sender:");
   RestoreEntryCursor(program);
+}
+
+void DrawHelpHeader(Program& program, int left, bool helpOn) {
+  Console& console = program.console();
+  TextWindow(program.machine, left, 1, 80, 1, kBlue, helpOn ? kYellow : kLightGrey);
+  if (!helpOn) {
+    console.GotoXY(68 - left + 1, 1);
+    console.Write("Alt+H = HELP");
+    return;
+  }
+  // "PgUp ↑", the gap, "PgDwn ↓": 13 characters besides the gap, ending at column 79.
+  std::size_t gap = static_cast<std::size_t>(79 - left + 1 - 13);
+  console.Write(std::string("PgUp ") + glyph::kUpArrow + std::string(gap, ' ') + "PgDwn " +
+                glyph::kDownArrow);
 }
 
 }  // namespace cwlog

@@ -1,5 +1,6 @@
 // The small indicators of the CW operating state at the bottom right of the main screen: CQ or
-// Search, the logging-style key cap (KOLA or MIRA) and the label of the sender in use.
+// Search, the logging-style key cap (KOLA or MIRA) and the label of the sender in use; and the
+// header cell of the help area on row 1.
 #pragma once
 
 namespace cwlog {
@@ -15,5 +16,9 @@ void ShowLoggingStyle(Program& program);
 // "KeyBoard sender:" (white) or "FuncKeys sender:" (light grey) at column 54 of row 22; both are
 // 16 characters, so one overwrites the other exactly.
 void ShowSenderKind(Program& program, bool keyboard);
+// The header cell of the help area, row 1 from column `left` to 80 on blue: with `helpOn` the
+// "PgUp ↑ ... PgDwn ↓" legend in yellow, ending at column 79; otherwise "Alt+H = HELP" in light
+// grey at column 68.
+void DrawHelpHeader(Program& program, int left, bool helpOn);
 
 }  // namespace cwlog

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/entry_line.h"
+#include "core/indicator_panels.h"
 #include "core/later_parts.h"
 #include "core/program.h"
 #include "core/status_display.h"
@@ -108,21 +109,14 @@ void AddLeadingZero(ShortString<N>& text) {
 // The help panel off or on, with the header cell of row 1 starting at `left`.
 void ToggleTimeHelp(Program& program, int left) {
   ProgramState& s = program.state;
-  Console& console = program.console();
   if (s.helpShown) {
     s.helpShown = false;
-    TextWindow(program.machine, left, 1, 80, 1, kBlue, kLightGrey);
-    console.GotoXY(68 - left + 1, 1);
-    console.Write("Alt+H = HELP");
+    DrawHelpHeader(program, left, false);
     TextWindow(program.machine, 53, 2, 80, 18, kLightGrey, kBlack);
     return;
   }
   s.helpShown = true;
-  TextWindow(program.machine, left, 1, 80, 1, kBlue, kYellow);
-  // Both header texts end at column 79.
-  std::size_t gap = static_cast<std::size_t>(13 - (left - kHourHeaderLeft));
-  console.Write(std::string("PgUp ") + glyph::kUpArrow + std::string(gap, ' ') + "PgDwn " +
-                glyph::kDownArrow);
+  DrawHelpHeader(program, left, true);
   s.helpTopLine = 0;
   ShowHelp(program);
 }
