@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,28 @@ class HeadCheckTmuxTest : public ::testing::Test {
     directory_ = pattern;
     // The program and this test then agree on the time of day, whichever clock the program
     // reads: the QSO below is stamped with the current minute so that it is a dupe.
+    const char* tz = std::getenv("TZ");
+    savedTz_ = tz != nullptr ? std::optional<std::string>(tz) : std::nullopt;
+    tzChanged_ = true;
     ::setenv("TZ", "UTC", 1);
     ::tzset();
   }
   void TearDown() override {
+    if (tzChanged_) {
+      if (savedTz_) {
+        ::setenv("TZ", savedTz_->c_str(), 1);
+      } else {
+        ::unsetenv("TZ");
+      }
+      ::tzset();
+    }
     std::error_code ignored;
     if (!directory_.empty()) fs::remove_all(directory_, ignored);
   }
 
   fs::path directory_;
+  bool tzChanged_ = false;
+  std::optional<std::string> savedTz_;
 };
 
 TEST_F(HeadCheckTmuxTest, KeyWordsInsideHeadValuesDoNotRenameTheStation) {
