@@ -41,7 +41,7 @@ void ConfirmMissingLog(Program& program) {
 // line, where the head writer puts it; a key word further on belongs to a value (an address in
 // "Station Road", a team called "... Contest Club") and names nothing. The shortest value taken
 // for a field that the setup dialog edits is what the dialog requires before the field may be
-// left (own call 3, name and team 2, the first address line and the e-mail anything but empty),
+// left (own call 3, name and team 2, an address line and the e-mail anything but empty),
 // so that every head the dialog wrote is read back whole; a shorter value is passed over.
 void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) {
   std::string value = HeadValue(line);
