@@ -46,14 +46,17 @@ void ShowSenderKind(Program& program, bool keyboard) {
 
 void DrawHelpHeader(Program& program, int left, bool helpOn) {
   Console& console = program.console();
-  TextWindow(program.machine, left, 1, 80, 1, kBlue, helpOn ? kYellow : kLightGrey);
+  // The whole cell is cleared whatever `left` is, so that a legend drawn from column 54 leaves
+  // nothing behind when one from column 55 replaces it.
+  TextWindow(program.machine, kHelpHeaderLeft, 1, 80, 1, kBlue, helpOn ? kYellow : kLightGrey);
   if (!helpOn) {
-    console.GotoXY(68 - left + 1, 1);
+    console.GotoXY(68 - kHelpHeaderLeft + 1, 1);
     console.Write("Alt+H = HELP");
     return;
   }
   // "PgUp ↑", the gap, "PgDwn ↓": 13 characters besides the gap, ending at column 79.
   std::size_t gap = static_cast<std::size_t>(79 - left + 1 - 13);
+  console.GotoXY(left - kHelpHeaderLeft + 1, 1);
   console.Write(std::string("PgUp ") + glyph::kUpArrow + std::string(gap, ' ') + "PgDwn " +
                 glyph::kDownArrow);
 }

@@ -16,9 +16,10 @@ void ShowLoggingStyle(Program& program);
 // "KeyBoard sender:" (white) or "FuncKeys sender:" (light grey) at column 54 of row 22; both are
 // 16 characters, so one overwrites the other exactly.
 void ShowSenderKind(Program& program, bool keyboard);
-// The header cell of the help area, row 1 from column `left` to 80 on blue: with `helpOn` the
-// "PgUp ↑ ... PgDwn ↓" legend in yellow, ending at column 79; otherwise "Alt+H = HELP" in light
-// grey at column 68.
+// The header cell of the help area: row 1 from column 54 to 80, cleared to blue. With `helpOn`
+// the "PgUp ↑ ... PgDwn ↓" legend in yellow from column `left` (54 or 55), ending at column 79;
+// otherwise "Alt+H = HELP" in light grey at column 68.
+inline constexpr int kHelpHeaderLeft = 54;
 void DrawHelpHeader(Program& program, int left, bool helpOn);
 
 }  // namespace cwlog

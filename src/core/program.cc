@@ -139,6 +139,8 @@ void RunMainIteration(Program& program) {
     // Logging has completed the exchange to six digits, so this is always its second group.
     if (s.exchangeEntry.size() > 3) s.passOnGroup = std::string_view(s.exchangeEntry).substr(3, 3);
     if (s.hourText.str() != s.lastQsoHourText.str()) s.lastQsoHourText = s.hourText;
+    // The next QSO's time is judged against this one.
+    s.previousQsoTime.taken = false;
   }
 }
 

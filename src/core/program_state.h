@@ -92,6 +92,17 @@ struct QsoContext {
   TrainingStation trainingCaller;
 };
 
+// The QSO before the one whose time is typed in WRITELOG, as that QSO's time entry judges it: the
+// hour and minute of the hour advance and of an empty minute, and whether the typed time has moved
+// the date on to the next day. Taken from the time typed last when the QSO's first time entry
+// begins and kept until the QSO is logged, so that the time of the same QSO typed again is judged
+// against the same QSO before it, not against itself.
+struct PreviousQsoTime {
+  bool taken = false;
+  ShortString<6> hourText, minuteText;
+  bool nextDay = false;
+};
+
 inline constexpr int kMessageSlots = 25;
 using MessageText = ShortString<20>;
 
@@ -152,6 +163,7 @@ struct ProgramState {
   ShortString<6> yearText = "2002";
   ShortString<6> lastQsoHourText = "24";
   ShortString<6> lastQsoMinuteText = "60";
+  PreviousQsoTime previousQsoTime;
   uint8_t rateSlot = 0;
   std::array<uint16_t, 11> rateSlots{};  // [1..10]
 

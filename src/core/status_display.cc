@@ -374,4 +374,32 @@ void EnterDate(Program& program) {
   console.TextColor(kBlue);
 }
 
+void StepDate(Program& program, int step) {
+  ProgramState& s = program.state;
+  std::string text = s.dateText.str() + "." + s.yearText.str();
+  if (!IsCompleteDate(text)) return;
+  int month =
+      static_cast<int>(std::find(kMonthNames.begin() + 1, kMonthNames.end(), text.substr(0, 4)) -
+                       kMonthNames.begin());
+  int day = std::stoi(text.substr(4, 2)) + step;
+  int year = std::stoi(text.substr(7, 4));
+  if (day > DaysInMonth(month, year)) {
+    day = 1;
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  } else if (day < 1) {
+    if (--month < 1) {
+      month = 12;
+      --year;
+    }
+    day = DaysInMonth(month, year);
+  }
+  if (year < 0 || year > 9999) return;
+  std::string yearDigits = std::to_string(year);
+  s.dateText = std::string(kMonthNames[static_cast<std::size_t>(month)]) + TwoDigits(day);
+  s.yearText = std::string(4 - yearDigits.size(), '0') + yearDigits;
+}
+
 }  // namespace cwlog

@@ -45,5 +45,9 @@ void ReadDate(Program& program);
 // The date editor of WRITELOG: the operator types "MMM.DD.YYYY"; Enter, Esc or Alt+N finish it
 // only on a real date (a month name of the table, a day that month has, a four-digit year).
 void EnterDate(Program& program);
+// Moves dateText and yearText one day on (`step` +1) or back (-1), across the ends of months and
+// years and February 29 of leap years. A text that is not a calendar date, or a year that would
+// leave four digits, is left as it is.
+void StepDate(Program& program, int step);
 
 }  // namespace cwlog

@@ -16,7 +16,7 @@ namespace cwlog {
 namespace {
 
 constexpr int kHourColumn = 11, kMinuteColumn = 14;
-// Where the header cell of row 1 starts while each field is edited.
+// Where the help legend of row 1 starts while each field is edited.
 constexpr int kHourHeaderLeft = 54, kMinuteHeaderLeft = 55;
 constexpr int kModeSb = 2;
 constexpr int kPreviousBand = 1, kNextBand = 2;
@@ -106,7 +106,7 @@ void AddLeadingZero(ShortString<N>& text) {
   if (text.size() == 1) text = "0" + text.str();
 }
 
-// The help panel off or on, with the header cell of row 1 starting at `left`.
+// The help panel off or on, with the legend of row 1 starting at `left`.
 void ToggleTimeHelp(Program& program, int left) {
   ProgramState& s = program.state;
   if (s.helpShown) {
@@ -179,8 +179,9 @@ bool SharedKey(Program& program, TimeEntry& entry, uint8_t scan, int headerLeft)
 // tells the operator.
 void AdvanceHour(Program& program) {
   ProgramState& s = program.state;
-  if (!(s.minuteText.view() < s.lastQsoMinuteText.view())) return;
-  if (s.hourText.view() != s.lastQsoHourText.view() || !IsNumber(s.hourText)) return;
+  const PreviousQsoTime& previous = s.previousQsoTime;
+  if (!(s.minuteText.view() < previous.minuteText.view())) return;
+  if (s.hourText.view() != previous.hourText.view() || !IsNumber(s.hourText)) return;
   int hour = NumberOf(s.hourText) + 1;
   if (hour >= 24) hour = 0;
   s.hourText = (hour < 10 ? "0" : "") + std::to_string(hour);
@@ -270,8 +271,8 @@ void MinuteCharacter(Program& program, TimeEntry& entry, uint8_t code) {
     case kSpace:
       // An empty minute repeats the previous QSO's; before the first QSO there is none to repeat.
       if (s.minuteText.empty()) {
-        if (!IsMinute(s.lastQsoMinuteText)) return;
-        s.minuteText = s.lastQsoMinuteText;
+        if (!IsMinute(s.previousQsoTime.minuteText)) return;
+        s.minuteText = s.previousQsoTime.minuteText;
       }
       AddLeadingZero(s.minuteText);
       CompleteMinute(program, entry);
@@ -315,9 +316,9 @@ void MinuteExtended(Program& program, TimeEntry& entry, uint8_t scan) {
 }
 
 // An entry left by a band, mode or log-editor key before its time was finished keeps the time
-// typed last as the reference for the hour advance and for an empty minute, and shows its hour
-// again. A minute that was typed complete but not finished is dropped, so that the entry starts
-// again rather than the QSO being logged under a time that never passed the hour advance.
+// typed last (the previous QSO's, or this QSO's when it is typed again) and shows its hour again.
+// A minute that was typed complete but not finished is dropped, so that the entry starts again
+// rather than the QSO being logged under a time that never passed the hour advance.
 void KeepLastTime(Program& program) {
   ProgramState& s = program.state;
   s.hourText = s.lastQsoHourText;
@@ -326,6 +327,18 @@ void KeepLastTime(Program& program) {
     s.minuteText.clear();
     WriteClockField(program, kMinuteColumn, s.minuteText);
   }
+}
+
+// A QSO in the hour 00 after one in the hour 23 has passed midnight, whether the hour advance or
+// the operator turned the hour, so it belongs to the next day. The date moves once for the QSO:
+// its time typed again under the hour 00 leaves the date, under another hour moves it back.
+void FollowMidnight(Program& program) {
+  ProgramState& s = program.state;
+  PreviousQsoTime& previous = s.previousQsoTime;
+  bool nextDay = previous.hourText.view() == "23" && s.hourText.view() == "00";
+  if (nextDay == previous.nextDay) return;
+  StepDate(program, nextDay ? +1 : -1);
+  previous.nextDay = nextDay;
 }
 
 }  // namespace
@@ -360,6 +373,9 @@ void EditMinute(Program& program, TimeEntry& entry) {
 
 void EnterQsoTime(Program& program) {
   ProgramState& s = program.state;
+  if (!s.previousQsoTime.taken) {
+    s.previousQsoTime = {true, s.lastQsoHourText, s.lastQsoMinuteText, false};
+  }
   s.hourText = s.lastQsoHourText;
   WriteClockField(program, kHourColumn, s.hourText);
   TimeEntry entry;
@@ -380,6 +396,7 @@ void EnterQsoTime(Program& program) {
     s.lastQsoHourText = s.hourText;
     s.shownMinute = s.minute;
     s.lastQsoMinuteText = s.minuteText;
+    FollowMidnight(program);
   }
   RestoreEntryCursor(program);
 }

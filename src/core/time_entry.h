@@ -2,7 +2,8 @@
 // minute of each QSO into the clock fields of the entry line (row 21, hour at columns 11..12,
 // minute at 14..15; the seconds stay "00"). The previous QSO's hour is filled in and the cursor
 // starts in the minute field, so two digits finish a time; a minute earlier than the previous
-// QSO's within the same hour advances the hour by one, with a beep.
+// QSO's within the same hour advances the hour by one, with a beep, and a QSO in the hour 00
+// after one in the hour 23 moves the date on to the next day.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +19,13 @@ struct TimeEntry {
   std::size_t position = 1;  // cursor within the field, 1..3
 };
 
-// Lets the operator type the next QSO's time. Returns once a real time (00..23 : 00..59) is
+// Lets the operator type the current QSO's time. Returns once a real time (00..23 : 00..59) is
 // finished, or when a band, mode or log-editor key has set loopRequest; the quit confirmation
-// may end the program. A finished time becomes the time typed last (lastQsoHourText,
-// lastQsoMinuteText); an entry left early keeps the one before, so that it starts again with the
-// same reference.
+// may end the program. The time is judged against the QSO before this one (previousQsoTime),
+// however often it is typed again before the QSO is logged. A finished time becomes the time
+// typed last (lastQsoHourText, lastQsoMinuteText) and moves the date on or back when it passes
+// midnight or no longer does; an entry left early leaves the time typed last as it was, so that
+// it starts again as before.
 void EnterQsoTime(Program& program);
 // The hour editor: digits make only the hours 00..23; Tab, Enter or Space, two digits, or Right
 // past the end move to the minute.

@@ -9,7 +9,9 @@ namespace cwlog {
 namespace {
 
 inline constexpr uint8_t kScanAltX = 45;
-inline constexpr std::size_t kHeadLineLength = 60;
+// The head check reads a head line up to the longest one the head writer makes: an 11-character
+// label and a 60-character value.
+inline constexpr std::size_t kHeadLineLength = 71;
 inline constexpr std::string_view kEndOfHead = "<END-OF-HEAD>";
 
 // The value of a head line: from the second character after its first ':' (the blank after the
@@ -35,29 +37,33 @@ void ConfirmMissingLog(Program& program) {
   }
 }
 
-// Takes the setup fields from one head line. Every key word is tested on its own, so a comments
-// line that mentions a team sets both; a value shorter than its minimum is passed over.
+// Takes the setup fields from one head line. A field is named by its label at the start of the
+// line, where the head writer puts it; a key word further on belongs to a value (an address in
+// "Station Road", a team called "... Contest Club") and names nothing. The shortest value taken
+// for a field that the setup dialog edits is what the dialog requires before the field may be
+// left (own call 3, name and team 2, an address line and the e-mail anything but empty),
+// so that every head the dialog wrote is read back whole; a shorter value is passed over.
 void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) {
   std::string value = HeadValue(line);
   auto found = [&](std::string_view word, std::string_view upper, std::size_t minimum) {
-    return (Contains(line, word) || (!upper.empty() && Contains(line, upper))) &&
+    return (line.starts_with(word) || (!upper.empty() && line.starts_with(upper))) &&
            value.size() >= minimum;
   };
   if (found("Contest", "CONTEST", 3)) s.contestName = value;
-  if (found("Station", "STATION", 4)) {
+  if (found("Station", "STATION", 3)) {
     s.ownCall = value;
     ++s.headFieldsFound;
   }
-  if (found("Name", "NAME", 4)) {
+  if (found("Name", "NAME", 2)) {
     s.operatorName = value;
     ++s.headFieldsFound;
   }
-  if (found("Team", "TEAM", 3)) {
+  if (found("Team", "TEAM", 2)) {
     s.team = value;
     ++s.headFieldsFound;
   }
-  if (found("E-mail", "E-MAIL", 6)) s.email = value;
-  if (found("Address", "ADDRESS", 6) && addressesRead < 3) {
+  if (found("E-mail", "E-MAIL", 1)) s.email = value;
+  if (found("Address", "ADDRESS", 1) && addressesRead < 3) {
     s.addressLines[static_cast<std::size_t>(addressesRead)] = value;
     if (addressesRead == 0) ++s.headFieldsFound;
     ++addressesRead;

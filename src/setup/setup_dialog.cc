@@ -311,7 +311,8 @@ void EditDupesPeriod(Program& program, SetupDialogState& dialog) {
   std::string value = std::to_string(s.dupesPeriod);
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
   s.dupesPeriod = static_cast<uint16_t>(std::stoi(value));
-  ShowLeftValue(program, 8, std::to_string(s.dupesPeriod) + " min");
+  // The period stays on the screen as it was typed, leading zeros included.
+  ShowLeftValue(program, 8, value + " min");
   dialog.setupStep = StepAfter(program, leave, 1);
 }
 

@@ -242,6 +242,75 @@ TEST_F(TimeEntryTest, AltHTogglesTheHelpHeaderInEachField) {
   EXPECT_EQ(sim.Foreground(68, 1), kLightGrey);
 }
 
+TEST_F(TimeEntryTest, TheHelpHeaderCellIsRedrawnWholeFromEitherField) {
+  s.lastQsoHourText = "14";
+  s.lastQsoMinuteText = "58";
+  const std::string off = std::string(14, ' ') + "Alt+H = HELP ";
+  const std::string onFromMinute = " PgUp " + std::string(1, glyph::kUpArrow) +
+                                   std::string(12, ' ') + "PgDwn " + glyph::kDownArrow + " ";
+  // On in the hour field (from column 54), off in the minute field.
+  EXPECT_FALSE(RunEntry({kLeft, kAltH, kRight, kAltH}));
+  EXPECT_FALSE(s.helpShown);
+  EXPECT_EQ(sim.Row(1, 54, 80), off);
+  EXPECT_EQ(sim.Background(54, 1), kBlue);
+  // On in the hour field, off and on again in the minute field (from column 55).
+  EXPECT_FALSE(RunEntry({kLeft, kAltH, kRight, kAltH, kAltH}));
+  EXPECT_TRUE(s.helpShown);
+  EXPECT_EQ(sim.Row(1, 54, 80), onFromMinute);
+  EXPECT_EQ(sim.Background(54, 1), kBlue);
+}
+
+// The date of the QSO after midnight: the previous QSO at 23:50 on `date`, the minute 10 typed.
+struct MidnightCase {
+  const char* name;
+  const char* date;  // dateText and yearText joined, "AUG.02.2002"
+  const char* nextDay;
+};
+
+void PrintTo(const MidnightCase& c, std::ostream* os) { *os << c.name << " " << c.date; }
+
+class DateAfterMidnight : public TimeEntryTest,
+                          public ::testing::WithParamInterface<MidnightCase> {};
+
+TEST_P(DateAfterMidnight, IsTheNextDay) {
+  const MidnightCase& c = GetParam();
+  s.lastQsoHourText = "23";
+  s.lastQsoMinuteText = "50";
+  std::string date = c.date;
+  s.dateText = date.substr(0, 6);
+  s.yearText = date.substr(7);
+  ASSERT_TRUE(RunEntry(Typed("10")));
+  EXPECT_EQ(s.hourText.str() + ":" + s.minuteText.str(), "00:10");
+  EXPECT_EQ(s.dateText.str() + "." + s.yearText.str(), c.nextDay);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DateAfterMidnight,
+    ::testing::Values(MidnightCase{"WithinTheMonth", "AUG.02.2002", "AUG.03.2002"},
+                      MidnightCase{"MonthOf31Days", "AUG.31.2002", "SEP.01.2002"},
+                      MidnightCase{"MonthOf30Days", "APR.30.2003", "MAY.01.2003"},
+                      MidnightCase{"YearEnd", "DEC.31.2002", "JAN.01.2003"},
+                      MidnightCase{"February28InALeapYear", "FEB.28.2004", "FEB.29.2004"},
+                      MidnightCase{"February29", "FEB.29.2004", "MAR.01.2004"},
+                      MidnightCase{"February28InACommonYear", "FEB.28.2003", "MAR.01.2003"},
+                      MidnightCase{"February28In2100", "FEB.28.2100", "MAR.01.2100"},
+                      MidnightCase{"February28In2000", "FEB.28.2000", "FEB.29.2000"}),
+    [](const ::testing::TestParamInfo<MidnightCase>& c) { return std::string(c.param.name); });
+
+TEST_F(TimeEntryTest, OnlyTheHour23TurningTo00ChangesTheDate) {
+  // The first QSO's "no QSO yet" 24 turns to 00 without a day having passed; nor does an hour
+  // advance within the day change the date.
+  for (const char* previous : {"24", "14"}) {
+    SCOPED_TRACE(previous);
+    s.previousQsoTime = {};
+    s.minuteText.clear();
+    s.lastQsoHourText = previous;
+    s.lastQsoMinuteText = "58";
+    ASSERT_TRUE(RunEntry(Typed("05")));
+    EXPECT_EQ(s.dateText.str() + "." + s.yearText.str(), "AUG.02.2002");
+  }
+}
+
 // A WRITELOG run from the state the setup dialog leaves, through whole iterations of the loop.
 class WriteLogTest : public MainLoopTest {
  protected:
@@ -301,6 +370,99 @@ TEST_F(WriteLogTest, BandChangedAfterTheTimeDoesNotRestartTheEntry) {
   std::vector<std::string> lines = LogLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "AUG.02.2002  432  CW  00:05:00  DL1ABC     000 042   001 002   1");
+}
+
+// The time of a QSO typed again, by each of the keys that reopen the entry.
+struct ReentryCase {
+  const char* name;
+  std::vector<PcKey> secondQso;  // after its minute 03: the call, the re-entry and the exchange
+};
+
+void PrintTo(const ReentryCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeTypedAgain : public WriteLogTest, public ::testing::WithParamInterface<ReentryCase> {};
+
+// Correcting 15:03 to 15:02 compares the 02 with the QSO before (15:00), not with the 03 being
+// corrected: no hour advance, no beep, and the QSO after it keeps the hour 15.
+TEST_P(TimeTypedAgain, IsJudgedAgainstThePreviousQso) {
+  sim.Press(kLeft);
+  sim.Press(kEsc);
+  sim.Type("1500dl1abc\r12\r");
+  sim.Type("03");
+  for (PcKey key : GetParam().secondQso) sim.Press(key);
+  sim.Type("05ha5xx\r1\r");
+  RunUntilScriptEnds();
+
+  std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3],
+            "AUG.02.2002  144  CW  15:00:00  DL1ABC     000 042   001 002   1");
+  EXPECT_EQ(lines[lines.size() - 2],
+            "AUG.02.2002  144  CW  15:02:00  OK2AB      002 043   000 005   1");
+  EXPECT_EQ(lines.back(), "AUG.02.2002  144  CW  15:05:00  HA5XX      005 044   000 001   1");
+  EXPECT_EQ(Beeps(), 0);
+}
+
+std::vector<PcKey> CallThen(std::vector<PcKey> reentry, std::vector<PcKey> exchange) {
+  return Typed("ok2ab") + reentry + Typed("\b2") + exchange;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TimeTypedAgain,
+    ::testing::Values(ReentryCase{"BackspaceAtTheCallStart", std::vector<PcKey>{kBackspace} +
+                                                                 Typed("\b2") +
+                                                                 Typed("ok2ab\r5\r")},
+                      ReentryCase{"LeftAtTheCallStart",
+                                  std::vector<PcKey>{kLeft} + Typed("\b2") + Typed("ok2ab\r5\r")},
+                      ReentryCase{"SpaceFromTheExchange", CallThen(Typed("\r "), Typed("\r5\r"))},
+                      ReentryCase{"TabFromTheExchange", CallThen(Typed("\r\t"), Typed("\r5\r"))},
+                      ReentryCase{"CtrlT", CallThen({kCtrlT}, Typed("\r5\r"))},
+                      ReentryCase{"AltT", CallThen({kAltT}, Typed("\r5\r"))}),
+    [](const ::testing::TestParamInfo<ReentryCase>& c) { return std::string(c.param.name); });
+
+TEST_F(WriteLogTest, TheQsoAfterMidnightIsLoggedUnderTheNextDay) {
+  s.dateText = "DEC.31";
+  s.yearText = "2002";
+  sim.Press(kLeft);
+  sim.Press(kEsc);
+  sim.Type("2350dl1abc\r12\r");
+  // 10 after 23:50: the hour turns to 00 and the date to the new year. Typed again with Ctrl+T
+  // and confirmed with Enter, the time stays and the date moves no further.
+  sim.Type("10ok2ab");
+  sim.Press(kCtrlT);
+  sim.Type("\r\r5\r");
+  // The next QSO goes on from 00:10 on the new day.
+  sim.Type("15ha5xx\r1\r");
+  RunUntilScriptEnds();
+
+  std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3],
+            "DEC.31.2002  144  CW  23:50:00  DL1ABC     000 042   001 002   1");
+  EXPECT_EQ(lines[lines.size() - 2],
+            "JAN.01.2003  144  CW  00:10:00  OK2AB      002 043   000 005   1");
+  EXPECT_EQ(lines.back(), "JAN.01.2003  144  CW  00:15:00  HA5XX      005 044   000 001   1");
+  EXPECT_EQ(Beeps(), 1);
+}
+
+TEST_F(WriteLogTest, ATimeCorrectedBackBeforeMidnightTakesTheDateBack) {
+  s.dateText = "DEC.31";
+  s.yearText = "2002";
+  sim.Press(kLeft);
+  sim.Press(kEsc);
+  sim.Type("2350dl1abc\r12\r");
+  // 10 gives 00:10 on JAN.01; typed again as 23:59 the QSO is back on DEC.31.
+  sim.Type("10ok2ab");
+  sim.Press(kCtrlT);
+  sim.Press(kEsc);   // the minute cleared
+  sim.Press(kLeft);  // into the hour field
+  sim.Press(kEsc);
+  sim.Type("2359\r5\r");
+  RunUntilScriptEnds();
+
+  std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back(), "DEC.31.2002  144  CW  23:59:00  OK2AB      002 043   000 005   1");
 }
 
 }  // namespace

@@ -166,21 +166,118 @@ TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
   const ProgramState& s = program.state;
   EXPECT_TRUE(s.logExists);
   EXPECT_EQ(s.contestName.str(), "FIELD DAY");
-  // A three-character station is too short; the 60-column cut leaves 49 X, cut to ten.
+  // The three-character station is taken; the long one after it wins, cut to ten.
   EXPECT_EQ(s.ownCall.str(), "XXXXXXXXXX");
   EXPECT_EQ(s.operatorName.str(), "Second");
-  // The comments line holds the word Team, so it sets the team as well.
-  EXPECT_EQ(s.team.str(), "no Team here");
+  // The word Team inside the comments is no label: the team is the team line's.
+  EXPECT_EQ(s.team.str(), "Valley");
   EXPECT_EQ(s.comments.str(), "no Team here");
   EXPECT_EQ(s.addressLines[0].str(), "Line one");
   EXPECT_EQ(s.addressLines[2].str(), "Line three");
   EXPECT_EQ(s.email.str(), "a@b.cd");
   EXPECT_EQ(s.equipment.str(), "100 W and a preamp");
   EXPECT_TRUE(s.antennae.empty());
-  // Two names, two teams (Team and Comments), the first address, the long station.
+  // Two stations, two names, the team and the first address.
   EXPECT_EQ(s.headFieldsFound, 6);
   EXPECT_EQ(sim.Row(10, 16, 60), std::string(45, ' '));
 }
+
+// One head line read into a fresh setup (own call Q1ABC, the default contest): the field it
+// names, or none, with the value taken and whether it counts as an identity field.
+enum class HeadField { kNone, kContest, kStation, kName, kTeam, kEMail, kAddress, kComments };
+
+struct HeadLineCase {
+  const char* name;
+  const char* line;
+  HeadField field;
+  const char* value;
+  int counted;
+};
+
+void PrintTo(const HeadLineCase& c, std::ostream* os) { *os << c.name << ": \"" << c.line << '"'; }
+
+std::string FieldText(const ProgramState& s, HeadField field) {
+  switch (field) {
+    case HeadField::kContest:
+      return s.contestName.str();
+    case HeadField::kStation:
+      return s.ownCall.str();
+    case HeadField::kName:
+      return s.operatorName.str();
+    case HeadField::kTeam:
+      return s.team.str();
+    case HeadField::kEMail:
+      return s.email.str();
+    case HeadField::kAddress:
+      return s.addressLines[0].str();
+    case HeadField::kComments:
+      return s.comments.str();
+    case HeadField::kNone:
+      break;
+  }
+  return "";
+}
+
+class HeadLineTest : public CheckLogHeadTest, public ::testing::WithParamInterface<HeadLineCase> {};
+
+// Only the label at the start of a line names a field: a key word inside a value (an address, a
+// team, an e-mail) changes nothing else. Every other field keeps what it had.
+TEST_P(HeadLineTest, SetsOnlyTheFieldItsLabelNames) {
+  const HeadLineCase& c = GetParam();
+  WriteBytes(sim, "Q1ABC.log", CrLf({"<START-OF-HEAD>", c.line, "<END-OF-HEAD>"}));
+  ProgramState before = program.state;
+  CheckLogHead(program);
+  const ProgramState& s = program.state;
+  for (HeadField field :
+       {HeadField::kContest, HeadField::kStation, HeadField::kName, HeadField::kTeam,
+        HeadField::kEMail, HeadField::kAddress, HeadField::kComments}) {
+    std::string expected = field == c.field ? c.value : FieldText(before, field);
+    EXPECT_EQ(FieldText(s, field), expected) << "field " << static_cast<int>(field);
+  }
+  EXPECT_TRUE(s.addressLines[1].empty());
+  EXPECT_EQ(s.headFieldsFound, c.counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HeadLineTest,
+    ::testing::Values(
+        HeadLineCase{"AddressOnStationRoad", "Address  : 12 Station Road", HeadField::kAddress,
+                     "12 Station Road", 1},
+        HeadLineCase{"AddressOnNameStreet", "Address  : 4 Name Street", HeadField::kAddress,
+                     "4 Name Street", 1},
+        HeadLineCase{"TeamNamedAfterAStation", "Team     : Radio Station Q1 Club", HeadField::kTeam,
+                     "Radio Station Q1 Club", 1},
+        HeadLineCase{"TeamNamedAfterAContest", "Team     : Contest Group North", HeadField::kTeam,
+                     "Contest Group North", 1},
+        HeadLineCase{"EMailWithKeyWords", "E-mail   : contest.team@station.example",
+                     HeadField::kEMail, "contest.team@station.example", 0},
+        HeadLineCase{"CommentsWithKeyWords", "Comments : Team Name Station Contest",
+                     HeadField::kComments, "Team Name Station Contest", 0},
+        HeadLineCase{"NameWithAKeyWord", "Name     : Contest Manager", HeadField::kName,
+                     "Contest Manager", 1},
+        HeadLineCase{"UpperCaseLabels", "STATION  : Q2XYZ", HeadField::kStation, "Q2XYZ", 1},
+        HeadLineCase{"UpperCaseContest", "CONTEST  : FIELD DAY", HeadField::kContest, "FIELD DAY",
+                     0},
+        HeadLineCase{"KeyWordNotAtTheStart", "Our Station  : Q2XYZ", HeadField::kNone, "", 0},
+        // The shortest values the setup dialog lets through are read back ...
+        HeadLineCase{"ThreeCharacterCall", "Station  : Q2X", HeadField::kStation, "Q2X", 1},
+        HeadLineCase{"TwoCharacterName", "Name     : Al", HeadField::kName, "Al", 1},
+        HeadLineCase{"TwoCharacterTeam", "Team     : AB", HeadField::kTeam, "AB", 1},
+        HeadLineCase{"ShortAddress", "Address  : Oslo", HeadField::kAddress, "Oslo", 1},
+        HeadLineCase{"OneCharacterAddress", "Address  : X", HeadField::kAddress, "X", 1},
+        HeadLineCase{"ShortEMail", "E-mail   : a@b", HeadField::kEMail, "a@b", 0},
+        // ... and shorter ones, which the dialog refuses, are passed over, as are empty values.
+        HeadLineCase{"TwoCharacterCall", "Station  : Q2", HeadField::kNone, "", 0},
+        HeadLineCase{"OneCharacterName", "Name     : A", HeadField::kNone, "", 0},
+        HeadLineCase{"OneCharacterTeam", "Team     : A", HeadField::kNone, "", 0},
+        HeadLineCase{"EmptyAddress", "Address  : ", HeadField::kNone, "", 0},
+        HeadLineCase{"EmptyEMail", "E-mail   : ", HeadField::kNone, "", 0},
+        // A value of 60 characters, the most the dialog takes, after its 11-character label.
+        HeadLineCase{"SixtyCharacterTeam",
+                     "Team     : 123456789012345678901234567890123456789012345678901234567890",
+                     HeadField::kTeam,
+                     "123456789012345678901234567890123456789012345678901234567890", 1}),
+    [](const ::testing::TestParamInfo<HeadLineCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace cwlog

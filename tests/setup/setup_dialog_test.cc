@@ -139,6 +139,14 @@ TEST_F(FieldTest, DupesPeriodTakesThreeDigitsAndShowsMinutes) {
   EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  120 min ");
 }
 
+TEST_F(FieldTest, DupesPeriodStaysShownAsTyped) {
+  Run(EditDupesPeriod,
+      "\x1b"
+      "005\r");
+  EXPECT_EQ(program.state.dupesPeriod, 5);
+  EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  005 min ");
+}
+
 TEST_F(FieldTest, OwnCallIsUpperCaseAndRefusesOtherCharacters) {
   Run(EditOwnCall, "q1- a b c/p\r");
   EXPECT_EQ(program.state.ownCall.str(), "Q1ABC/P");
@@ -431,6 +439,63 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
   EXPECT_EQ(Lines("Q1ABC.log")[3], "Name     : Anna");
   EXPECT_TRUE(sim.files().Exists("Q1ABC.ubn")) << "the mistakes list of the training";
 }
+
+// The station data as the operator types it into a new station's dialog.
+struct StationData {
+  const char* name;
+  std::string ownCall, operatorName, team;
+  std::array<std::string, 3> addressLines;
+  std::string email;
+};
+
+void PrintTo(const StationData& d, std::ostream* os) { *os << d.name; }
+
+class StationDataRoundTrip : public SetupDialogTest,
+                             public ::testing::WithParamInterface<StationData> {};
+
+// Whatever the dialog lets through comes back from the log head that it writes: the next start's
+// head check finds every value and counts the four identity fields, so "previous setup" needs
+// none of them typed again.
+TEST_P(StationDataRoundTrip, TheHeadCheckReadsBackWhatTheDialogTook) {
+  const StationData& d = GetParam();
+  sim.Type("\r\x1b" + d.ownCall + "\r\r");  // dupes, own call, not found. OK?
+  sim.Type(d.operatorName + "\r" + d.team + "\r");
+  for (const std::string& line : d.addressLines) {
+    if (!line.empty()) sim.Type(line + "\r");
+  }
+  if (d.addressLines[2].empty()) sim.Type("\r");
+  sim.Type(d.email + "\r\r\r\rY");  // e-mail, sent number, run mode, port, OK?
+  SetupDialog(program);
+  ASSERT_TRUE(sim.ScriptEmpty());
+  const ProgramState& typed = program.state;
+  ASSERT_EQ(typed.ownCall.str(), d.ownCall);
+
+  Program next(sim);
+  next.state.ownCall = typed.ownCall;
+  CheckLogHead(next);
+  const ProgramState& s = next.state;
+  EXPECT_EQ(s.ownCall, typed.ownCall);
+  EXPECT_EQ(s.operatorName.str(), d.operatorName);
+  EXPECT_EQ(s.team.str(), d.team);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s.addressLines[i].str(), d.addressLines[i]);
+  EXPECT_EQ(s.email.str(), d.email);
+  EXPECT_EQ(s.headFieldsFound, kHeadIdentityFields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StationDataRoundTrip,
+    ::testing::Values(
+        StationData{"Shortest", "Q1X", "Al", "AB", {"Oslo", "N", ""}, ""},
+        StationData{"ShortEMail", "Q1ABC", "Bo", "Q1", {"1", "", ""}, "a@b"},
+        // Typed from the start, name, team and e-mail take 59 characters, an address line 60.
+        StationData{
+            "Longest",
+            "Q1ABC/QRPX",
+            std::string(58, 'n') + "N",
+            std::string(58, 't') + "T",
+            {std::string(59, 'a') + "1", std::string(59, 'b') + "2", std::string(59, 'c') + "3"},
+            std::string(58, 'e') + "E"}),
+    [](const ::testing::TestParamInfo<StationData>& d) { return std::string(d.param.name); });
 
 TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
   sim.Type(
