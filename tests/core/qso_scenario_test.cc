@@ -78,6 +78,25 @@ TEST_F(QsoScenarioTest, EnterInMiraAndPlusLogAndARepeatedCallIsADupe) {
   EXPECT_EQ(sim.Row(20, 54, 79), "144 CW 14:04 005043 123456");
 }
 
+// Tab completes a call as Ins does and judges it the same way: the completed call, worked a
+// minute earlier, is reported as a dupe before the exchange is typed.
+TEST_F(QsoScenarioTest, TabCompletionToARecentCallShowsTheDupe) {
+  sim.Type("q2abc");
+  sim.Press(keys::kEnter);
+  sim.Type("5");
+  sim.Press(keys::kEnter);
+  sim.TypeAt(60000, "q2ab\t");
+  RunUntilScriptEnds();
+
+  EXPECT_EQ(s.callEntry.str(), "Q2ABC");
+  EXPECT_EQ(s.activeField, 2);
+  EXPECT_TRUE(s.isDupe);
+  EXPECT_EQ(sim.Row(21, 20, 30), "Q2ABC      ");
+  EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");
+  EXPECT_EQ(sim.Row(18, 54, 59), "Q2ABC ");
+  EXPECT_EQ(sim.Row(20, 54, 79), "144 CW 14:03 000042 000005");
+}
+
 TEST_F(QsoScenarioTest, MoreThan38MatchesShowTheFirst38) {
   sim.Type("ab");
   RunUntilScriptEnds();
