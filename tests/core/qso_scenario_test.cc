@@ -97,6 +97,22 @@ TEST_F(QsoScenarioTest, TabCompletionToARecentCallShowsTheDupe) {
   EXPECT_EQ(sim.Row(20, 54, 79), "144 CW 14:03 000042 000005");
 }
 
+// Opening the log editor redraws the whole screen in the minute of the QSO just logged; the QSO
+// stays in its minute's slot and counts in the rate once that minute has passed.
+TEST_F(QsoScenarioTest, ARedrawInTheMinuteOfAQsoKeepsItInTheRate) {
+  sim.Type("ok2ab");
+  sim.Press(keys::kEnter);
+  sim.Type("5");
+  sim.Press(keys::kEnter);
+  sim.PressAt(20000, keys::kUp);  // 14:03:40
+  sim.TypeAt(50000, "k");         // 14:04:10
+  RunUntilScriptEnds();
+
+  EXPECT_EQ(s.qsoCount, 1);
+  EXPECT_EQ(s.rateSlots[4], 6);
+  EXPECT_EQ(sim.Row(2, 37, 51), "   6 QSOs/hour ");
+}
+
 TEST_F(QsoScenarioTest, MoreThan38MatchesShowTheFirst38) {
   sim.Type("ab");
   RunUntilScriptEnds();
