@@ -1,6 +1,6 @@
 // The real machine: the terminal for screen and keyboard, the sound card for the sidetone, a
 // serial or parallel port for the keying line, the files of the current directory, and the
-// clocks of Linux.
+// clocks of Linux. The time of day and the date are UTC, whatever the time zone is set to.
 //
 // Signals. SIGTERM and SIGHUP end the program: their handler only notes the signal and wakes the
 // main thread through a pipe, and the next key test, key wait or delay throws ProgramExit with
