@@ -36,7 +36,9 @@ constexpr const char* kUsage =
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "The terminal must be at least 80 columns by 25 rows.\n";
+    "The terminal must be at least 80 columns by 25 rows; while it is smaller, cwlog asks for\n"
+    "more room and ignores every key but Esc, so that a message being sent can still be\n"
+    "stopped.\n";
 
 // Parses the command line into `options`. Returns -1 to go on, or the exit code to end with.
 int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options) {

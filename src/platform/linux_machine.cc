@@ -154,6 +154,9 @@ void LinuxMachine::ReadInput(int timeoutMs) {
   }
   decoder_.Expire(NowMs());
   if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
+  // While the terminal shows the request to enlarge it, a key would act on a screen nobody
+  // sees: only Esc, which stops a message being sent, gets through.
+  if (screen_->tooSmall()) decoder_.DropKeysExceptEsc();
 }
 
 int LinuxMachine::InputTimeoutMs() const {

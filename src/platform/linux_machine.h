@@ -9,8 +9,9 @@
 // the main thread got to the first, the handler restores the terminal modes itself (write and
 // tcsetattr only) and ends the process with _exit. SIGINT, SIGQUIT and SIGTSTP are ignored; in raw
 // mode the keys that would raise them (Ctrl+C, Ctrl+\, Ctrl+Z) arrive as characters. SIGWINCH
-// makes the screen take the new terminal size. A terminal that goes away (end of input, EIO or a
-// hang-up on standard input) ends the program with ProgramExit code 1.
+// makes the screen take the new terminal size; while it is too small for the screen, every key
+// but Esc is dropped before the program can read it. A terminal that goes away (end of input,
+// EIO or a hang-up on standard input) ends the program with ProgramExit code 1.
 //
 // Only one LinuxMachine may exist at a time: it owns the process's terminal and signal handlers.
 #pragma once

@@ -1,5 +1,6 @@
 // The main screen of the real binary in a real terminal: the clock and the QSO stamps in UTC
-// whatever time zone the environment names.
+// whatever time zone the environment names, and a terminal shrunk below 80x25 that shows only the
+// request to enlarge it and lets no key but Esc act behind it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tmux/tmux_session.h"
@@ -146,6 +148,42 @@ TEST_F(MainScreenTmuxTest, TheClockAndTheQsoStampAreUtcWhateverTheTimeZone) {
   EXPECT_TRUE(ShownBetween(stamp[1].str(), before, after, UtcDate)) << qsos[0];
   EXPECT_TRUE(ShownBetween(stamp[2].str(), before, after, UtcMinute))
       << qsos[0] << "; UTC was " << UtcMinute(before) << " .. " << UtcMinute(after);
+  session->SendKeys({"M-x"});
+  EXPECT_TRUE(AtThen(*session, "Do you really want to quit?  (Y/N)", {"y"}));
+  EXPECT_EQ(session->WaitForExit(), 0);
+}
+
+// Shrunk below 80x25, the terminal shows only the request to enlarge it. A call, Enter, an
+// exchange, Enter and Alt+X with Y typed then do nothing; the Esc that follows still clears the
+// call typed before. Grown back, the screen shows the empty entry and the log holds no QSO.
+TEST_F(MainScreenTmuxTest, BehindTheRequestToEnlargeTheTerminalOnlyEscActs) {
+  bool ok = false;
+  auto session = StartOnMainScreen({}, &ok);
+  ASSERT_TRUE(ok);
+  session->SendKeys({"oe3"});
+  ASSERT_TRUE(session->WaitFor("OE3")) << session->CaptureText();
+
+  session->Resize(78, 24);
+  ASSERT_TRUE(session->WaitFor(
+      "Please enlarge the terminal to 80x25 (now 78x24); keys except Esc are ignored"))
+      << session->CaptureText();
+  session->SendKeys({"dk2xyz", "Enter", "5912", "Enter", "M-x", "y"});
+  // A lone Esc is told from the start of a key sequence by the pause after it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  session->SendKeys({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(session->WaitForExit(0.2), -1) << "Alt+X and Y ended the program";
+
+  session->Resize(80, 25);
+  ASSERT_TRUE(session->WaitFor("DL1ABC log")) << session->CaptureText();
+  // Keys act again; once this one shows, any key taken earlier would show as well.
+  session->SendKeys({"ha5"});
+  ASSERT_TRUE(session->WaitFor("HA5")) << session->CaptureText();
+  std::string screen = session->CaptureText();
+  EXPECT_EQ(screen.find("OE3"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("DK2XYZ"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Do you really want to quit?"), std::string::npos) << screen;
+  EXPECT_TRUE(QsoLines().empty());
   session->SendKeys({"M-x"});
   EXPECT_TRUE(AtThen(*session, "Do you really want to quit?  (Y/N)", {"y"}));
   EXPECT_EQ(session->WaitForExit(), 0);
