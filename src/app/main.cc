@@ -16,8 +16,13 @@ constexpr const char* kUsage =
     "Usage: cwlog [OPTION]... [STATION]\n"
     "A contest logger for Morse (CW) with a keyer and a training mode.\n"
     "\n"
-    "STATION is the own call whose files (.INI, .log, .sum) in the current directory are used;\n"
-    "without it the stations found there are listed.\n"
+    "STATION is the own call whose files (.INI, .log, .sum) in the current directory are used.\n"
+    "Without it cwlog looks for station files (*.INI) there: the only one is used without\n"
+    "asking; of several, the first eight are listed to choose from; with none, the setup\n"
+    "dialog starts empty for a new station.\n"
+    "\n"
+    "The clock is UTC: the time shown and the date and time of every QSO are UTC, whatever\n"
+    "time zone (TZ) the system is set to.\n"
     "\n"
     "Devices behind the keying ports (the key line is DTR or the printer control register,\n"
     "PTT is RTS):\n"
@@ -31,7 +36,9 @@ constexpr const char* kUsage =
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "The terminal must be at least 80 columns by 25 rows.\n";
+    "The terminal must be at least 80 columns by 25 rows; while it is smaller, cwlog asks for\n"
+    "more room and ignores every key but Esc, so that a message being sent can still be\n"
+    "stopped.\n";
 
 // Parses the command line into `options`. Returns -1 to go on, or the exit code to end with.
 int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options) {

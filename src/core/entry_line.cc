@@ -84,12 +84,15 @@ void BackspaceKey(Program& program) {
 }
 
 // Space and Tab toggle between the fields; `complete` is Tab's completion from the single match.
+// A completed call is judged as Down and Ins judge it: the partial matches are drawn for it, so a
+// dupe shows " DUPE " with its report and isDupe belongs to the call that is now in the field.
 void SwitchField(Program& program, bool complete) {
   ProgramState& s = program.state;
   if (InCallField(s)) {
     if (complete && !s.completionCall.empty()) {
       s.callEntry = s.completionCall;
       DrawCallField(program);
+      ShowPartialMatches(program);
     }
     MoveToExchangeEnd(s);
     DrawExchangeField(program);

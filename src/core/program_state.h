@@ -56,6 +56,8 @@ inline constexpr int kMaxQsos = 2000;
 inline constexpr int kMaxIndexEntries = 2000;
 // The minute of day of a station-list or training call that has not been logged.
 inline constexpr uint16_t kNeverWorked = 65000;
+// rateMinuteOfDay before the rate has been shown for the first time.
+inline constexpr uint16_t kNoRateMinute = 65535;
 
 // A QSO in the compact 40-character form of the in-memory log: date (6), band (3), mode (2),
 // hour (2), minute (2), second (2), call filled to 10, sent exchange (6), received exchange (6),
@@ -166,6 +168,10 @@ struct ProgramState {
   PreviousQsoTime previousQsoTime;
   uint8_t rateSlot = 0;
   std::array<uint16_t, 11> rateSlots{};  // [1..10]
+  // The minute of day whose QSOs rateSlot counts (kNoRateMinute before the first), and the rate
+  // shown all through that minute.
+  uint16_t rateMinuteOfDay = kNoRateMinute;
+  uint16_t shownRate = 0;
 
   // ---- Loop control and panels ----
   LoopRequest loopRequest = kLogQso;

@@ -22,6 +22,8 @@ constexpr std::array<std::string_view, 13> kMonthNames = {"",     "JAN.", "FEB."
 constexpr int kMatchLeft = 53, kMatchRight = 80, kMatchTop = 2, kMatchBottom = 20;
 constexpr int kMatchRowsPerColumn = 19, kMatchCellWidth = 14;
 constexpr int kLogWindowRows = 17;
+// The title bar: the contest name from column 8, "Alt+H = HELP" from column 68.
+constexpr int kTitleColumn = 8, kHelpLabelColumn = 68;
 constexpr int kMinutesPerDay = 1440;
 // The notice stands on the top line of the log frame, which nothing else writes over.
 constexpr int kNoticeLeft = 4, kNoticeRow = 3;
@@ -84,9 +86,32 @@ void ShowDupeReport(Program& program, std::string_view paddedCall) {
       break;
     }
   }
-  TextWindow(program.machine, kWarningCellLeft, kEntryRow, kWarningCellRight + 1, kEntryRow, kRed,
+  // The warning cell is cleared red and " DUPE" written into it; the cleared sixth cell stands
+  // for the closing blank, since writing it would wrap the cursor and scroll the one-row window.
+  // Column 52 is the log frame's edge and stays as it is.
+  TextWindow(program.machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kRed,
              kYellow);
-  console.Write(" DUPE ");
+  console.Write(" DUPE");
+}
+
+int RateSlotOf(int minuteOfDay) { return minuteOfDay % 10 + 1; }
+
+// The minute nowMinuteOfDay has begun. The slots of minutes that began unseen (while a panel kept
+// the clock from being drawn) start empty; the rate is taken over the ten slots, which now hold
+// the ten minutes before this one; then this minute's slot starts empty. A redraw later in the
+// minute shows the same rate and keeps the QSOs counted meanwhile.
+void StartRateMinute(ProgramState& s) {
+  if (s.rateMinuteOfDay < kMinutesPerDay) {
+    int passed = (s.nowMinuteOfDay - s.rateMinuteOfDay + kMinutesPerDay) % kMinutesPerDay;
+    for (int minute = 1; minute < passed && minute <= 10; ++minute) {
+      s.rateSlots[RateSlotOf(s.rateMinuteOfDay + minute)] = 0;
+    }
+  }
+  int sum = 0;
+  for (int slot = 1; slot <= 10; ++slot) sum += s.rateSlots[slot];
+  s.shownRate = static_cast<uint16_t>(sum);
+  s.rateSlots[s.rateSlot] = 0;
+  s.rateMinuteOfDay = s.nowMinuteOfDay;
 }
 
 void DrawMatch(Program& program, int number, std::string_view call, uint16_t minuteOfDay,
@@ -119,12 +144,15 @@ void DrawMainScreen(Program& program) {
   Machine& machine = program.machine;
   Console& console = program.console();
   TextWindow(machine, 1, 1, 80, 1, kBlue, kWhite);
-  console.GotoXY(8, 1);
-  console.Write(s.contestName);
-  if (s.runMode == RunMode::kWriteLog) console.Write("  (WriteLog mode)");
-  if (s.runMode == RunMode::kTraining) console.Write("  (CW training)");
+  std::string title = s.contestName.str();
+  if (s.runMode == RunMode::kWriteLog) title += "  (WriteLog mode)";
+  if (s.runMode == RunMode::kTraining) title += "  (CW training)";
+  // A long name is cut before the help label: the title must not run into it, nor reach the end
+  // of the one-row window, where writing on would scroll the title bar away.
+  console.GotoXY(kTitleColumn, 1);
+  console.Write(std::string_view(title).substr(0, kHelpLabelColumn - kTitleColumn));
   console.TextColor(kLightGrey);
-  console.GotoXY(68, 1);
+  console.GotoXY(kHelpLabelColumn, 1);
   console.Write("Alt+H = HELP");
   TextWindow(machine, 1, 2, 80, 22, kLightGrey, kBlue);
   DrawFrame(machine, 1, 2, 52, 21, kBlue);
@@ -152,8 +180,8 @@ void UpdateClock(Program& program) {
     s.minuteText = TwoDigits(now.minute);
     s.timeText = s.hourText.str() + ":" + s.minuteText.str();
     s.rateSlot = static_cast<uint8_t>(now.minute % 10 + 1);
-    ShowRate(program);
     s.nowMinuteOfDay = static_cast<uint16_t>(now.hour * 60 + now.minute);
+    ShowRate(program);
     ShowRecentQsos(program);
     if (!s.callEntry.empty()) ShowPartialMatches(program);
     WriteOnEntryLine(program, 14, s.minuteText);
@@ -170,11 +198,9 @@ void UpdateClock(Program& program) {
 
 void ShowRate(Program& program) {
   ProgramState& s = program.state;
-  int sum = 0;
-  for (int slot = 1; slot <= 10; ++slot) sum += s.rateSlots[slot];
-  s.rateSlots[s.rateSlot] = 0;
+  if (s.nowMinuteOfDay != s.rateMinuteOfDay) StartRateMinute(s);
   TextWindow(program.machine, 37, 2, 52, 2, kLightGrey, kBlack);
-  program.console().Write(RightAligned(sum, 4) + " QSOs/hour ");
+  program.console().Write(RightAligned(s.shownRate, 4) + " QSOs/hour ");
 }
 
 void ShowRecentQsos(Program& program) {

@@ -22,7 +22,9 @@ void DrawMainScreen(Program& program);
 // (or fullRedraw is set) also the rate, the log window and the partial matches. Leaves the cursor
 // in the active entry field.
 void UpdateClock(Program& program);
-// The rate over the ten minutes before the current one; starts the current minute's slot at 0.
+// The rate over the ten minutes before the current one (nowMinuteOfDay, counted in rateSlot):
+// when that minute has begun since the rate was last shown, the rate is taken and the minute's
+// slot starts at 0; within the minute the same rate is shown again, and the slot keeps counting.
 void ShowRate(Program& program);
 // The log window: the newest 17 QSOs, the newest on the bottom row; in OPERATING and TRAINING
 // those still within the dupe period in white. Once calls have been left out of the index, also

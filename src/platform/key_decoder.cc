@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/cp866.h"
@@ -454,7 +455,21 @@ std::optional<uint8_t> KeyDecoder::Next() {
   if (codes_.empty()) return std::nullopt;
   uint8_t code = codes_.front();
   codes_.pop_front();
+  scanDue_ = !scanDue_ && code == 0;
   return code;
+}
+
+void KeyDecoder::DropKeysExceptEsc() {
+  constexpr uint8_t kEsc = 27;
+  std::deque<uint8_t> kept;
+  std::size_t at = 0;
+  if (scanDue_ && !codes_.empty()) kept.push_back(codes_[at++]);
+  while (at < codes_.size()) {
+    uint8_t code = codes_[at];
+    if (code == kEsc) kept.push_back(code);
+    at += code == 0 ? 2 : 1;
+  }
+  codes_ = std::move(kept);
 }
 
 void KeyDecoder::Emit(uint8_t code, uint8_t scan) {

@@ -41,6 +41,11 @@ class KeyDecoder {
   bool HasKey() const { return !codes_.empty(); }
   // The next code: a character code, or 0 and, on the next call, the scan code of that key.
   std::optional<uint8_t> Next();
+  // Drops every key waiting to be read except Esc (27), an extended key with both its codes.
+  // The scan code of a key whose 0 has already been read stays, so no reader is left with half
+  // a key. For while the screen cannot be shown: nothing may act unseen but the Esc that stops
+  // a message.
+  void DropKeysExceptEsc();
 
  private:
   // Each Decode step consumes bytes from the front of `pending_` and returns how many, or 0 when
@@ -61,6 +66,8 @@ class KeyDecoder {
   // its final byte are dropped as they arrive.
   bool skippingCsi_ = false;
   std::deque<uint8_t> codes_;
+  // Next has given out the 0 of an extended key whose scan code is still at the front.
+  bool scanDue_ = false;
 };
 
 }  // namespace cwlog

@@ -79,11 +79,13 @@ bool TerminalShiftsF1F2() {
 
 ProgramExit TerminalGone() { return ProgramExit{1, "cwlog: the terminal has gone away"}; }
 
-std::tm LocalTime(timespec* now) {
+// Contest logs are kept in UTC, so the clock is read in UTC whatever time zone (TZ) the system
+// or the operator's environment names.
+std::tm UtcTime(timespec* now) {
   clock_gettime(CLOCK_REALTIME, now);
-  std::tm local{};
-  localtime_r(&now->tv_sec, &local);
-  return local;
+  std::tm utc{};
+  gmtime_r(&now->tv_sec, &utc);
+  return utc;
 }
 
 }  // namespace
@@ -152,6 +154,9 @@ void LinuxMachine::ReadInput(int timeoutMs) {
   }
   decoder_.Expire(NowMs());
   if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
+  // While the terminal shows the request to enlarge it, a key would act on a screen nobody
+  // sees: only Esc, which stops a message being sent, gets through.
+  if (screen_->tooSmall()) decoder_.DropKeysExceptEsc();
 }
 
 int LinuxMachine::InputTimeoutMs() const {
@@ -185,16 +190,16 @@ void LinuxMachine::Delay(unsigned counts) {
 
 ClockTime LinuxMachine::TimeOfDay() {
   timespec now;
-  std::tm local = LocalTime(&now);
+  std::tm utc = UtcTime(&now);
   // A leap second (60) stays within the clock's range.
-  return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+  return {utc.tm_hour, utc.tm_min, std::min(utc.tm_sec, 59),
           static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 CalendarDate LinuxMachine::Today() {
   timespec now;
-  std::tm local = LocalTime(&now);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  std::tm utc = UtcTime(&now);
+  return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
 }
 
 void LinuxMachine::ToneOn(unsigned hz) { tone_->On(hz); }

@@ -1,6 +1,6 @@
 // The real machine: the terminal for screen and keyboard, the sound card for the sidetone, a
 // serial or parallel port for the keying line, the files of the current directory, and the
-// clocks of Linux.
+// clocks of Linux. The time of day and the date are UTC, whatever the time zone is set to.
 //
 // Signals. SIGTERM and SIGHUP end the program: their handler only notes the signal and wakes the
 // main thread through a pipe, and the next key test, key wait or delay throws ProgramExit with
@@ -9,8 +9,9 @@
 // the main thread got to the first, the handler restores the terminal modes itself (write and
 // tcsetattr only) and ends the process with _exit. SIGINT, SIGQUIT and SIGTSTP are ignored; in raw
 // mode the keys that would raise them (Ctrl+C, Ctrl+\, Ctrl+Z) arrive as characters. SIGWINCH
-// makes the screen take the new terminal size. A terminal that goes away (end of input, EIO or a
-// hang-up on standard input) ends the program with ProgramExit code 1.
+// makes the screen take the new terminal size; while it is too small for the screen, every key
+// but Esc is dropped before the program can read it. A terminal that goes away (end of input,
+// EIO or a hang-up on standard input) ends the program with ProgramExit code 1.
 //
 // Only one LinuxMachine may exist at a time: it owns the process's terminal and signal handlers.
 #pragma once

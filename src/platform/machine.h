@@ -51,6 +51,7 @@ class Machine {
   // absolute deadlines, so work done between them does not stretch a Morse element.
   virtual void Delay(unsigned counts) = 0;
 
+  // The time of day and the date in UTC, which QSOs are stamped with.
   virtual ClockTime TimeOfDay() = 0;
   virtual CalendarDate Today() = 0;
 

@@ -194,8 +194,9 @@ void TerminalScreen::Resize() {
 }
 
 void TerminalScreen::ShowEnlargeRequest() {
+  // The machine drops every key but Esc meanwhile (LinuxMachine); the request says so.
   std::string request = "Please enlarge the terminal to 80x25 (now " + std::to_string(COLS) + "x" +
-                        std::to_string(LINES) + ")";
+                        std::to_string(LINES) + "); keys except Esc are ignored";
   short lightGreyOnBlack = colours_ == Colours::kNone ? 0 : 7;
   wattr_set(stdscr, A_NORMAL, lightGreyOnBlack, nullptr);
   mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);

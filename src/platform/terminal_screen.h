@@ -5,8 +5,9 @@
 // read from standard input by the caller and decoded by KeyDecoder.
 //
 // The 80x25 cells go to the top-left corner of a larger terminal. While the terminal is smaller
-// it shows a one-line request to enlarge it instead, draws nothing else, and redraws everything
-// once it is large enough again.
+// it shows a one-line request to enlarge it instead (saying that keys other than Esc are ignored
+// meanwhile, which LinuxMachine sees to), draws nothing else, and redraws everything once it is
+// large enough again.
 #pragma once
 
 #include <array>

@@ -163,7 +163,8 @@ TEST_F(EntryLineTest, EscClearsTheCallWithItsMatchesWarningDupeAndCompletion) {
   EXPECT_EQ(s.exchangeEntry.str(), "123");
   EXPECT_FALSE(s.isDupe);
   EXPECT_TRUE(s.completionCall.empty());
-  EXPECT_EQ(sim.Row(21, 20, 52), std::string(33, ' '));
+  EXPECT_EQ(sim.Row(21, 20, 51), std::string(32, ' '));
+  EXPECT_EQ(sim.Row(21, 52, 52), std::string(1, glyph::kSingleVertical));
   EXPECT_EQ(sim.Row(18, 53, 80), std::string(28, ' '));
   EXPECT_EQ(sim.Background(46, 21), kLightGrey);
 

@@ -78,6 +78,41 @@ TEST_F(QsoScenarioTest, EnterInMiraAndPlusLogAndARepeatedCallIsADupe) {
   EXPECT_EQ(sim.Row(20, 54, 79), "144 CW 14:04 005043 123456");
 }
 
+// Tab completes a call as Ins does and judges it the same way: the completed call, worked a
+// minute earlier, is reported as a dupe before the exchange is typed.
+TEST_F(QsoScenarioTest, TabCompletionToARecentCallShowsTheDupe) {
+  sim.Type("q2abc");
+  sim.Press(keys::kEnter);
+  sim.Type("5");
+  sim.Press(keys::kEnter);
+  sim.TypeAt(60000, "q2ab\t");
+  RunUntilScriptEnds();
+
+  EXPECT_EQ(s.callEntry.str(), "Q2ABC");
+  EXPECT_EQ(s.activeField, 2);
+  EXPECT_TRUE(s.isDupe);
+  EXPECT_EQ(sim.Row(21, 20, 30), "Q2ABC      ");
+  EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");
+  EXPECT_EQ(sim.Row(18, 54, 59), "Q2ABC ");
+  EXPECT_EQ(sim.Row(20, 54, 79), "144 CW 14:03 000042 000005");
+}
+
+// Opening the log editor redraws the whole screen in the minute of the QSO just logged; the QSO
+// stays in its minute's slot and counts in the rate once that minute has passed.
+TEST_F(QsoScenarioTest, ARedrawInTheMinuteOfAQsoKeepsItInTheRate) {
+  sim.Type("ok2ab");
+  sim.Press(keys::kEnter);
+  sim.Type("5");
+  sim.Press(keys::kEnter);
+  sim.PressAt(20000, keys::kUp);  // 14:03:40
+  sim.TypeAt(50000, "k");         // 14:04:10
+  RunUntilScriptEnds();
+
+  EXPECT_EQ(s.qsoCount, 1);
+  EXPECT_EQ(s.rateSlots[4], 6);
+  EXPECT_EQ(sim.Row(2, 37, 51), "   6 QSOs/hour ");
+}
+
 TEST_F(QsoScenarioTest, MoreThan38MatchesShowTheFirst38) {
   sim.Type("ab");
   RunUntilScriptEnds();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "core/main_screen_fixture.h"
@@ -30,6 +31,31 @@ TEST_F(StatusDisplayTest, MainScreenLayout) {
   EXPECT_EQ(sim.Background(60, 10), kLightGrey);
 }
 
+// The title (name and run-mode suffix) is cut at column 67, so even the longest name neither
+// runs into "Alt+H = HELP" nor wraps the one-row title bar, which would scroll it away.
+TEST_F(StatusDisplayTest, LongContestNamesAreCutBeforeTheHelpLabel) {
+  const std::pair<RunMode, std::string> modes[] = {{RunMode::kOperating, ""},
+                                                   {RunMode::kWriteLog, "  (WriteLog mode)"},
+                                                   {RunMode::kTraining, "  (CW training)"}};
+  s.ownCall = "OK1XYZ";
+  for (const auto& [runMode, suffix] : modes) {
+    for (std::size_t length : {55u, 56u, 60u}) {
+      std::string name = std::string(length - 1, 'N') + "Z";
+      SCOPED_TRACE(suffix + " with a name of " + std::to_string(length));
+      s.contestName = name;
+      s.runMode = runMode;
+      DrawMainScreen(program);
+      std::string title = (name + suffix).substr(0, 60);
+      title.resize(60, ' ');
+      EXPECT_EQ(sim.Row(1, 8, 67), title);
+      EXPECT_EQ(sim.Row(1, 68, 80), "Alt+H = HELP ");
+      EXPECT_EQ(sim.Foreground(67, 1), kWhite);
+      EXPECT_EQ(sim.Foreground(68, 1), kLightGrey);
+      EXPECT_EQ(sim.Row(2, 7, 18), " OK1XYZ log ");
+    }
+  }
+}
+
 TEST_F(StatusDisplayTest, ClockDrawsTheTimeAndTheRateOncePerMinute) {
   sim.SetStart({2002, 8, 2}, {9, 5, 7, 0});
   s.rateSlots = {0, 6, 6, 0, 0, 0, 0, 12, 0, 0, 0};
@@ -46,6 +72,41 @@ TEST_F(StatusDisplayTest, ClockDrawsTheTimeAndTheRateOncePerMinute) {
   EXPECT_EQ(sim.Row(21, 11, 18), "09:05:09");
   EXPECT_EQ(sim.Row(2, 37, 51), "  24 QSOs/hour ");
   EXPECT_EQ(sim.console().cursorColumn(), 20);
+}
+
+// A minute's slot starts empty once, when the minute begins: a full redraw later in the minute
+// keeps the QSOs logged meanwhile and shows the same rate; minutes that began while nothing drew
+// the clock start empty too, so the rate covers the ten minutes before the current one.
+TEST_F(StatusDisplayTest, TheRateKeepsTheMinutesQsosThroughARedrawAndForgetsMinutesUnseen) {
+  sim.SetStart({2002, 8, 2}, {9, 5, 7, 0});
+  sim.SetIdleLimit(3'600'000);  // the clock is moved on by delays, with no keys
+  // Slot of minute m is m mod 10 + 1: two QSOs at 09:00 and 09:01, four at 08:56.
+  s.rateSlots = {0, 6, 6, 0, 0, 0, 0, 24, 0, 0, 0};
+  UpdateClock(program);
+  EXPECT_EQ(sim.Row(2, 37, 51), "  36 QSOs/hour ");
+  s.rateSlots[s.rateSlot] += 12;  // two QSOs logged at 09:05
+  sim.Delay(30000);
+  s.fullRedraw = true;  // the log editor was opened
+  UpdateClock(program);
+  EXPECT_EQ(sim.Row(2, 37, 51), "  36 QSOs/hour ");
+  EXPECT_EQ(s.rateSlots[6], 12);
+
+  struct Step {
+    int64_t afterMs;
+    const char* rate;
+  };
+  const Step steps[] = {
+      {30000, "  48 QSOs/hour "},   // 09:06: 08:56 .. 09:05
+      {60000, "  24 QSOs/hour "},   // 09:07: 08:56 has gone
+      {420000, "  12 QSOs/hour "},  // 09:14, first drawn since 09:07: only 09:05 is left
+      {120000, "   0 QSOs/hour "},  // 09:16
+  };
+  for (const Step& step : steps) {
+    sim.Delay(static_cast<unsigned>(step.afterMs));
+    UpdateClock(program);
+    EXPECT_EQ(sim.Row(2, 37, 51), step.rate) << s.timeText.str();
+  }
+  EXPECT_EQ(s.rateSlots, (std::array<uint16_t, 11>{}));
 }
 
 TEST_F(StatusDisplayTest, LogWindowPushesFewQsosToTheBottomAndHighlightsRecentOnes) {
@@ -115,7 +176,12 @@ TEST_F(StatusDisplayTest, ExactRecentCallIsReportedAsDupeWithItsLastQso) {
   EXPECT_EQ(sim.Foreground(54, 20), kWhite);
   EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");
   EXPECT_EQ(sim.Background(46, 21), kRed);
+  EXPECT_EQ(sim.Background(51, 21), kRed);
   EXPECT_EQ(sim.Foreground(47, 21), kYellow);
+  // The mark stays within the warning cell: the log frame's edge beside it is untouched.
+  EXPECT_EQ(sim.Row(21, 52, 52), std::string(1, glyph::kSingleVertical));
+  EXPECT_EQ(sim.Foreground(52, 21), kBlue);
+  EXPECT_EQ(sim.Background(52, 21), kLightGrey);
   // A new call clears the report and the mark.
   SetEntry("OK1AA", "");
   ShowPartialMatches(program);

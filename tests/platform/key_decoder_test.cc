@@ -350,5 +350,28 @@ TEST(KeyDecoderTest, RandomBytesNeitherHangNorLeaveTheDecoderStuck) {
   EXPECT_EQ(Drain(decoder), Codes{'A'});
 }
 
+// While the screen cannot be shown only Esc survives: not Alt+] (0, 27), whose scan code is the
+// code of Esc, nor any other key; and a key half read stays whole.
+TEST(KeyDecoderTest, DroppingKeysKeepsOnlyEscAndNeverSplitsAKey) {
+  KeyDecoder decoder;
+  decoder.Feed("q\033[15~\033]\003\r", 0);
+  decoder.Feed("\033", 10);
+  decoder.Expire(100);
+  decoder.Feed("\033x\t", 200);
+  decoder.DropKeysExceptEsc();
+  EXPECT_EQ(Drain(decoder), Codes{27});
+
+  // F5's 0 has been read; its scan code is kept, the later keys are dropped.
+  decoder.Feed("\033[15~", 300);
+  EXPECT_EQ(decoder.Next(), 0);
+  decoder.Feed("z\033[A", 310);
+  decoder.DropKeysExceptEsc();
+  EXPECT_EQ(Drain(decoder), Codes{63});
+  // With that key read whole, a waiting extended key goes with both its codes.
+  decoder.Feed("\033[15~", 400);
+  decoder.DropKeysExceptEsc();
+  EXPECT_FALSE(decoder.HasKey());
+}
+
 }  // namespace
 }  // namespace cwlog

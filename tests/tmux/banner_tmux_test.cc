@@ -34,6 +34,11 @@ TEST_F(BannerTmuxTest, ShowsTheBannerRespondsToAKeyAndQuitsWithAltX) {
 TEST_F(BannerTmuxTest, ATooSmallTerminalIsAskedToGrowAndTheScreenComesBackWhenItDoes) {
   TmuxSession session({}, {}, 70, 20);
   ASSERT_TRUE(session.WaitFor("Please enlarge the terminal to 80x25")) << session.CaptureText();
+  // One line, cut at the terminal's width.
+  std::vector<std::string> rows = session.Capture();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "Please enlarge the terminal to 80x25 (now 70x20); keys except Esc are");
+  EXPECT_EQ(rows[1], "");
   session.Resize(80, 25);
   ASSERT_TRUE(session.WaitFor("GOOD LUCK IN THE CONTEST!")) << session.CaptureText();
   EXPECT_NE(session.CaptureText().find("RF VHF CHAMPIONSHIP"), std::string::npos);

@@ -37,16 +37,16 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Today as the program stamps it on a QSO line: "DEC.22.2026".
+// Today (UTC) as the program stamps it on a QSO line: "DEC.22.2026".
 std::string TodayText() {
   static const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   std::time_t now = std::time(nullptr);
-  std::tm local;
-  ::localtime_r(&now, &local);
+  std::tm utc;
+  ::gmtime_r(&now, &utc);
   char text[16];
-  std::snprintf(text, sizeof text, "%s.%02d.%04d", kMonths[local.tm_mon], local.tm_mday,
-                local.tm_year + 1900);
+  std::snprintf(text, sizeof text, "%s.%02d.%04d", kMonths[utc.tm_mon], utc.tm_mday,
+                utc.tm_year + 1900);
   return text;
 }
 

@@ -45,7 +45,7 @@ void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 bool TmuxSession::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(std::vector<std::string> arguments, std::string directory, int width,
-                         int height)
+                         int height, const std::vector<std::string>& environment)
     : socket_("cwlog-test-" + std::to_string(::getpid()) + "-" +
               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())),
       directory_(std::move(directory)) {
@@ -62,8 +62,10 @@ TmuxSession::TmuxSession(std::vector<std::string> arguments, std::string directo
   exitStatusFile_ = directory_ + ".exit";
   std::remove(exitStatusFile_.c_str());
   command += "; echo $? > " + Quote(exitStatusFile_) + "; sleep 60";
+  std::string variables = " -e TERM=xterm-256color";
+  for (const std::string& variable : environment) variables += " -e " + Quote(variable);
   Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
-       " -c " + Quote(directory_) + " -e TERM=xterm-256color " + Quote(command));
+       " -c " + Quote(directory_) + variables + " " + Quote(command));
 }
 
 TmuxSession::~TmuxSession() {

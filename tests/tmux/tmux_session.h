@@ -10,9 +10,11 @@ namespace cwlog::tmux {
 
 class TmuxSession {
  public:
-  // Starts `cwlog` with `arguments` in `directory` (a fresh temporary one when empty).
+  // Starts `cwlog` with `arguments` in `directory` (a fresh temporary one when empty), with the
+  // variables of `environment` ("NAME=value") set for it.
   explicit TmuxSession(std::vector<std::string> arguments = {}, std::string directory = {},
-                       int width = 80, int height = 25);
+                       int width = 80, int height = 25,
+                       const std::vector<std::string>& environment = {});
   ~TmuxSession();
 
   static bool Available();
