@@ -144,11 +144,14 @@ class TrainingLogQsoTest : public LogQsoTest {
   }
 };
 
+// The list is missing here, as when it was deleted during the run: the first line brings the head.
 TEST_F(TrainingLogQsoTest, WritesTheCallLineBeforeTheExchangeLine) {
   Log("Q1ABD", "45", "001005");
   Log("Q1ABC", "45123", "001006");  // copied right once completed: nothing
   EXPECT_EQ(FileBytes(sim, "Q1ABC.ubn"),
-            CrLf({"7   CW 14:05 Q1ABD 001005 004005   Bad call: Q1ABC is correct",
+            CrLf({"Contest: RF VHF CHAMPIONSHIP", "         Q1ABC mistakes list", "",
+                  "BAND MODE UT STATION SENT RCVD  Mistakes:", "",
+                  "7   CW 14:05 Q1ABD 001005 004005   Bad call: Q1ABC is correct",
                   "7   CW 14:05 Q1ABD 001005 004005   Q1ABC sent 045123"}));
   EXPECT_EQ(program.state.qsoCount, 2);
 }

@@ -83,9 +83,9 @@ const OddLine kOddLines[] = {
     // A mode that is not C, S or F is CW.
     {"AUG.02.2002  7    XX  12:42:00  Q2EEE      456 022   007 008   1",
      "AUG.02.2002  7    CW  12:42:00  Q2EEE      456 022   007 008   1"},
-    // A '?' typed in the exchange: only the digits are read.
+    // A '?' typed in the exchange stays where it was logged.
     {"AUG.02.2002  144  CW  12:43:00  Q2FFF      008 023   001 02?   1",
-     "AUG.02.2002  144  CW  12:43:00  Q2FFF      008 023   000 102   1"},
+     "AUG.02.2002  144  CW  12:43:00  Q2FFF      008 023   001 02?   1"},
     // A sent exchange of two digits alone.
     {"AUG.03.2002  144  CW  12:44:00  Q2GGG      17        102 024   1",
      "AUG.03.2002  144  CW  12:44:00  Q2GGG      001 007   102 024   1"},
@@ -128,6 +128,10 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   }
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), expected);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.unread"),
+            CrLf({"Set aside at 2002-08-02 12:00:00 UTC: lines of Q1ABC.log that could not be "
+                  "read back",
+                  kOddLines[9].old}));
   EXPECT_TRUE(sim.ScriptEmpty());
 
   EXPECT_EQ(s.qsoCount, 10);
@@ -165,16 +169,44 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_EQ(s.hourText.str(), "12");
   EXPECT_EQ(s.shownHour, 12);
   EXPECT_EQ(s.dateText.str(), "AUG.03");
-  EXPECT_EQ(sim.Row(14, 16, 75), std::string(60, ' '));
+  EXPECT_EQ(s.lastQsoDateText.str(), "AUG.03.2002");
+  EXPECT_EQ(s.band, 7);
+  EXPECT_EQ(sim.Row(14, 16, 80), std::string(65, ' '));
 }
 
-TEST_F(ReadBackLogTest, TellsHowManyQsoLinesWereNotReadOnceTheFreshLogIsWritten) {
+// The lines that could not be read back are kept where no later start removes them: each start
+// adds its own to the ".unread" file, after a line saying when.
+TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIsWritten) {
   const std::string old = HandEditedLog();
   WriteBytes(sim, "Q1ABC.log", old);
   EXPECT_THROW(ReadBackLog(program), SimScriptEnded);  // waiting for the key
-  EXPECT_EQ(sim.Row(14, 16, 62), "1 line not read, kept in Q1ABC.bak. Press a key");
+  EXPECT_EQ(sim.Row(14, 16, 70), "1 line not read back, kept in Q1ABC.unread. Press a key");
   EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2III"), std::string::npos);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+
+  // Two more starts: the backup is replaced each time, the set-aside lines stay.
+  const std::string broken = "AUG.03.2002  144  CW  12:47:00" + std::string(30, ' ') + "Q2JJJ";
+  for (int start = 0; start < 2; ++start) {
+    SimMachine next;
+    Program p(next);
+    p.state.ownCall = "Q1ABC";
+    p.state.logExists = true;
+    p.state.qsoCapacity = 5000;
+    WriteBytes(next, "Q1ABC.log", FileBytes(sim, "Q1ABC.log") + CrLf({broken}));
+    WriteBytes(next, "Q1ABC.unread", FileBytes(sim, "Q1ABC.unread"));
+    next.PressAt(1000, keys::kEnter);
+    ReadBackLog(p);
+    EXPECT_EQ(next.Row(14, 16, 70), std::string(55, ' '));
+    WriteBytes(sim, "Q1ABC.log", FileBytes(next, "Q1ABC.log"));
+    WriteBytes(sim, "Q1ABC.unread", FileBytes(next, "Q1ABC.unread"));
+  }
+  std::vector<std::string> unread;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC.unread", &unread).ok());
+  ASSERT_EQ(unread.size(), 6u);
+  EXPECT_EQ(unread[1], kOddLines[9].old);
+  EXPECT_EQ(unread[3], broken);
+  EXPECT_EQ(unread[5], broken);
+  EXPECT_EQ(unread[4].rfind("Set aside at ", 0), 0u) << unread[4];
 }
 
 TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
@@ -297,45 +329,106 @@ TEST_F(ReadBackLogTest, ALogTheHeadCheckCouldNotReadIsStillReadBackNotEmptied) {
   EXPECT_EQ(program.state.qsoCount, 1);
 }
 
-// Every failure before the fresh log is in place stops the program with the old QSOs on disk.
-TEST_F(ReadBackLogTest, FailuresStopTheProgramWithTheOldLogKept) {
+// A start is cut short at each step of its file operations in turn (the step fails, as a full
+// disk, a pulled cable or a kill there would end it). Whatever step it was, the complete log
+// stands under its own name: the old one, or the fresh one once that was put in place; and the
+// backup is the older backup or a whole copy of the old log. Once no step fails, the read-back
+// ends normally. Both with hard links and on a file system without them (the backup is a copy).
+TEST(ReadBackFaultTest, AFailureAtAnyStepLeavesTheWholeLogUnderItsName) {
+  const std::string old =
+      OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+                        "AUG.02.2002  144  CW  12:46:00" + std::string(30, ' ') + "Q2",
+                        "AUG.02.2002  144  CW  12:50:00  Q2BBB      012 018   001 02?   1"});
+  const std::string olderBackup = "an older backup\r\n";
+  for (bool links : {true, false}) {
+    std::string fresh;
+    int steps = 0;
+    for (int failing = 1;; ++failing) {
+      SimMachine sim;
+      Program program(sim);
+      program.state.ownCall = "Q1ABC";
+      program.state.qsoCapacity = 5000;
+      program.state.logExists = true;
+      WriteBytes(sim, "Q1ABC.log", old);
+      WriteBytes(sim, "Q1ABC.bak", olderBackup);
+      int step = 0;
+      sim.files().SetFaultHook([&](FileOp op, const std::string&) {
+        if (!links && op == FileOp::kLink) return EPERM;  // no hard links here
+        return ++step == failing ? EIO : 0;
+      });
+      sim.PressAt(1000, keys::kEnter);  // the notice of the line not read back
+      bool stopped = false;
+      try {
+        ReadBackLog(program);
+      } catch (const ProgramExit& exit) {
+        stopped = true;
+        EXPECT_NE(exit.code, 0);
+        EXPECT_NE(exit.message.find(std::strerror(EIO)), std::string::npos) << exit.message;
+      }
+      const std::string log = FileBytes(sim, "Q1ABC.log");
+      const std::string backup = FileBytes(sim, "Q1ABC.bak");
+      if (!stopped) {
+        fresh = log;
+        steps = failing - 1;
+        EXPECT_NE(fresh.find("001 02?"), std::string::npos);
+        EXPECT_EQ(backup, old);
+        break;
+      }
+      EXPECT_EQ(log, old) << "links " << links << ", step " << failing << " failed";
+      EXPECT_TRUE(backup == olderBackup || backup == old) << "step " << failing;
+      ASSERT_LT(failing, 50) << "the read-back never ended";
+    }
+    // Reading, the backup, the lines set aside and the fresh log each took their steps.
+    EXPECT_GE(steps, 8) << "links " << links;
+    EXPECT_NE(fresh, old);
+  }
+}
+
+// A start that finds the backup but no log (the log was removed by hand, or lost to a crash of
+// an older version) never goes on with an empty log: the backup is put back under the log's
+// name, the operator is told, and the backup stays.
+TEST(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
+  const std::string old =
+      CrLf({"<START-OF-HEAD>", "Contest  : OLD CONTEST", "Station  : Q1ABC", "Name     : Anna",
+            "<END-OF-HEAD>", "<START-OF-LOG>",
+            "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
+  SimMachine sim;
+  Program program(sim);
+  program.state.ownCall = "Q1ABC";
+  program.state.qsoCapacity = 5000;
+  WriteBytes(sim, "Q1ABC.bak", old);
+  sim.SetIdleLimit(0);
+  EXPECT_THROW(CheckLogHead(program), SimScriptEnded) << "the notice waits for a key";
+  EXPECT_EQ(sim.Row(22, 4, 71),
+            "Q1ABC.log was missing: it is restored from Q1ABC.bak, which is kept.");
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), old);
+
+  sim.Type(" ");
+  program.state.logExists = false;
+  CheckLogHead(program);
+  EXPECT_TRUE(program.state.logExists);
+  EXPECT_EQ(program.state.operatorName.str(), "Anna");
+  ReadBackLog(program);
+  EXPECT_EQ(program.state.qsoCount, 1);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+}
+
+// The log removed while the setup dialog was open: the read-back restores it from the backup
+// too, instead of writing a fresh empty log that the next start would copy over the backup.
+TEST(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
   const std::string old =
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
-  const struct {
-    FileOp op;
-    const char* name;
-    int error;
-    bool logAfter;  // the old log is still there under its own name
-    bool backupAfter;
-  } kCases[] = {
-      {FileOp::kRead, "Q1ABC.log", EIO, true, false},
-      {FileOp::kRename, "Q1ABC.log", EACCES, true, false},
-      {FileOp::kRewrite, "Q1ABC.log", ENOSPC, false, true},
-  };
-  for (const auto& c : kCases) {
-    SimMachine machine;
-    Program p(machine);
-    p.state.ownCall = "Q1ABC";
-    p.state.logExists = true;
-    WriteBytes(machine, "Q1ABC.log", old);
-    machine.FailFileOperations(c.op, c.name, c.error);
-    try {
-      ReadBackLog(p);
-      ADD_FAILURE() << "the program went on after " << std::strerror(c.error);
-    } catch (const ProgramExit& exit) {
-      EXPECT_NE(exit.code, 0);
-      EXPECT_NE(exit.message.find("Q1ABC.log"), std::string::npos) << exit.message;
-      EXPECT_NE(exit.message.find(std::strerror(c.error)), std::string::npos) << exit.message;
-    }
-    EXPECT_EQ(machine.files().Exists("Q1ABC.log"), c.logAfter);
-    if (c.logAfter) {
-      EXPECT_EQ(FileBytes(machine, "Q1ABC.log"), old);
-    }
-    EXPECT_EQ(machine.files().Exists("Q1ABC.bak"), c.backupAfter);
-    if (c.backupAfter) {
-      EXPECT_EQ(FileBytes(machine, "Q1ABC.bak"), old);
-    }
-  }
+  SimMachine sim;
+  Program program(sim);
+  program.state.ownCall = "Q1ABC";
+  program.state.qsoCapacity = 5000;
+  program.state.logExists = true;
+  WriteBytes(sim, "Q1ABC.bak", old);
+  sim.Type(" ");
+  ReadBackLog(program);
+  EXPECT_EQ(program.state.qsoCount, 1);
+  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2AAA"), std::string::npos);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
 }
 
 TEST(ParseLogLineTest, SkipTokenRemovesTheTokenAndTheBlanksAfterIt) {
