@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "core/program.h"
+#include "log/contest_log.h"
 #include "log/log_files.h"
 #include "log/worked_calls.h"
 #include "sim/sim_machine.h"
@@ -93,6 +95,19 @@ TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAnd
   EXPECT_EQ(s.totalPoints, 1);
   for (int band = 1; band <= kBandCount; ++band) EXPECT_EQ(s.pointsByBand[band], 0);
   EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("  ?    CW  "), std::string::npos);
+}
+
+// The log deleted while the program runs: the next QSO begins it again with its head, so that
+// the next start finds the station and reads the QSO back.
+TEST_F(LogQsoTest, ALogDeletedDuringTheRunIsBegunAgainWithItsHead) {
+  Log("Q2XYZ", "5912");
+  std::filesystem::remove(sim.directory() + "/Q1ABC.log");
+  Log("Q3XYZ", "5913", "012018");
+  std::vector<std::string> expected = LogHeadLines(program);
+  expected.push_back("AUG.02.2002  144  CW  12:34:56  Q3XYZ      012 018   059 013   1");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(LogQsoTest, AQsoBeyondTheRecordsIsStillWrittenAndCounted) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/loop_fixture.h"
 #include "core/program.h"
 #include "log/contest_log.h"
 #include "log/log_files.h"
@@ -429,6 +430,110 @@ TEST(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
   EXPECT_EQ(program.state.qsoCount, 1);
   EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2AAA"), std::string::npos);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+}
+
+// Lines that used to end the start-up with an internal error, after the log had been moved
+// away: each is read back (or set aside), and the start goes on from the last QSO.
+TEST(ReadBackOddLinesTest, ExchangesWithoutDigitsAndHandWrittenLinesAreReadBack) {
+  const struct {
+    const char* what;
+    std::string line;
+    std::string rewritten;  // "" when the line is set aside
+    const char* passOnGroup;
+    const char* nextSent;
+  } kCases[] = {
+      {"received ??????", "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   ??? ???   1",
+       "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   ??? ???   1", "???", "???018"},
+      {"hand-written, past 55 columns",
+       "AUG.02.2002  144  CW  12:40:00  Q1XYZ 599 019" + std::string(15, ' '),
+       "AUG.02.2002  144  CW  12:40:00  Q1XYZ 599  599 019             1", "000", "000020"},
+      {"no received exchange",
+       "AUG.02.2002  144  CW  12:41:00  Q2BBB      005 021" + std::string(10, ' '),
+       "AUG.02.2002  144  CW  12:41:00  Q2BBB      005 021             1", "000", "000022"},
+      {"no exchanges at all", "AUG.02.2002  144  CW  12:42:00  Q2CCC" + std::string(25, ' ') + "x",
+       "AUG.02.2002  144  CW  12:42:00  Q2CCC                          1", "000", "005009"},
+      {"only a time", "AUG.02.2002  144  CW  12:43:00" + std::string(30, ' '), "", "000", "005009"},
+  };
+  for (const auto& c : kCases) {
+    SimMachine sim;
+    Program program(sim);
+    program.state.ownCall = "Q1ABC";
+    program.state.qsoCapacity = 5000;
+    program.state.logExists = true;
+    program.state.sentExchange = "005009";
+    program.state.serialNumber = 9;
+    WriteBytes(sim, "Q1ABC.log", OldHead() + CrLf({c.line}));
+    sim.PressAt(1000, keys::kEnter);
+    ASSERT_NO_THROW(ReadBackLog(program)) << c.what;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
+    EXPECT_EQ(lines.back(), c.rewritten.empty() ? "<START-OF-LOG>" : c.rewritten) << c.what;
+    EXPECT_EQ(program.state.passOnGroup.str(), c.passOnGroup) << c.what;
+    EXPECT_EQ(program.state.sentExchange.str(), c.nextSent) << c.what;
+    EXPECT_EQ(sim.files().Exists("Q1ABC.unread"), c.rewritten.empty()) << c.what;
+  }
+}
+
+// QSOs logged through the entry line, '?' in the received exchanges included, are read back at
+// the next start to the very same bytes, and the run goes on with the exchange the live run would
+// have sent next.
+class LoggedAndReadBackTest : public MainLoopTest {};
+
+TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
+  sim.SetStart({2002, 8, 2}, {23, 58, 40, 0});
+  sim.SetIdleLimit(0);
+  StartMainLoop();
+  sim.Type("q2abc\r12?\r");  // 001 02?, then sent 02? 043
+  sim.TypeAt(30000, "q3xyz\r??????\r");
+  sim.TypeAt(60000, "q4?b/p\r5\r");  // a '?' and a '/' in the call
+  sim.TypeAt(90000, "q5aaa\r1?3?5\r");
+  RunUntilScriptEnds();
+  ASSERT_EQ(s.qsoCount, 4);
+  const std::string logged = LogBytes();
+  ASSERT_NE(logged.find("Q2ABC      000 042   001 02?   1"), std::string::npos) << logged;
+  ASSERT_NE(logged.find("Q3XYZ      02? 043   ??? ???   1"), std::string::npos) << logged;
+  ASSERT_NE(logged.find("Q5AAA      005 045   01? 3?5   1"), std::string::npos) << logged;
+
+  SimMachine next;
+  Program readBack(next);
+  readBack.state.ownCall = s.ownCall;
+  readBack.state.qsoCapacity = 5000;
+  readBack.state.logExists = true;
+  WriteBytes(next, LogFileName(readBack), logged);
+  ReadBackLog(readBack);
+  EXPECT_EQ(FileBytes(next, LogFileName(readBack)), logged);
+  EXPECT_EQ(readBack.state.passOnGroup.str(), s.passOnGroup.str());
+  EXPECT_EQ(readBack.state.serialNumber, s.serialNumber);
+  EXPECT_EQ(readBack.state.sentExchange.str(), s.sentExchange.str());
+  EXPECT_EQ(readBack.state.sentExchange.str(), "3?5046");
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(readBack.state.qsoRecords[static_cast<std::size_t>(i)].str(),
+              s.qsoRecords[static_cast<std::size_t>(i)].str());
+  }
+}
+
+// The band of the last QSO read back becomes the current band only when it is one of the eight
+// real bands; a band the read-back did not recognise leaves the band of the setup.
+TEST(ReadBackBandTest, TheLastLinesBandBecomesCurrentOnlyWhenItIsReal) {
+  const struct {
+    const char* lastBand;
+    int8_t setupBand;
+    int8_t current;
+  } kCases[] = {{"432", 3, 8}, {"10 ", 3, 3}, {"?  ", 5, 5}, {"1.8", 7, 1}};
+  for (const auto& c : kCases) {
+    SimMachine sim;
+    Program program(sim);
+    program.state.ownCall = "Q1ABC";
+    program.state.qsoCapacity = 5000;
+    program.state.logExists = true;
+    program.state.band = c.setupBand;
+    WriteBytes(sim, "Q1ABC.log",
+               OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+                                 "AUG.02.2002  " + std::string(c.lastBand) +
+                                     "  CW  12:35:56  Q2BBB      012 018   059 013   1"}));
+    ReadBackLog(program);
+    EXPECT_EQ(program.state.band, c.current) << c.lastBand;
+  }
 }
 
 TEST(ParseLogLineTest, SkipTokenRemovesTheTokenAndTheBlanksAfterIt) {
