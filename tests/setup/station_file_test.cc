@@ -393,6 +393,8 @@ struct ListCase {
   int chosen;  // 1-based position in the list
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
+
 class StationListScreenTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(StationListScreenTest, KeysMoveTheSelection) {
@@ -448,6 +450,8 @@ struct ArgumentCase {
   std::string ownCall;
   std::string stationFile;
 };
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.what; }
 
 class StationArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
 
