@@ -270,7 +270,8 @@ FileStatus Files::CopyFile(const std::string& from, const std::string& to) {
   int error = Fault(FileOp::kLink, to);
   for (int tries = 0; error == 0; ++tries) {
     temp = TemporaryPath(to);
-    if (::link(source.c_str(), temp.c_str()) == 0) break;
+    // A log that is a symbolic link is copied as the file it names.
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
     error = errno == EEXIST && tries < 100 ? 0 : errno;
   }
   if (LinksUnsupported(error)) {
