@@ -16,24 +16,30 @@
 namespace cwlog {
 namespace {
 
-// Shows the machine's notices (no sound card, a keying device that cannot be opened) on rows 22
-// and 23 of the banner, below what the start-up messages and dialogs draw there. With
+// Shows the machine's notices (no sound card, a keying device that cannot be opened). With
 // `acknowledge` the operator is asked for a key first: a keying device that cannot be opened means
 // the transmitter will not be keyed, which must not go unnoticed.
 void ShowMachineNotices(Program& program, bool acknowledge) {
   std::vector<std::string> notices = program.machine.TakeNotices();
-  if (notices.empty()) return;
-  Console& console = program.console();
-  TextWindow(program.machine, 4, 22, 77, 24, kGreen, kYellow);
-  for (std::size_t i = 0; i < notices.size() && i < 2; ++i) {
-    console.GotoXY(1, static_cast<int>(i) + 1);
-    console.Write(std::string_view(notices[i]).substr(0, 74));
+  if (!notices.empty()) ShowNotice(program.machine, notices, acknowledge);
+}
+
+// A paper log continued in WRITELOG goes on from the day of its last QSO, not from the day it is
+// typed in: the date entry starts from the last QSO's date when the log had one of the form
+// "MMM.DD.YYYY".
+void OfferLastQsoDate(ProgramState& s) {
+  const std::string& date = s.lastQsoDateText.str();
+  auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (date.size() != 11 || date[3] != '.' || date[6] != '.') return;
+  for (std::size_t i : {0, 1, 2}) {
+    if (!isUpper(date[i])) return;
   }
-  if (!acknowledge) return;
-  console.GotoXY(1, 3);
-  console.Write("Any key to continue");
-  if (program.machine.ReadKey() == 0) program.machine.ReadKey();
-  console.ClrScr();
+  for (std::size_t i : {4, 5, 7, 8, 9, 10}) {
+    if (!isDigit(date[i])) return;
+  }
+  s.dateText = date.substr(0, 6);
+  s.yearText = date.substr(7, 4);
 }
 
 }  // namespace
@@ -50,13 +56,17 @@ void EndProgram(Machine& machine, int code) {
   throw ProgramExit{code, ""};
 }
 
+void EndProgramWithError(Machine& machine, std::string message) {
+  ResetScreen(machine);
+  throw ProgramExit{1, std::move(message)};
+}
+
 void FailFileOperation(Machine& machine, std::string_view operation, std::string_view name,
                        FileStatus status, std::string_view detail) {
-  ResetScreen(machine);
   std::string message =
       "cwlog: cannot " + std::string(operation) + " " + std::string(name) + ": " + status.Reason();
   if (!detail.empty()) message += "\n" + std::string(detail);
-  throw ProgramExit{1, message};
+  EndProgramWithError(machine, message);
 }
 
 void CheckMemory(Program& program) {
@@ -76,6 +86,16 @@ void CheckMemory(Program& program) {
       static_cast<uint16_t>(std::min<std::size_t>(freeBytes / kBytesPerQso, 65535));
 }
 
+void CheckDirectoryWritable(Program& program) {
+  Files& files = program.machine.files();
+  FileStatus status = files.CheckWritable();
+  if (!status.ok()) {
+    FailFileOperation(program.machine, "create files in", files.AbsoluteDirectory(), status,
+                      "The log, the summary and the station file are kept in the current "
+                      "directory: start cwlog in a directory where files can be written.");
+  }
+}
+
 void StartUp(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
@@ -83,6 +103,7 @@ void StartUp(Program& program) {
   ShowBanner(machine);
   ShowMachineNotices(program, false);
   CheckMemory(program);
+  CheckDirectoryWritable(program);
   BuildMorseTable(program);
   LoadMessageTexts(program);
   LoadStationList(program);
@@ -92,6 +113,7 @@ void StartUp(Program& program) {
   SetMode(program, 0);
   ReadDate(program);
   if (s.runMode == RunMode::kWriteLog) {
+    OfferLastQsoDate(s);
     EnterDate(program);
     s.secondText = "00";
   }

@@ -35,6 +35,10 @@ void RunMainIteration(Program& program);
 void BeginIteration(Program& program, LoopRequest previous);
 // Sets qsoCapacity from the free memory, or ends the program when there is too little.
 void CheckMemory(Program& program);
+// Ends the program with the directory and the reason when no file can be created in it: every
+// file of the run (log, summary, station file) lives there, and the operator should know before
+// typing the setup.
+void CheckDirectoryWritable(Program& program);
 
 // Minimum free memory to start, and the memory one QSO record is allowed.
 inline constexpr std::size_t kMinimumFreeMemory = 240000;
@@ -42,6 +46,9 @@ inline constexpr std::size_t kBytesPerQso = 48;
 
 // Resets the screen and ends the program with `code`.
 [[noreturn]] void EndProgram(Machine& machine, int code = 0);
+// Resets the screen and ends the program with exit code 1 and `message`, printed once the terminal
+// is restored: a start that cannot go on (the station in use, a log that is not a file).
+[[noreturn]] void EndProgramWithError(Machine& machine, std::string message);
 // Ends the program after a file operation failed that it cannot go on without: the screen is
 // reset and the message (printed once the terminal is restored) names the operation, the file and
 // the reason, followed by `detail` when given (the data that could not be written, for example).

@@ -166,6 +166,8 @@ struct ProgramState {
   ShortString<6> lastQsoHourText = "24";
   ShortString<6> lastQsoMinuteText = "60";
   PreviousQsoTime previousQsoTime;
+  // The date token ("AUG.02.2002") of the last QSO read back from an old log; empty when none.
+  ShortString<11> lastQsoDateText;
   uint8_t rateSlot = 0;
   std::array<uint16_t, 11> rateSlots{};  // [1..10]
   // The minute of day whose QSOs rateSlot counts (kNoRateMinute before the first), and the rate

@@ -279,9 +279,13 @@ void StepSerial(Program& program, int step, bool show) {
 
 void StepBand(Program& program, int direction) {
   ProgramState& s = program.state;
-  if (direction == 2) s.band = static_cast<int8_t>(s.band == kBandCount ? 1 : s.band + 1);
-  if (direction == 1) s.band = static_cast<int8_t>(s.band == 1 ? kBandCount : s.band - 1);
-  WriteOnEntryLine(program, 4, kBandNames[s.band]);
+  // Only the eight real bands are ever current: a value outside them (none should come) steps to
+  // the first or the last band, and is shown as the first.
+  bool real = s.band >= 1 && s.band <= kBandCount;
+  if (direction == 2) s.band = static_cast<int8_t>(real && s.band < kBandCount ? s.band + 1 : 1);
+  if (direction == 1) s.band = static_cast<int8_t>(real && s.band > 1 ? s.band - 1 : kBandCount);
+  if (s.band < 1 || s.band > kBandCount) s.band = 1;
+  WriteOnEntryLine(program, 4, kBandNames[static_cast<std::size_t>(s.band)]);
 }
 
 void SetMode(Program& program, int mode) {

@@ -37,7 +37,8 @@ void ShowPartialMatches(Program& program);
 // Steps serialNumber by +1, -1 or 0 within 1..999 and recomposes sentExchange as passOnGroup
 // followed by the three-digit serial; with `show` it is redrawn at columns 31..36 of row 21.
 void StepSerial(Program& program, int step, bool show);
-// Direction 1 the previous band, 2 the next (both wrap within 1..8), 0 none; draws the band name.
+// Direction 1 the previous band, 2 the next (both wrap within 1..8, from any value), 0 none;
+// draws the band name. The band is one of the eight real bands afterwards.
 void StepBand(Program& program, int direction);
 // Mode 1..3 selects it, 0 keeps it; draws the mode and, in CW only, the function-key bar and the
 // CW indicators (other modes blank them and switch half-baud off).

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/program.h"
+#include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
@@ -94,6 +95,8 @@ std::string FitField(std::string_view text, std::size_t width) {
 
 std::string LogFileName(Program& program) { return FileBaseName(program) + ".log"; }
 std::string BackupFileName(Program& program) { return FileBaseName(program) + ".bak"; }
+std::string UnreadFileName(Program& program) { return FileBaseName(program) + ".unread"; }
+std::string LockFileName(Program& program) { return "." + FileBaseName(program) + ".lock"; }
 
 void PadExchange(ShortString<6>& exchange) {
   const std::string d = exchange.str();
@@ -161,17 +164,51 @@ void WriteLogHead(Program& program) {
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 
+bool RestoreLogFromBackup(Program& program) {
+  Files& files = program.machine.files();
+  std::string logName = LogFileName(program);
+  std::string backupName = BackupFileName(program);
+  if (files.KindOf(logName) != FileKind::kMissing || !files.Exists(backupName)) return false;
+  FileStatus status = files.CopyFile(backupName, logName);
+  if (!status.ok()) {
+    FailFileOperation(program.machine, "restore " + logName + " from", backupName, status,
+                      "Nothing has been written; " + backupName + " holds the last log.");
+  }
+  ShowNotice(program.machine,
+             {logName + " was missing: it is restored from " + backupName + ", which is kept.",
+              "Delete both files to begin a new log for this station."},
+             true);
+  return true;
+}
+
 void CheckLogHead(Program& program) {
   ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  Files& files = machine.files();
   Console& console = program.console();
   std::string name = LogFileName(program);
+  RestoreLogFromBackup(program);
+  switch (files.KindOf(name)) {
+    case FileKind::kDirectory:
+      EndProgramWithError(machine, "cwlog: " + name +
+                                       " is a directory, not a log file; move it away or start "
+                                       "with another call.");
+    case FileKind::kOther:
+      EndProgramWithError(machine, "cwlog: " + name +
+                                       " is not a plain file (a device, a pipe or a socket); move "
+                                       "it away or start with another call.");
+    default:
+      break;
+  }
   console.Window(16, 10, 60, 10);
   std::vector<std::string> lines;
-  // Whatever keeps the log from being read (missing, no permission) is reported as not found;
-  // reading it back later fails loudly if the file is there after all.
-  if (!program.machine.files().ReadLines(name, &lines).ok()) {
-    console.Write(s.ownCall.str() + ".log is not found. OK?");
+  FileStatus status = files.ReadLines(name, &lines);
+  if (status.notFound()) {
+    console.Write(name + " is not found. OK?");
     ConfirmMissingLog(program);
+  } else if (!status.ok()) {
+    // A log that is there but cannot be read must not be taken for a new one.
+    FailFileOperation(machine, "read", name, status, "The log is left as it was.");
   } else {
     s.logExists = true;
     console.Write("Checking " + s.ownCall.str() + " log...");

@@ -22,6 +22,10 @@ std::string FileBaseName(Program& program);
 // FileBaseName + ".log" and + ".bak".
 std::string LogFileName(Program& program);
 std::string BackupFileName(Program& program);
+// FileBaseName + ".unread": the QSO lines that a start could not read back, kept for good.
+std::string UnreadFileName(Program& program);
+// "." + FileBaseName + ".lock": the hidden file whose lock says a run of the station is going on.
+std::string LockFileName(Program& program);
 
 // Completes an exchange of 1..5 characters to six by inserting zeros so that the second group of
 // three gets the later half of the characters: 7 -> 000007, 12 -> 001002, 5912 -> 059012. An
@@ -48,10 +52,17 @@ std::vector<std::string> LogHeadLines(Program& program);
 // failure ends the program through FailFileOperation.
 void WriteLogHead(Program& program);
 
-// Looks for the station's log: when it is missing (or cannot be read) asks "<call>.log is not
-// found. OK?" (Enter/Y/y go on, Alt+X ends the program); when it is there sets `logExists`, reads
-// the head lines up to "<END-OF-HEAD>" into the setup fields and counts the identity fields found
-// in `headFieldsFound`.
+// Looks for the station's log: when it is missing asks "<file>.log is not found. OK?" (Enter/Y/y
+// go on, Alt+X ends the program); when it is there sets `logExists`, reads the head lines up to
+// "<END-OF-HEAD>" into the setup fields and counts the identity fields found in
+// `headFieldsFound`. A log that is missing while its backup stands is first restored from the
+// backup (RestoreLogFromBackup). A log that is a directory or anything else but a plain file, or
+// one that cannot be read, ends the program at once with a message saying what it is.
 void CheckLogHead(Program& program);
+
+// When the station's log is missing and its backup stands, puts a copy of the backup under the
+// log's name (the backup stays) and tells the operator, naming both files, with a notice that
+// waits for a key. Returns true when it restored the log; a copy that fails ends the program.
+bool RestoreLogFromBackup(Program& program);
 
 }  // namespace cwlog

@@ -63,7 +63,8 @@ void LogQso(Program& program) {
   std::vector<std::string> lines;
   CountAndWriteQso(program, lines);
   std::string name = LogFileName(program);
-  FileStatus status = program.machine.files().AppendLines(name, lines);
+  // A log removed during the run is begun again with its head, so that the next start reads it.
+  FileStatus status = program.machine.files().AppendLines(name, lines, LogHeadLines(program));
   if (!status.ok()) {
     FailFileOperation(program.machine, "append to", name, status,
                       "This QSO is not in the log; note it on paper:\n" + lines.front());

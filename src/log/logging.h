@@ -11,8 +11,9 @@ namespace cwlog {
 class Program;
 
 // Logs the QSO in the entry fields: CountAndWriteQso, then the line is appended to the log with
-// one synced append. A log that cannot be written ends the program through FailFileOperation with
-// the file, the reason and the QSO line that was lost, so that the operator can note it.
+// one synced append (a log that is missing is created with its head first). A log that cannot be
+// written ends the program through FailFileOperation with the file, the reason and the QSO line
+// that was lost, so that the operator can note it.
 void LogQso(Program& program);
 
 // Completes the received exchange to six digits, lists the training mistakes, fills the call to

@@ -1,6 +1,7 @@
 #include "log/read_back.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "core/program.h"
 #include "core/status_display.h"
@@ -14,6 +15,13 @@ namespace {
 inline constexpr std::size_t kLogLineLength = 78;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// What the exchange field takes: digits, and '?' for a figure that was not copied.
+bool IsExchangeCharacter(char c) { return IsDigit(c) || c == '?'; }
+
+// At most `count` characters of `text` from `from`; empty when the text is shorter.
+std::string_view Part(std::string_view text, std::size_t from, std::size_t count) {
+  return from < text.size() ? text.substr(from, count) : std::string_view();
+}
 
 // The number formed by the leading digits of `text`; 0 when it does not begin with a digit.
 uint16_t LeadingNumber(std::string_view text) {
@@ -25,27 +33,27 @@ uint16_t LeadingNumber(std::string_view text) {
   return number;
 }
 
-// Collects the digits of an exchange from the front of `line`: two blanks in a row, six digits or
-// the end of the line stop it; a single blank between two groups is noted in `twoGroups`; any
-// other character (a '?' typed in the entry) is passed over.
+// Collects an exchange from the front of `line`: two blanks in a row, six characters or the end
+// of the line stop it; a single blank between two groups is noted in `twoGroups`. Digits and the
+// '?' of a figure not copied are kept, as they were logged; any other character is passed over.
 std::string CollectExchange(const std::string& line, bool* twoGroups) {
-  std::string digits;
-  for (std::size_t i = 0; i < line.size() && digits.size() < 6; ++i) {
+  std::string exchange;
+  for (std::size_t i = 0; i < line.size() && exchange.size() < 6; ++i) {
     char c = line[i];
     if (c == ' ') {
       if (i + 1 < line.size() && line[i + 1] == ' ') break;
       if (twoGroups != nullptr) *twoGroups = true;
-    } else if (IsDigit(c)) {
-      digits += c;
+    } else if (IsExchangeCharacter(c)) {
+      exchange += c;
     }
   }
-  return digits;
+  return exchange;
 }
 
 // The time fields from the front of `line`: hour, minute and second joined by ':'; a time without
 // seconds gets ":00".
 void ParseTime(ProgramState& s, const std::string& line) {
-  std::string time = line.substr(0, 8);
+  std::string time = FitField(line, 8);
   std::size_t blank = time.find(' ');
   if (blank != std::string::npos) time = FitField(time.substr(0, blank + 1), 8);
   s.hourText = time.substr(0, 2);
@@ -67,9 +75,12 @@ void ParseTime(ProgramState& s, const std::string& line) {
 
 // Reads the old log, whole, before anything replaces it. Returns false when there is none. The
 // file is looked for even when the head check did not find it, so that a log the check could not
-// read is never emptied; one that cannot be read ends the program with the log untouched.
+// read is never emptied, and a log that went missing since the head check while its backup
+// stands is restored from the backup first; one that cannot be read ends the program with the log
+// untouched.
 bool ReadOldLog(Program& program, const std::string& name, std::vector<std::string>* lines) {
   Files& files = program.machine.files();
+  RestoreLogFromBackup(program);
   if (!program.state.logExists && !files.Exists(name)) return false;
   FileStatus status = files.ReadLines(name, lines);
   if (status.notFound()) return false;
@@ -80,16 +91,13 @@ bool ReadOldLog(Program& program, const std::string& name, std::vector<std::stri
   return true;
 }
 
-// Moves the old log to the backup name, replacing an older backup. When the move fails the
-// program stops before the log is rewritten, since the backup is the only other copy of the lines
-// that cannot be read back.
+// Makes the backup a copy of the old log; the log itself stays whole under its name until the
+// fresh one replaces it in one rename. When no backup can be made the program stops before the
+// log is rewritten.
 void KeepAsBackup(Program& program, const std::string& logName, const std::string& backupName) {
-  Files& files = program.machine.files();
-  if (files.ClearAttributes(backupName).ok()) files.Delete(backupName);
-  files.ClearAttributes(logName);
-  FileStatus status = files.Rename(logName, backupName);
+  FileStatus status = program.machine.files().CopyFile(logName, backupName);
   if (!status.ok()) {
-    FailFileOperation(program.machine, "rename", logName + " to " + backupName, status,
+    FailFileOperation(program.machine, "copy", logName + " to " + backupName, status,
                       "The log is left as it was; nothing has been written.");
   }
 }
@@ -106,54 +114,93 @@ void DiscardWaitingKeys(Machine& machine) {
   while (machine.KeyPressed()) machine.ReadKey();
 }
 
-// Re-logs every QSO line of the old log into `logLines`; returns how many QSO lines could not be
-// parsed.
-int RelogOldLines(Program& program, const std::vector<std::string>& oldLines,
-                  std::vector<std::string>& logLines) {
+// What the last QSO line leaves for the run that continues the log: the last call, the last
+// minute and date, and the serial after the last one sent with the last received group passed
+// on, exactly as the live run had them ('?' included). The current band is the last line's only
+// when it is one of the real bands.
+void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& dateToken) {
+  ProgramState& s = program.state;
+  if (s.band < 1 || s.band > kBandCount) s.band = setupBand;
+  s.lastQsoDateText = dateToken;
+  s.lastLoggedCall = s.callEntry.str().substr(0, s.callEntry.str().find(' '));
+  s.lastQsoMinuteText = Part(s.timeText, 3, 2);
+  if (s.sentExchange.empty()) {
+    s.sentExchange = s.lastSentExchange;
+    return;
+  }
+  s.lastSentExchange = s.sentExchange;
+  // A received exchange is empty or six characters; an empty one has no group to pass on.
+  if (s.exchangeEntry.size() == 6) s.passOnGroup = Part(s.exchangeEntry, 3, 3);
+  s.lastLoggedCall = s.callEntry;
+  s.serialNumber = LeadingNumber(Part(s.sentExchange, 3, 3));
+  StepSerial(program, +1, false);
+}
+
+// Re-logs every QSO line of the old log into `logLines`; returns the QSO lines that could not be
+// parsed, as they stood in the old log.
+std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::string>& oldLines,
+                                       std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
   program.console().Window(16, 14, 43, 14);
   program.console().Write(" Reading log:      QSOs");
   s.lastSentExchange = s.sentExchange;
   s.sentExchange.clear();
+  const int8_t setupBand = s.band;
   std::string dateToken = s.dateText.str() + "." + s.yearText.str();
-  int parsed = 0, dropped = 0;
+  bool parsedAny = false;
+  std::string lastQsoDate;
+  std::vector<std::string> unread;
   for (const std::string& whole : oldLines) {
     std::string line = whole.substr(0, kLogLineLength);
     if (IsQsoLine(line)) {
       if (ParseLogLine(program, line, dateToken, logLines)) {
-        ++parsed;
+        parsedAny = true;
+        lastQsoDate = dateToken;
       } else {
-        ++dropped;
+        unread.push_back(whole);
       }
       ShowCount(program);
     }
     DiscardWaitingKeys(program.machine);
   }
-  if (parsed == 0) {
+  if (!parsedAny) {
+    s.band = setupBand;
     s.sentExchange = s.lastSentExchange;
-    return dropped;
+    return unread;
   }
-  s.lastLoggedCall = s.callEntry.str().substr(0, s.callEntry.str().find(' '));
-  s.lastQsoMinuteText = s.timeText.str().substr(3, 2);
-  if (s.sentExchange.empty()) {
-    s.sentExchange = s.lastSentExchange;
-    return dropped;
-  }
-  // Continue with the serial after the last one sent, passing on the last received group.
-  s.lastSentExchange = s.sentExchange;
-  s.passOnGroup = s.exchangeEntry.str().substr(3, 3);
-  s.lastLoggedCall = s.callEntry;
-  s.serialNumber = LeadingNumber(s.sentExchange.str().substr(3, 3));
-  StepSerial(program, +1, false);
-  return dropped;
+  ContinueFromLastQso(program, setupBand, lastQsoDate);
+  return unread;
 }
 
-// Tells the operator that QSO lines were left out of the fresh log, and waits for a key.
-void ReportDroppedLines(Program& program, int dropped, const std::string& backupName) {
+// Appends the QSO lines that could not be read back to the station's ".unread" file, after a
+// line that says when they were set aside; synced before the log that lacks them replaces the
+// old one. No start removes or rewrites that file.
+void SetAside(Program& program, const std::vector<std::string>& unread) {
+  Machine& machine = program.machine;
+  ClockTime now = machine.TimeOfDay();
+  CalendarDate today = machine.Today();
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d UTC", today.year, today.month,
+                today.day, now.hour, now.minute, now.second);
+  std::vector<std::string> lines = {std::string("Set aside at ") + stamp + ": lines of " +
+                                    LogFileName(program) + " that could not be read back"};
+  lines.insert(lines.end(), unread.begin(), unread.end());
+  std::string name = UnreadFileName(program);
+  FileStatus status = machine.files().AppendLines(name, lines);
+  if (!status.ok()) {
+    FailFileOperation(machine, "append to", name, status,
+                      "The log is left as it was; " + std::to_string(unread.size()) +
+                          " of its lines could not be read back.");
+  }
+}
+
+// Tells the operator that QSO lines were left out of the fresh log and where they are kept, and
+// waits for a key.
+void ReportUnreadLines(Program& program, std::size_t unread) {
   Console& console = program.console();
-  console.Window(16, 14, 75, 14);
-  console.Write(std::to_string(dropped) + (dropped == 1 ? " line" : " lines") +
-                " not read, kept in " + backupName + ". Press a key");
+  console.Window(16, 14, 80, 14);
+  console.Write(std::to_string(unread) + (unread == 1 ? " line" : " lines") +
+                " not read back, kept in " + UnreadFileName(program) + ". Press a key");
   Machine& machine = program.machine;
   if (machine.ReadKey() == 0) machine.ReadKey();
   console.ClrScr();
@@ -222,16 +269,19 @@ void ReadBackLog(Program& program) {
   std::vector<std::string> logLines = LogHeadLines(program);
   ResetLogTotals(program);
   s.qsoCount = 0;
-  int dropped = oldLog ? RelogOldLines(program, oldLines, logLines) : 0;
-  // One rewrite: a crash leaves either no log beside the complete backup, or the complete log.
+  std::vector<std::string> unread;
+  if (oldLog) unread = RelogOldLines(program, oldLines, logLines);
+  if (!unread.empty()) SetAside(program, unread);
+  // One rename puts the fresh log in place of the old one: at every instant the log stands whole
+  // under its name, the old one or the new one.
   FileStatus status = program.machine.files().RewriteFile(logName, logLines);
   if (!status.ok()) {
     FailFileOperation(program.machine, "write", logName, status,
-                      oldLog ? "The old log is kept as " + backupName + "." : std::string());
+                      oldLog ? "The log is left as it was." : std::string());
   }
   program.console().Window(16, 14, 43, 14);
   program.console().ClrScr();
-  if (dropped > 0) ReportDroppedLines(program, dropped, backupName);
+  if (!unread.empty()) ReportUnreadLines(program, unread.size());
   s.shownHour = LeadingNumber(s.lastQsoHourText);
   s.hourText = s.lastQsoHourText;
 }

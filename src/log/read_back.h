@@ -1,6 +1,7 @@
-// Reading an existing log back at start-up: the old QSO lines are read first, the old log becomes
-// the backup, and a fresh log with the head of the current setup and every QSO line re-formatted
-// and judged anew replaces it in one rewrite. Counters, index, QSO list, the last call and the
+// Reading an existing log back at start-up: the old QSO lines are read first, the backup is made a
+// copy of the old log (which stays in place), and a fresh log with the head of the current setup
+// and every QSO line re-formatted and judged anew replaces it in one rename, so the complete log
+// stands under its own name at every instant. Counters, index, QSO list, the last call and the
 // serial number then continue where the old log stopped.
 #pragma once
 
@@ -12,15 +13,18 @@ namespace cwlog {
 class Program;
 
 // Writes the fresh log: the head alone when the station has no log, else the head and the old
-// QSO lines re-logged. QSO lines that cannot be parsed are kept only in the backup, and the
-// operator is told how many (a message, then a key). A log that cannot be read or cannot be kept
-// as the backup ends the program through FailFileOperation before anything is replaced.
+// QSO lines re-logged, each exactly as it was logged ('?' in the exchanges kept) but for the
+// points, judged anew. QSO lines that cannot be parsed are appended to the station's ".unread"
+// file before the fresh log replaces the old one, and the operator is told how many and where (a
+// message, then a key). A log that cannot be read, copied to the backup or rewritten ends the
+// program through FailFileOperation with the log as it was.
 void ReadBackLog(Program& program);
 
 // Parses one QSO line (at most 78 characters, consumed from the front) into the entry and time
-// fields and re-logs it, adding the re-formatted line to `logLines`. `dateToken` holds the date
-// of the previous line and takes this line's date when it begins with a letter A..S. Returns false
-// when the line is dropped (fewer than 12 characters after its time).
+// fields and re-logs it, adding the re-formatted line of 64 columns to `logLines`. `dateToken`
+// holds the date of the previous line and takes this line's date when it begins with a letter
+// A..S. Returns false when the line is dropped (fewer than 12 characters after its time). Any
+// text at all is parsed without failing.
 bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
                   std::vector<std::string>& logLines);
 

@@ -3,15 +3,24 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace cwlog {
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The probe file of CheckWritable, with the six characters of a temporary file after it.
+constexpr std::string_view kProbeName = ".cwlog-probe";
+constexpr std::size_t kTemporarySuffix = 6;
 
 // Writes all of `data` to `fd`, going on after short writes and interrupted calls.
 int WriteAll(int fd, const std::string& data) {
@@ -42,6 +51,74 @@ int CloseKeepingError(int fd, int error) {
   return error;
 }
 
+// An open file that is not a plain file (a directory, a pipe, a device) is not read or written.
+int PlainFileError(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  if (S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
+// The whole contents of the plain file at `path`. Opening does not wait, so a pipe standing
+// under the name fails at once instead of hanging the program.
+int ReadAll(const std::string& path, std::string* data) {
+  data->clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno;
+  int error = PlainFileError(fd);
+  char buffer[65536];
+  while (error == 0) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+    data->append(buffer, static_cast<std::size_t>(n));
+  }
+  return CloseKeepingError(fd, error);
+}
+
+// Splits text at CR LF, LF or CR alone. A last line without a line end counts as a line.
+std::vector<std::string> SplitLines(std::string_view data) {
+  if (data.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    data.remove_prefix(kByteOrderMark.size());
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < data.size()) {
+    std::size_t end = data.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = data.size();
+    lines.emplace_back(data.substr(start, end - start));
+    start = end + 1;
+    if (end + 1 < data.size() && data[end] == '\r' && data[end + 1] == '\n') ++start;
+  }
+  return lines;
+}
+
+// Errors with which a file system says it has no hard links (or none for this file).
+bool LinksUnsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == ENOSYS ||
+         error == EXDEV;
+}
+
+// The process ID written in a lock file; 0 when it holds none.
+long ReadHolder(int fd) {
+  char text[32] = {};
+  ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  long pid = std::strtol(text, &end, 10);
+  return end != text && pid > 0 ? pid : 0;
+}
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat held, named;
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 std::string FileStatus::Reason() const { return ok() ? "no error" : std::strerror(error); }
@@ -55,6 +132,8 @@ bool IsPlainFileName(const std::string& name) {
 }
 
 Files::Files(std::string directory) : directory_(std::move(directory)) {}
+
+Files::~Files() { Unlock(); }
 
 int Files::Fault(FileOp op, const std::string& name) {
   if (!IsPlainFileName(name)) return EINVAL;
@@ -85,68 +164,124 @@ void Files::SyncDirectory() {
   ::close(fd);
 }
 
+std::string Files::TemporaryPath(const std::string& name) {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  auto ticks =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned long long mix = ticks ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
+                           (++temporaryCounter_ * 0x9E3779B97F4A7C15ull);
+  std::string path = directory_ + "/." + name + ".";
+  for (std::size_t i = 0; i < kTemporarySuffix; ++i) {
+    path += kAlphabet[mix % kAlphabet.size()];
+    mix /= kAlphabet.size();
+  }
+  return path;
+}
+
+int Files::WriteAndSync(int fd, const std::string& name, const std::string& data) {
+  int error = Fault(FileOp::kWrite, name);
+  if (error == 0) error = WriteAll(fd, data);
+  if (error == 0) error = Fault(FileOp::kSync, name);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  return error;
+}
+
+int Files::WriteTemporary(const std::string& name, const std::string& data, std::string* temp) {
+  if (int error = Fault(FileOp::kRewrite, name)) return error;
+  *temp = directory_ + "/." + name + "." + std::string(kTemporarySuffix, 'X');
+  int fd = ::mkostemp(temp->data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::fchmod(fd, 0644);
+  int error = CloseKeepingError(fd, WriteAndSync(fd, name, data));
+  if (error != 0) ::unlink(temp->c_str());
+  return error;
+}
+
+int Files::PutInPlace(const std::string& temp, const std::string& path, const std::string& name) {
+  int error = Fault(FileOp::kRename, name);
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  // After a failure the temporary file goes; after a rename between two links to one file (a
+  // backup that already was the log) both names stay, and the temporary one goes too.
+  ::unlink(temp.c_str());
+  if (error == 0) SyncDirectory();
+  return error;
+}
+
+int Files::PutNewInPlace(const std::string& temp, const std::string& path, const std::string& name,
+                         const std::string& data) {
+  int error = Fault(FileOp::kLink, name);
+  if (error == 0 && ::link(temp.c_str(), path.c_str()) != 0) error = errno;
+  ::unlink(temp.c_str());
+  if (LinksUnsupported(error)) {
+    // Without links the file is created exclusively and written in place.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    error = fd < 0 ? errno : CloseKeepingError(fd, WriteAndSync(fd, name, data));
+  }
+  if (error == 0) SyncDirectory();
+  return error;
+}
+
 FileStatus Files::ReadLines(const std::string& name, std::vector<std::string>* lines) {
   lines->clear();
   if (int error = Fault(FileOp::kRead, name)) return {error};
-  int fd = ::open(Resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {errno};
   std::string data;
-  char buffer[65536];
-  int error = 0;
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  error = CloseKeepingError(fd, error);
-  if (error != 0) return {error};
-  std::size_t start = 0;
-  while (start < data.size()) {
-    std::size_t end = data.find('\n', start);
-    if (end == std::string::npos) end = data.size();
-    std::size_t stop = end;
-    if (stop > start && data[stop - 1] == '\r') --stop;
-    lines->push_back(data.substr(start, stop - start));
-    start = end + 1;
-  }
+  if (int error = ReadAll(Resolve(name), &data)) return {error};
+  *lines = SplitLines(data);
   return {};
 }
 
-FileStatus Files::AppendLines(const std::string& name, const std::vector<std::string>& lines) {
+FileStatus Files::AppendLines(const std::string& name, const std::vector<std::string>& lines,
+                              const std::vector<std::string>& head) {
   if (int error = Fault(FileOp::kAppend, name)) return {error};
   std::string path = Resolve(name);
-  bool existed = ::access(path.c_str(), F_OK) == 0;
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return {errno};
-  int error = WriteAll(fd, JoinCrLf(lines));
-  if (error == 0 && ::fdatasync(fd) != 0) error = errno;
-  error = CloseKeepingError(fd, error);
-  if (error == 0 && !existed) SyncDirectory();
-  return {error};
+  // Another writer may create the file between the two steps (then it is appended to) or remove
+  // it again; a name that keeps vanishing fails after a few rounds.
+  for (int round = 0; round < 3; ++round) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+      int error = PlainFileError(fd);
+      if (error == 0) error = WriteAndSync(fd, name, JoinCrLf(lines));
+      return {CloseKeepingError(fd, error)};
+    }
+    if (errno != ENOENT) return {errno};
+    std::vector<std::string> whole = head;
+    whole.insert(whole.end(), lines.begin(), lines.end());
+    std::string data = JoinCrLf(whole);
+    std::string temp;
+    if (int error = WriteTemporary(name, data, &temp)) return {error};
+    int error = PutNewInPlace(temp, path, name, data);
+    if (error != EEXIST) return {error};
+  }
+  return {ENOENT};
 }
 
 FileStatus Files::RewriteFile(const std::string& name, const std::vector<std::string>& lines) {
-  if (int error = Fault(FileOp::kRewrite, name)) return {error};
-  std::string path = Resolve(name);
-  std::string temp = directory_ + "/." + name + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return {errno};
-  ::fchmod(fd, 0644);
-  int error = WriteAll(fd, JoinCrLf(lines));
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  error = CloseKeepingError(fd, error);
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return {error};
+  std::string temp;
+  if (int error = WriteTemporary(name, JoinCrLf(lines), &temp)) return {error};
+  return {PutInPlace(temp, Resolve(name), name)};
+}
+
+FileStatus Files::CopyFile(const std::string& from, const std::string& to) {
+  if (!IsPlainFileName(from)) return {EINVAL};
+  std::string source = Resolve(from);
+  std::string target = Resolve(to);
+  std::string temp;
+  int error = Fault(FileOp::kLink, to);
+  for (int tries = 0; error == 0; ++tries) {
+    temp = TemporaryPath(to);
+    // A log that is a symbolic link is copied as the file it names.
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+    error = errno == EEXIST && tries < 100 ? 0 : errno;
   }
-  SyncDirectory();
-  return {};
+  if (LinksUnsupported(error)) {
+    std::string data;
+    error = Fault(FileOp::kRead, from);
+    if (error == 0) error = ReadAll(source, &data);
+    if (error == 0) error = WriteTemporary(to, data, &temp);
+  }
+  if (error != 0) return {error};
+  return {PutInPlace(temp, target, to)};
 }
 
 FileStatus Files::Delete(const std::string& name) {
@@ -174,11 +309,17 @@ FileStatus Files::ClearAttributes(const std::string& name) {
   return {};
 }
 
-bool Files::Exists(const std::string& name) {
-  if (!IsPlainFileName(name)) return false;
+FileKind Files::KindOf(const std::string& name) {
+  if (!IsPlainFileName(name)) return FileKind::kMissing;
   struct stat st;
-  return ::stat(Resolve(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(Resolve(name).c_str(), &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? FileKind::kMissing : FileKind::kOther;
+  }
+  if (S_ISREG(st.st_mode)) return FileKind::kPlain;
+  return S_ISDIR(st.st_mode) ? FileKind::kDirectory : FileKind::kOther;
 }
+
+bool Files::Exists(const std::string& name) { return KindOf(name) == FileKind::kPlain; }
 
 std::vector<std::string> Files::FindBySuffix(const std::string& suffix) {
   std::vector<std::string> names;
@@ -196,6 +337,92 @@ std::vector<std::string> Files::FindBySuffix(const std::string& suffix) {
   }
   ::closedir(dir);
   return names;
+}
+
+FileStatus Files::RemoveTemporaries(const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  std::vector<std::string> stale;
+  DIR* dir = ::opendir(directory_.c_str());
+  if (dir == nullptr) return {errno};
+  while (dirent* entry = ::readdir(dir)) {
+    std::string entryName = entry->d_name;
+    if (entryName.size() != prefix.size() + kTemporarySuffix ||
+        ::strncasecmp(entryName.c_str(), prefix.c_str(), prefix.size()) != 0) {
+      continue;
+    }
+    struct stat st;
+    std::string path = directory_ + "/" + entryName;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) stale.push_back(entryName);
+  }
+  ::closedir(dir);
+  FileStatus status;
+  for (const std::string& temp : stale) {
+    int error = Fault(FileOp::kDelete, temp);
+    if (error == 0 && ::unlink((directory_ + "/" + temp).c_str()) != 0) error = errno;
+    if (status.ok()) status.error = error;
+  }
+  return status;
+}
+
+FileStatus Files::Lock(const std::string& name, long* holder) {
+  if (holder != nullptr) *holder = 0;
+  if (lockFd_ >= 0 && ::strcasecmp(lockName_.c_str(), name.c_str()) == 0) return {};
+  if (int error = Fault(FileOp::kLock, name)) return {error};
+  std::string path = Resolve(name);
+  for (;;) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+    if (fd < 0) return {errno};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int error = errno;
+      if (holder != nullptr && error == EWOULDBLOCK) *holder = ReadHolder(fd);
+      ::close(fd);
+      return {error};
+    }
+    // The holder before may have removed the file as it let go: the lock counts only on the
+    // file that stands under the name now.
+    if (!SameFile(fd, path)) {
+      ::close(fd);
+      continue;
+    }
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+      int error = errno;
+      ::close(fd);
+      return {error};
+    }
+    Unlock();
+    lockFd_ = fd;
+    lockName_ = name;
+    lockPath_ = path;
+    return {};
+  }
+}
+
+void Files::Unlock() {
+  if (lockFd_ < 0) return;
+  // Removed while still held, so that a start waiting on the old file finds it gone.
+  ::unlink(lockPath_.c_str());
+  ::close(lockFd_);
+  lockFd_ = -1;
+  lockName_.clear();
+  lockPath_.clear();
+}
+
+FileStatus Files::CheckWritable() {
+  if (int error = Fault(FileOp::kCreate, std::string(kProbeName))) return {error};
+  std::string probe =
+      directory_ + "/" + std::string(kProbeName) + "." + std::string(kTemporarySuffix, 'X');
+  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return {errno};
+  ::close(fd);
+  if (::unlink(probe.c_str()) != 0) return {errno};
+  return {};
+}
+
+std::string Files::AbsoluteDirectory() const {
+  char resolved[PATH_MAX];
+  if (::realpath(directory_.c_str(), resolved) == nullptr) return directory_;
+  return resolved;
 }
 
 }  // namespace cwlog

@@ -1,12 +1,17 @@
 // Text files of one directory (the current directory when the logger runs). Names are matched
 // without regard to letter case, as the station, log and texts files were named by hand on
-// systems that ignore case. Lines are written with CR LF and read with or without the CR.
+// systems that ignore case. Lines are written with CR LF; they are read with CR LF, LF or CR alone
+// as the line end, and a UTF-8 byte-order mark at the start of a file is passed over.
 //
-// Every operation opens, works and closes; nothing stays open. Appending reaches the disk before
-// it returns (a logged QSO survives a crash right after it), and a rewrite goes to a temporary
-// file that is synced and renamed into place, so a crash or a full disk never leaves half a file
-// as the only copy. Names are plain file names: anything that would reach outside the directory
-// (a '/', "." or "..", an empty name, control characters) is refused with EINVAL.
+// Every operation opens, works and closes; nothing stays open but the station lock. Appending
+// reaches the disk before it returns (a logged QSO survives a crash right after it), and a rewrite
+// goes to a temporary file that is synced and renamed into place, so a crash or a full disk never
+// leaves half a file as the only copy. Names are plain file names: anything that would reach
+// outside the directory (a '/', "." or "..", an empty name, control characters) is refused with
+// EINVAL.
+//
+// The temporary file of a name is "." + name + "." and six characters; RemoveTemporaries clears
+// the ones a crash left behind.
 #pragma once
 
 #include <cerrno>
@@ -16,7 +21,23 @@
 
 namespace cwlog {
 
-enum class FileOp { kRead, kAppend, kRewrite, kDelete, kRename, kClearAttributes };
+// The steps a file operation is made of, as the fault hook sees them.
+enum class FileOp {
+  kRead,             // reading a file
+  kAppend,           // opening a file to append to it
+  kRewrite,          // creating the temporary file of a rewrite, a copy or a new file
+  kWrite,            // writing data to an open file
+  kSync,             // syncing an open file to the disk
+  kRename,           // a rename, or putting a temporary file in its place
+  kLink,             // a hard link: the backup of a log, a new file put in place
+  kDelete,           // removing a file
+  kClearAttributes,  // making a file writable
+  kLock,             // taking the station lock
+  kCreate,           // the probe that shows the directory can be written
+};
+
+// What stands under a name in the directory.
+enum class FileKind { kMissing, kPlain, kDirectory, kOther };
 
 // The outcome of a file operation: 0 or the errno value that made it fail.
 struct FileStatus {
@@ -30,6 +51,8 @@ struct FileStatus {
     return error == ENOENT || error == EACCES || error == EPERM || error == EISDIR ||
            error == EINVAL || error == ENAMETOOLONG;
   }
+  // Lock: another process holds it.
+  bool inUse() const { return error == EWOULDBLOCK; }
   std::string Reason() const;
 };
 
@@ -37,27 +60,58 @@ class Files {
  public:
   // `directory` is where the files live; "." for the current directory.
   explicit Files(std::string directory);
+  // Lets go of the station lock.
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
 
-  // Reads all lines of a file. A missing file gives ENOENT and no lines.
+  // Reads all lines of a plain file. A missing file gives ENOENT and no lines; a directory
+  // EISDIR, anything else that is not a plain file (a pipe, a device) EINVAL, without waiting.
   FileStatus ReadLines(const std::string& name, std::vector<std::string>* lines);
-  // Appends each line with CR LF, creating the file when it does not exist; synced to disk.
-  FileStatus AppendLines(const std::string& name, const std::vector<std::string>& lines);
+  // Appends each line with CR LF; synced to disk. A file that does not exist is created holding
+  // `head` and then the lines: written whole under a temporary name and linked into place, so
+  // that the name never stands for a file without its head, and when two writers create it at
+  // once only one head is written and the other's lines are appended after it.
+  FileStatus AppendLines(const std::string& name, const std::vector<std::string>& lines,
+                         const std::vector<std::string>& head = {});
   // Replaces the file's whole contents (temporary file, sync, rename).
   FileStatus RewriteFile(const std::string& name, const std::vector<std::string>& lines);
+  // Makes `to` an exact copy of `from`, replacing a file already called `to`, and never removes
+  // or changes `from`: a hard link under a temporary name renamed over `to`, or, where the file
+  // system has no hard links, a byte copy written to a temporary file, synced and renamed. At
+  // every instant `to` is either its old self or the whole copy.
+  FileStatus CopyFile(const std::string& from, const std::string& to);
   FileStatus Delete(const std::string& name);
   // Renames `from` to `to`, replacing a file already called `to`.
   FileStatus Rename(const std::string& from, const std::string& to);
   // Makes the file writable again (the read-only attribute of the old systems).
   FileStatus ClearAttributes(const std::string& name);
   bool Exists(const std::string& name);
+  FileKind KindOf(const std::string& name);
   // Names of the regular files whose name ends with `suffix` (letter case ignored), in the order
   // the directory lists them.
   std::vector<std::string> FindBySuffix(const std::string& suffix);
+  // Removes the temporary files that rewrites of `name` left behind when they were cut short.
+  // Only call it while nothing else can be rewriting `name` (the station lock is held).
+  FileStatus RemoveTemporaries(const std::string& name);
 
+  // Takes the exclusive lock file `name` (a hidden file, created when missing) and keeps it for
+  // as long as this object lives or until another name is locked; it holds this process's ID.
+  // The system lets go of it when the process ends, however it ends. When another process holds
+  // it, fails with EWOULDBLOCK and sets `*holder` to that process's ID (0 when unknown). Locking
+  // the name already held does nothing.
+  FileStatus Lock(const std::string& name, long* holder);
+  // Lets go of the lock and removes its file.
+  void Unlock();
+
+  // Creates and removes a probe file: whether files can be written in the directory at all.
+  FileStatus CheckWritable();
   const std::string& directory() const { return directory_; }
+  // The directory as an absolute path, for messages.
+  std::string AbsoluteDirectory() const;
 
-  // For tests: a hook asked before every operation; a non-zero return is the errno with which the
-  // operation then fails, without touching the disk.
+  // For tests: a hook asked before every step of an operation; a non-zero return is the errno
+  // with which that step then fails, without touching the disk.
   using FaultHook = std::function<int(FileOp, const std::string& name)>;
   void SetFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
 
@@ -67,9 +121,25 @@ class Files {
   std::string Resolve(const std::string& name);
   int Fault(FileOp op, const std::string& name);
   void SyncDirectory();
+  // Writes `data` to a new temporary file for `name` and syncs it; its path goes to `*temp`.
+  int WriteTemporary(const std::string& name, const std::string& data, std::string* temp);
+  // Writes `data` to the open file `fd` and syncs it.
+  int WriteAndSync(int fd, const std::string& name, const std::string& data);
+  // Renames the temporary file over `path` and syncs the directory; the temporary file is gone
+  // afterwards whatever the outcome.
+  int PutInPlace(const std::string& temp, const std::string& path, const std::string& name);
+  // Links the whole new file `temp` under `path` only when nothing stands there (EEXIST).
+  int PutNewInPlace(const std::string& temp, const std::string& path, const std::string& name,
+                    const std::string& data);
+  // A name for a temporary file of `name` that does not exist yet.
+  std::string TemporaryPath(const std::string& name);
 
   std::string directory_;
   FaultHook faultHook_;
+  int lockFd_ = -1;
+  std::string lockName_;
+  std::string lockPath_;
+  unsigned temporaryCounter_ = 0;
 };
 
 // True when `name` is a plain name that stays in the directory.

@@ -110,4 +110,18 @@ void ShowBanner(Machine& machine) {
   DrawStripes(machine);
 }
 
+void ShowNotice(Machine& machine, const std::vector<std::string>& lines, bool acknowledge) {
+  Console& console = machine.console();
+  TextWindow(machine, 4, 22, 77, 24, kGreen, kYellow);
+  for (std::size_t i = 0; i < lines.size() && i < 2; ++i) {
+    console.GotoXY(1, static_cast<int>(i) + 1);
+    console.Write(std::string_view(lines[i]).substr(0, 74));
+  }
+  if (!acknowledge) return;
+  console.GotoXY(1, 3);
+  console.Write("Any key to continue");
+  if (machine.ReadKey() == 0) machine.ReadKey();
+  console.ClrScr();
+}
+
 }  // namespace cwlog

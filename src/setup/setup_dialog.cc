@@ -209,14 +209,40 @@ void PrepareRunMode(Program& program) {
   }
 }
 
+// Takes the lock of the station now named, or ends the program at once when another run of the
+// station holds it (the lock of a station the operator moved away from is let go); then removes
+// the temporary files that rewrites of the station's files left when a run was cut short.
+void SettleStation(Program& program) {
+  Machine& machine = program.machine;
+  Files& files = machine.files();
+  std::string lockName = LockFileName(program);
+  long holder = 0;
+  FileStatus status = files.Lock(lockName, &holder);
+  if (status.inUse()) {
+    std::string process = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
+    EndProgramWithError(machine, "cwlog: " + program.state.ownCall.str() +
+                                     " is in use by another cwlog" + process +
+                                     " in this directory");
+  }
+  if (!status.ok()) FailFileOperation(machine, "lock", lockName, status);
+  for (const std::string& name :
+       {LogFileName(program), BackupFileName(program), UnreadFileName(program),
+        SummaryFileName(program), MistakesListName(program), StationFileName(program)}) {
+    files.RemoveTemporaries(name);
+  }
+}
+
 // The log head may name the station in a form that gives no file name (a value beginning with a
 // blank, a control character); the call the dialog had then stays, so that the log, the summary
-// and the station file keep a valid name.
+// and the station file keep a valid name. The station is locked before its log is read, and again
+// when the head named another station, whose files the run then writes.
 void CheckLogHeadKeepingTheFileName(Program& program) {
+  SettleStation(program);
   ShortString<10> before = program.state.ownCall;
   CheckLogHead(program);
   std::string base = FileBaseName(program);
   if (base.empty() || !IsPlainFileName(base + ".log")) program.state.ownCall = before;
+  SettleStation(program);
 }
 
 // The sent number as its field starts: `sentExchange` up to its first blank.

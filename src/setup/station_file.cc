@@ -129,13 +129,27 @@ std::string PaddedLine(const std::string& line) {
   return padded;
 }
 
-// Line 1: the call up to its first blank. A control character ends it as well, so that the call
-// (and every file name made from it) holds only printable characters.
+// The call of line 1: the line's first 10 characters up to the first blank.
+std::string CallOfLine(const std::string& line) { return line.substr(0, line.find(' ')); }
+
 int ReadCallLine(ProgramState& s, const std::string& line) {
-  std::size_t end = 0;
-  while (end < line.size() && line[end] != ' ' && !IsControl(line[end])) ++end;
-  s.ownCall = line.substr(0, end);
+  s.ownCall = CallOfLine(line);
   return s.ownCall.size() > 2 ? 1 : 0;
+}
+
+// A call holding a control character (a NUL, a stray escape) would give the station files
+// names that no one can type; such a station file is refused as a whole rather than read with a
+// call cut short.
+bool RefuseCallWithControlCharacter(Program& program, const std::string& name,
+                                    const std::vector<std::string>& lines) {
+  if (lines.empty()) return false;
+  std::string call = CallOfLine(PaddedLine(lines.front()));
+  if (std::none_of(call.begin(), call.end(), IsControl)) return false;
+  ShowNotice(program.machine,
+             {name + ": the call in its first line holds a control character.",
+              "The file is not used; the setup starts from the defaults."},
+             true);
+  return true;
 }
 
 int ReadSettingsLine(ProgramState& s, const std::string& line) {
@@ -220,6 +234,7 @@ void ReadStationFile(Program& program) {
   FileStatus status = files.ReadLines(name, &lines);
   if (status.openFailed()) return;
   if (!status.ok()) FailFileOperation(program.machine, "read", name, status);
+  if (RefuseCallWithControlCharacter(program, StationFileName(program), lines)) return;
   status = files.ClearAttributes(name);
   if (!status.ok()) FailFileOperation(program.machine, "clear the attributes of", name, status);
 
@@ -260,8 +275,10 @@ std::vector<std::string> StationFileLines(const ProgramState& s) {
   };
 }
 
+std::string StationFileName(Program& program) { return FileBaseName(program) + ".INI"; }
+
 void WriteStationFile(Program& program) {
-  std::string name = FileBaseName(program) + ".INI";
+  std::string name = StationFileName(program);
   // Nothing is reported: the quit goes on, and the next start offers what the old file held.
   program.machine.files().RewriteFile(name, StationFileLines(program.state));
 }

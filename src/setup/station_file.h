@@ -24,8 +24,13 @@ void ChooseStation(Program& program);
 
 // Reads the station file of `ownCall` into the setup and counts in `settingsFound` the six
 // settings a complete file holds. A file that cannot be opened reads nothing; a read failure
-// once it was opened ends the program.
+// once it was opened ends the program. A file whose call (line 1 up to its first blank) holds a
+// control character is not used: the operator is told so and acknowledges it with a key, and the
+// setup stays as it was.
 void ReadStationFile(Program& program);
+
+// FileBaseName + ".INI".
+std::string StationFileName(Program& program);
 
 // The five lines of the station file for the current setup.
 std::vector<std::string> StationFileLines(const ProgramState& s);

@@ -26,9 +26,17 @@ bool CannotOpen(FileStatus status) {
   }
 }
 
+std::vector<std::string> MistakesListHead(const ProgramState& s) {
+  return {"Contest: " + s.contestName.str(),
+          std::string(9, ' ') + s.ownCall.str() + " mistakes list", "",
+          "BAND MODE UT STATION SENT RCVD  Mistakes:", ""};
+}
+
+// A list removed during the run is begun again with its head.
 void AppendMistake(Program& program, const std::string& line) {
   std::string name = MistakesListName(program);
-  FileStatus status = program.machine.files().AppendLines(name, {line});
+  FileStatus status =
+      program.machine.files().AppendLines(name, {line}, MistakesListHead(program.state));
   if (!status.ok() && !CannotOpen(status)) {
     FailFileOperation(program.machine, "append to", name, status);
   }
@@ -39,7 +47,6 @@ void AppendMistake(Program& program, const std::string& line) {
 std::string MistakesListName(Program& program) { return FileBaseName(program) + ".ubn"; }
 
 void OpenMistakesList(Program& program) {
-  const ProgramState& s = program.state;
   Files& files = program.machine.files();
   std::string name = MistakesListName(program);
   // An existing list keeps its lines and its head; only a new one is given a head.
@@ -47,10 +54,7 @@ void OpenMistakesList(Program& program) {
     files.ClearAttributes(name);
     return;
   }
-  std::vector<std::string> head = {"Contest: " + s.contestName.str(),
-                                   std::string(9, ' ') + s.ownCall.str() + " mistakes list", "",
-                                   "BAND MODE UT STATION SENT RCVD  Mistakes:", ""};
-  FileStatus status = files.RewriteFile(name, head);
+  FileStatus status = files.AppendLines(name, {}, MistakesListHead(program.state));
   if (!status.ok()) FailFileOperation(program.machine, "create", name, status);
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "screen/text_window.h"
@@ -103,6 +106,54 @@ TEST(StartUpTest, AKeyingDeviceThatCannotBeOpenedIsAcknowledgedBeforeTheMainScre
     } else {
       EXPECT_EQ(sim.Row(1, 8, 11), "TEST") << "the main screen follows";
     }
+  }
+}
+
+// A directory where no file can be created is said so before the operator types anything.
+TEST(StartUpTest, ADirectoryThatCannotBeWrittenEndsTheStartBeforeTheDialog) {
+  SimMachine sim;
+  sim.FailFileOperations(FileOp::kCreate, ".cwlog-probe", EROFS);
+  sim.SetIdleLimit(0);
+  Program program(sim);
+  try {
+    StartUp(program);
+    FAIL() << "the start went on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_EQ(exit.message.substr(0, exit.message.find('\n')), "cwlog: cannot create files in " +
+                                                                   sim.files().AbsoluteDirectory() +
+                                                                   ": Read-only file system");
+  }
+  EXPECT_TRUE(sim.ScriptEmpty());
+}
+
+// A paper log continued in WRITELOG: the date entry offers the day of the last QSO typed in, not
+// the day it is typed; a log without QSOs offers the system date.
+TEST(StartUpTest, WriteLogOffersTheDateOfTheLastQsoReadBack) {
+  const struct {
+    std::vector<std::string> qsos;
+    const char* offered;
+  } kCases[] = {
+      {{"JUL.30.2001  144  CW  23:58:00  Q2AAA      000 017   059 012   1",
+        "JUL.31.2001  144  CW  00:01:00  Q2BBB      012 018   059 013   1"},
+       "JUL.31.2001"},
+      {{}, "MAR.05.2024"},
+  };
+  for (const auto& c : kCases) {
+    SimMachine sim;
+    sim.SetStart({2024, 3, 5}, {10, 0, 0, 0});
+    sim.SetStationArgument("Q1ABC");
+    sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7127005", "000001", "T191440", "100"});
+    std::vector<std::string> log = {"<START-OF-HEAD>", "Station  : Q1ABC",    "Name     : Anna",
+                                    "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>",
+                                    "<START-OF-LOG>"};
+    log.insert(log.end(), c.qsos.begin(), c.qsos.end());
+    sim.files().RewriteFile("Q1ABC.log", log);
+    sim.Type(" ");                // Texts.lst is not found
+    sim.Press(keys::kCtrlEnter);  // previous setup
+    Program program(sim);
+    EXPECT_THROW(StartUp(program), SimScriptEnded);  // waiting in the date entry
+    EXPECT_EQ(sim.Row(21, 65, 75), c.offered);
   }
 }
 

@@ -282,6 +282,22 @@ TEST_F(StatusDisplayTest, StepBandWraps) {
   EXPECT_EQ(s.band, 1);
 }
 
+// Whatever value the band holds (none but 1..8 should ever come), a step lands on a real band, so
+// nothing is read past the band table.
+TEST_F(StatusDisplayTest, StepBandLandsOnARealBandFromAnyValue) {
+  const struct {
+    int8_t band;
+    int direction;
+    int8_t after;
+  } kCases[] = {{9, 2, 1},   {9, 1, 8}, {0, 2, 1}, {-5, 1, 8}, {100, 2, 1},
+                {127, 0, 1}, {8, 2, 1}, {7, 2, 8}, {2, 1, 1},  {4, 0, 4}};
+  for (const auto& c : kCases) {
+    s.band = c.band;
+    StepBand(program, c.direction);
+    EXPECT_EQ(s.band, c.after) << int{c.band} << " stepped " << c.direction;
+  }
+}
+
 TEST_F(StatusDisplayTest, SetModeOutsideCwRemovesTheBarAndHalfBaud) {
   ASSERT_EQ(sim.Row(23, 10, 11), "F1");
   EXPECT_EQ(sim.Row(22, 54, 69), "FuncKeys sender:");

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "core/program.h"
+#include "log/contest_log.h"
 #include "log/log_files.h"
 #include "log/worked_calls.h"
 #include "sim/sim_machine.h"
@@ -95,6 +97,19 @@ TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAnd
   EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("  ?    CW  "), std::string::npos);
 }
 
+// The log deleted while the program runs: the next QSO begins it again with its head, so that
+// the next start finds the station and reads the QSO back.
+TEST_F(LogQsoTest, ALogDeletedDuringTheRunIsBegunAgainWithItsHead) {
+  Log("Q2XYZ", "5912");
+  std::filesystem::remove(sim.directory() + "/Q1ABC.log");
+  Log("Q3XYZ", "5913", "012018");
+  std::vector<std::string> expected = LogHeadLines(program);
+  expected.push_back("AUG.02.2002  144  CW  12:34:56  Q3XYZ      012 018   059 013   1");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
+  EXPECT_EQ(lines, expected);
+}
+
 TEST_F(LogQsoTest, AQsoBeyondTheRecordsIsStillWrittenAndCounted) {
   for (int limit : {kMaxQsos, 3}) {
     SimMachine machine;
@@ -144,11 +159,14 @@ class TrainingLogQsoTest : public LogQsoTest {
   }
 };
 
+// The list is missing here, as when it was deleted during the run: the first line brings the head.
 TEST_F(TrainingLogQsoTest, WritesTheCallLineBeforeTheExchangeLine) {
   Log("Q1ABD", "45", "001005");
   Log("Q1ABC", "45123", "001006");  // copied right once completed: nothing
   EXPECT_EQ(FileBytes(sim, "Q1ABC.ubn"),
-            CrLf({"7   CW 14:05 Q1ABD 001005 004005   Bad call: Q1ABC is correct",
+            CrLf({"Contest: RF VHF CHAMPIONSHIP", "         Q1ABC mistakes list", "",
+                  "BAND MODE UT STATION SENT RCVD  Mistakes:", "",
+                  "7   CW 14:05 Q1ABD 001005 004005   Bad call: Q1ABC is correct",
                   "7   CW 14:05 Q1ABD 001005 004005   Q1ABC sent 045123"}));
   EXPECT_EQ(program.state.qsoCount, 2);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/loop_fixture.h"
 #include "core/program.h"
 #include "log/contest_log.h"
 #include "log/log_files.h"
@@ -83,9 +84,9 @@ const OddLine kOddLines[] = {
     // A mode that is not C, S or F is CW.
     {"AUG.02.2002  7    XX  12:42:00  Q2EEE      456 022   007 008   1",
      "AUG.02.2002  7    CW  12:42:00  Q2EEE      456 022   007 008   1"},
-    // A '?' typed in the exchange: only the digits are read.
+    // A '?' typed in the exchange stays where it was logged.
     {"AUG.02.2002  144  CW  12:43:00  Q2FFF      008 023   001 02?   1",
-     "AUG.02.2002  144  CW  12:43:00  Q2FFF      008 023   000 102   1"},
+     "AUG.02.2002  144  CW  12:43:00  Q2FFF      008 023   001 02?   1"},
     // A sent exchange of two digits alone.
     {"AUG.03.2002  144  CW  12:44:00  Q2GGG      17        102 024   1",
      "AUG.03.2002  144  CW  12:44:00  Q2GGG      001 007   102 024   1"},
@@ -128,6 +129,10 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   }
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), expected);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.unread"),
+            CrLf({"Set aside at 2002-08-02 12:00:00 UTC: lines of Q1ABC.log that could not be "
+                  "read back",
+                  kOddLines[9].old}));
   EXPECT_TRUE(sim.ScriptEmpty());
 
   EXPECT_EQ(s.qsoCount, 10);
@@ -165,16 +170,44 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_EQ(s.hourText.str(), "12");
   EXPECT_EQ(s.shownHour, 12);
   EXPECT_EQ(s.dateText.str(), "AUG.03");
-  EXPECT_EQ(sim.Row(14, 16, 75), std::string(60, ' '));
+  EXPECT_EQ(s.lastQsoDateText.str(), "AUG.03.2002");
+  EXPECT_EQ(s.band, 7);
+  EXPECT_EQ(sim.Row(14, 16, 80), std::string(65, ' '));
 }
 
-TEST_F(ReadBackLogTest, TellsHowManyQsoLinesWereNotReadOnceTheFreshLogIsWritten) {
+// The lines that could not be read back are kept where no later start removes them: each start
+// adds its own to the ".unread" file, after a line saying when.
+TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIsWritten) {
   const std::string old = HandEditedLog();
   WriteBytes(sim, "Q1ABC.log", old);
   EXPECT_THROW(ReadBackLog(program), SimScriptEnded);  // waiting for the key
-  EXPECT_EQ(sim.Row(14, 16, 62), "1 line not read, kept in Q1ABC.bak. Press a key");
+  EXPECT_EQ(sim.Row(14, 16, 70), "1 line not read back, kept in Q1ABC.unread. Press a key");
   EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2III"), std::string::npos);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+
+  // Two more starts: the backup is replaced each time, the set-aside lines stay.
+  const std::string broken = "AUG.03.2002  144  CW  12:47:00" + std::string(30, ' ') + "Q2JJJ";
+  for (int start = 0; start < 2; ++start) {
+    SimMachine next;
+    Program p(next);
+    p.state.ownCall = "Q1ABC";
+    p.state.logExists = true;
+    p.state.qsoCapacity = 5000;
+    WriteBytes(next, "Q1ABC.log", FileBytes(sim, "Q1ABC.log") + CrLf({broken}));
+    WriteBytes(next, "Q1ABC.unread", FileBytes(sim, "Q1ABC.unread"));
+    next.PressAt(1000, keys::kEnter);
+    ReadBackLog(p);
+    EXPECT_EQ(next.Row(14, 16, 70), std::string(55, ' '));
+    WriteBytes(sim, "Q1ABC.log", FileBytes(next, "Q1ABC.log"));
+    WriteBytes(sim, "Q1ABC.unread", FileBytes(next, "Q1ABC.unread"));
+  }
+  std::vector<std::string> unread;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC.unread", &unread).ok());
+  ASSERT_EQ(unread.size(), 6u);
+  EXPECT_EQ(unread[1], kOddLines[9].old);
+  EXPECT_EQ(unread[3], broken);
+  EXPECT_EQ(unread[5], broken);
+  EXPECT_EQ(unread[4].rfind("Set aside at ", 0), 0u) << unread[4];
 }
 
 TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
@@ -297,44 +330,209 @@ TEST_F(ReadBackLogTest, ALogTheHeadCheckCouldNotReadIsStillReadBackNotEmptied) {
   EXPECT_EQ(program.state.qsoCount, 1);
 }
 
-// Every failure before the fresh log is in place stops the program with the old QSOs on disk.
-TEST_F(ReadBackLogTest, FailuresStopTheProgramWithTheOldLogKept) {
+// A start is cut short at each step of its file operations in turn (the step fails, as a full
+// disk, a pulled cable or a kill there would end it). Whatever step it was, the complete log
+// stands under its own name: the old one, or the fresh one once that was put in place; and the
+// backup is the older backup or a whole copy of the old log. Once no step fails, the read-back
+// ends normally. Both with hard links and on a file system without them (the backup is a copy).
+TEST(ReadBackFaultTest, AFailureAtAnyStepLeavesTheWholeLogUnderItsName) {
+  const std::string old =
+      OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+                        "AUG.02.2002  144  CW  12:46:00" + std::string(30, ' ') + "Q2",
+                        "AUG.02.2002  144  CW  12:50:00  Q2BBB      012 018   001 02?   1"});
+  const std::string olderBackup = "an older backup\r\n";
+  for (bool links : {true, false}) {
+    std::string fresh;
+    int steps = 0;
+    for (int failing = 1;; ++failing) {
+      SimMachine sim;
+      Program program(sim);
+      program.state.ownCall = "Q1ABC";
+      program.state.qsoCapacity = 5000;
+      program.state.logExists = true;
+      WriteBytes(sim, "Q1ABC.log", old);
+      WriteBytes(sim, "Q1ABC.bak", olderBackup);
+      int step = 0;
+      sim.files().SetFaultHook([&](FileOp op, const std::string&) {
+        if (!links && op == FileOp::kLink) return EPERM;  // no hard links here
+        return ++step == failing ? EIO : 0;
+      });
+      sim.PressAt(1000, keys::kEnter);  // the notice of the line not read back
+      bool stopped = false;
+      try {
+        ReadBackLog(program);
+      } catch (const ProgramExit& exit) {
+        stopped = true;
+        EXPECT_NE(exit.code, 0);
+        EXPECT_NE(exit.message.find(std::strerror(EIO)), std::string::npos) << exit.message;
+      }
+      const std::string log = FileBytes(sim, "Q1ABC.log");
+      const std::string backup = FileBytes(sim, "Q1ABC.bak");
+      if (!stopped) {
+        fresh = log;
+        steps = failing - 1;
+        EXPECT_NE(fresh.find("001 02?"), std::string::npos);
+        EXPECT_EQ(backup, old);
+        break;
+      }
+      EXPECT_EQ(log, old) << "links " << links << ", step " << failing << " failed";
+      EXPECT_TRUE(backup == olderBackup || backup == old) << "step " << failing;
+      ASSERT_LT(failing, 50) << "the read-back never ended";
+    }
+    // Reading, the backup, the lines set aside and the fresh log each took their steps.
+    EXPECT_GE(steps, 8) << "links " << links;
+    EXPECT_NE(fresh, old);
+  }
+}
+
+// A start that finds the backup but no log (the log was removed by hand, or lost to a crash of
+// an older version) never goes on with an empty log: the backup is put back under the log's
+// name, the operator is told, and the backup stays.
+TEST(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
+  const std::string old =
+      CrLf({"<START-OF-HEAD>", "Contest  : OLD CONTEST", "Station  : Q1ABC", "Name     : Anna",
+            "<END-OF-HEAD>", "<START-OF-LOG>",
+            "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
+  SimMachine sim;
+  Program program(sim);
+  program.state.ownCall = "Q1ABC";
+  program.state.qsoCapacity = 5000;
+  WriteBytes(sim, "Q1ABC.bak", old);
+  sim.SetIdleLimit(0);
+  EXPECT_THROW(CheckLogHead(program), SimScriptEnded) << "the notice waits for a key";
+  EXPECT_EQ(sim.Row(22, 4, 71),
+            "Q1ABC.log was missing: it is restored from Q1ABC.bak, which is kept.");
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), old);
+
+  sim.Type(" ");
+  program.state.logExists = false;
+  CheckLogHead(program);
+  EXPECT_TRUE(program.state.logExists);
+  EXPECT_EQ(program.state.operatorName.str(), "Anna");
+  ReadBackLog(program);
+  EXPECT_EQ(program.state.qsoCount, 1);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+}
+
+// The log removed while the setup dialog was open: the read-back restores it from the backup
+// too, instead of writing a fresh empty log that the next start would copy over the backup.
+TEST(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
   const std::string old =
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
+  SimMachine sim;
+  Program program(sim);
+  program.state.ownCall = "Q1ABC";
+  program.state.qsoCapacity = 5000;
+  program.state.logExists = true;
+  WriteBytes(sim, "Q1ABC.bak", old);
+  sim.Type(" ");
+  ReadBackLog(program);
+  EXPECT_EQ(program.state.qsoCount, 1);
+  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2AAA"), std::string::npos);
+  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+}
+
+// Lines that used to end the start-up with an internal error, after the log had been moved
+// away: each is read back (or set aside), and the start goes on from the last QSO.
+TEST(ReadBackOddLinesTest, ExchangesWithoutDigitsAndHandWrittenLinesAreReadBack) {
   const struct {
-    FileOp op;
-    const char* name;
-    int error;
-    bool logAfter;  // the old log is still there under its own name
-    bool backupAfter;
+    const char* what;
+    std::string line;
+    std::string rewritten;  // "" when the line is set aside
+    const char* passOnGroup;
+    const char* nextSent;
   } kCases[] = {
-      {FileOp::kRead, "Q1ABC.log", EIO, true, false},
-      {FileOp::kRename, "Q1ABC.log", EACCES, true, false},
-      {FileOp::kRewrite, "Q1ABC.log", ENOSPC, false, true},
+      {"received ??????", "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   ??? ???   1",
+       "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   ??? ???   1", "???", "???018"},
+      {"hand-written, past 55 columns",
+       "AUG.02.2002  144  CW  12:40:00  Q1XYZ 599 019" + std::string(15, ' '),
+       "AUG.02.2002  144  CW  12:40:00  Q1XYZ 599  599 019             1", "000", "000020"},
+      {"no received exchange",
+       "AUG.02.2002  144  CW  12:41:00  Q2BBB      005 021" + std::string(10, ' '),
+       "AUG.02.2002  144  CW  12:41:00  Q2BBB      005 021             1", "000", "000022"},
+      {"no exchanges at all", "AUG.02.2002  144  CW  12:42:00  Q2CCC" + std::string(25, ' ') + "x",
+       "AUG.02.2002  144  CW  12:42:00  Q2CCC                          1", "000", "005009"},
+      {"only a time", "AUG.02.2002  144  CW  12:43:00" + std::string(30, ' '), "", "000", "005009"},
   };
   for (const auto& c : kCases) {
-    SimMachine machine;
-    Program p(machine);
-    p.state.ownCall = "Q1ABC";
-    p.state.logExists = true;
-    WriteBytes(machine, "Q1ABC.log", old);
-    machine.FailFileOperations(c.op, c.name, c.error);
-    try {
-      ReadBackLog(p);
-      ADD_FAILURE() << "the program went on after " << std::strerror(c.error);
-    } catch (const ProgramExit& exit) {
-      EXPECT_NE(exit.code, 0);
-      EXPECT_NE(exit.message.find("Q1ABC.log"), std::string::npos) << exit.message;
-      EXPECT_NE(exit.message.find(std::strerror(c.error)), std::string::npos) << exit.message;
-    }
-    EXPECT_EQ(machine.files().Exists("Q1ABC.log"), c.logAfter);
-    if (c.logAfter) {
-      EXPECT_EQ(FileBytes(machine, "Q1ABC.log"), old);
-    }
-    EXPECT_EQ(machine.files().Exists("Q1ABC.bak"), c.backupAfter);
-    if (c.backupAfter) {
-      EXPECT_EQ(FileBytes(machine, "Q1ABC.bak"), old);
-    }
+    SimMachine sim;
+    Program program(sim);
+    program.state.ownCall = "Q1ABC";
+    program.state.qsoCapacity = 5000;
+    program.state.logExists = true;
+    program.state.sentExchange = "005009";
+    program.state.serialNumber = 9;
+    WriteBytes(sim, "Q1ABC.log", OldHead() + CrLf({c.line}));
+    sim.PressAt(1000, keys::kEnter);
+    ASSERT_NO_THROW(ReadBackLog(program)) << c.what;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
+    EXPECT_EQ(lines.back(), c.rewritten.empty() ? "<START-OF-LOG>" : c.rewritten) << c.what;
+    EXPECT_EQ(program.state.passOnGroup.str(), c.passOnGroup) << c.what;
+    EXPECT_EQ(program.state.sentExchange.str(), c.nextSent) << c.what;
+    EXPECT_EQ(sim.files().Exists("Q1ABC.unread"), c.rewritten.empty()) << c.what;
+  }
+}
+
+// QSOs logged through the entry line, '?' in the received exchanges included, are read back at
+// the next start to the very same bytes, and the run goes on with the exchange the live run would
+// have sent next.
+class LoggedAndReadBackTest : public MainLoopTest {};
+
+TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
+  sim.SetStart({2002, 8, 2}, {23, 58, 40, 0});
+  sim.SetIdleLimit(0);
+  StartMainLoop();
+  sim.Type("q2abc\r12?\r");  // 001 02?, then sent 02? 043
+  sim.TypeAt(30000, "q3xyz\r??????\r");
+  sim.TypeAt(60000, "q4?b/p\r5\r");  // a '?' and a '/' in the call
+  sim.TypeAt(90000, "q5aaa\r1?3?5\r");
+  RunUntilScriptEnds();
+  ASSERT_EQ(s.qsoCount, 4);
+  const std::string logged = LogBytes();
+  ASSERT_NE(logged.find("Q2ABC      000 042   001 02?   1"), std::string::npos) << logged;
+  ASSERT_NE(logged.find("Q3XYZ      02? 043   ??? ???   1"), std::string::npos) << logged;
+  ASSERT_NE(logged.find("Q5AAA      005 045   01? 3?5   1"), std::string::npos) << logged;
+
+  SimMachine next;
+  Program readBack(next);
+  readBack.state.ownCall = s.ownCall;
+  readBack.state.qsoCapacity = 5000;
+  readBack.state.logExists = true;
+  WriteBytes(next, LogFileName(readBack), logged);
+  ReadBackLog(readBack);
+  EXPECT_EQ(FileBytes(next, LogFileName(readBack)), logged);
+  EXPECT_EQ(readBack.state.passOnGroup.str(), s.passOnGroup.str());
+  EXPECT_EQ(readBack.state.serialNumber, s.serialNumber);
+  EXPECT_EQ(readBack.state.sentExchange.str(), s.sentExchange.str());
+  EXPECT_EQ(readBack.state.sentExchange.str(), "3?5046");
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(readBack.state.qsoRecords[static_cast<std::size_t>(i)].str(),
+              s.qsoRecords[static_cast<std::size_t>(i)].str());
+  }
+}
+
+// The band of the last QSO read back becomes the current band only when it is one of the eight
+// real bands; a band the read-back did not recognise leaves the band of the setup.
+TEST(ReadBackBandTest, TheLastLinesBandBecomesCurrentOnlyWhenItIsReal) {
+  const struct {
+    const char* lastBand;
+    int8_t setupBand;
+    int8_t current;
+  } kCases[] = {{"432", 3, 8}, {"10 ", 3, 3}, {"?  ", 5, 5}, {"1.8", 7, 1}};
+  for (const auto& c : kCases) {
+    SimMachine sim;
+    Program program(sim);
+    program.state.ownCall = "Q1ABC";
+    program.state.qsoCapacity = 5000;
+    program.state.logExists = true;
+    program.state.band = c.setupBand;
+    WriteBytes(sim, "Q1ABC.log",
+               OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+                                 "AUG.02.2002  " + std::string(c.lastBand) +
+                                     "  CW  12:35:56  Q2BBB      012 018   059 013   1"}));
+    ReadBackLog(program);
+    EXPECT_EQ(program.state.band, c.current) << c.lastBand;
   }
 }
 

@@ -61,6 +61,8 @@ struct FrameCase {
   std::vector<std::string> rows;  // window rows y1..y2 from column x1 to x2
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
 class DrawFrameTest : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(DrawFrameTest, DrawsDoubleTopAndLeftSingleRightAndBottom) {

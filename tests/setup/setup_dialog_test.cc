@@ -27,6 +27,8 @@ struct FieldCase {
 
 keys::PcKey K(char c) { return keys::Char(c); }
 
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
+
 class FieldOrderTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {

@@ -31,6 +31,8 @@ struct ReadCase {
   std::function<void(const ProgramState&)> check;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+
 class ReadStationFileTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadStationFileTest, ReadsEachSettingOrKeepsItsDefault) {
@@ -144,10 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Q1", "7111005", "000001", "T191440", "100"},
                  5,
                  [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1"); }},
-        ReadCase{"call ends at a control character",
-                 {"Q1ABC\x1a", "7111005", "000001", "T191440", "100"},
-                 6,
-                 [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1ABC"); }},
         ReadCase{"long lines keep 10 characters",
                  {"Q1ABCDEFGHIJ", "7111005", "0000012345678", "T191440", "100"},
                  6,
@@ -170,6 +168,38 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// A control character in the call would give file names no one can type: the whole file is
+// refused, visibly, rather than read with the call cut short at it.
+TEST(ReadStationFileTest, ACallWithAControlCharacterRefusesTheFile) {
+  for (std::string call :
+       {std::string("Q1\0BC", 5), std::string("Q1ABC\x1a"), std::string("\x1bQ1")}) {
+    SimMachine sim;
+    Program program(sim);
+    ASSERT_TRUE(
+        sim.files().RewriteFile("Q1ABC.INI", {call, "3111005", "000017", "T191440", "100"}).ok());
+    program.state.ownCall = "Q1ABC";
+    sim.SetIdleLimit(0);
+    EXPECT_THROW(ReadStationFile(program), SimScriptEnded) << "waits for a key";
+    EXPECT_EQ(sim.Row(22, 4, 67),
+              "Q1ABC.INI: the call in its first line holds a control character.");
+    EXPECT_EQ(sim.Row(24, 4, 22), "Any key to continue");
+
+    SimMachine acknowledged;
+    Program p(acknowledged);
+    ASSERT_TRUE(acknowledged.files()
+                    .RewriteFile("Q1ABC.INI", {call, "3111005", "000017", "T191440", "100"})
+                    .ok());
+    p.state.ownCall = "Q1ABC";
+    acknowledged.Type(" ");
+    ReadStationFile(p);
+    EXPECT_EQ(p.state.ownCall.str(), "Q1ABC");
+    EXPECT_EQ(p.state.settingsFound, 0);
+    EXPECT_EQ(p.state.band, 7) << "nothing of the file is taken";
+    EXPECT_EQ(p.state.sentExchange.str(), "000001");
+    EXPECT_EQ(acknowledged.Row(22, 4, 77), std::string(74, ' '));
+  }
+}
 
 TEST(ReadStationFileTest, MissingFileReadsNothing) {
   SimMachine sim;
@@ -363,6 +393,8 @@ struct ListCase {
   int chosen;  // 1-based position in the list
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
+
 class StationListScreenTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(StationListScreenTest, KeysMoveTheSelection) {
@@ -418,6 +450,8 @@ struct ArgumentCase {
   std::string ownCall;
   std::string stationFile;
 };
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.what; }
 
 class StationArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
 

@@ -266,7 +266,7 @@ TEST_F(SessionTmuxTest, ANewStationsRunAndItsContinuationWriteTheFilesExactly) {
     ASSERT_TRUE(
         AtThen(*session, "Dupes period :", {"BSpace", "0", "Enter", "BSpace", "10", "Enter"}));
     ASSERT_TRUE(AtThen(*session, "Dupes period :  10 min", {"dl1abc/p", "Enter"}));
-    ASSERT_TRUE(AtThen(*session, "DL1ABC/P.log is not found. OK?", {"y"}));
+    ASSERT_TRUE(AtThen(*session, "DL1ABC-P.log is not found. OK?", {"y"}));
     ASSERT_TRUE(AtThen(*session, "Name   :", {"Hans Muster", "Enter"}));
     ASSERT_TRUE(AtThen(*session, "Team   :", {"Team Alpha", "Enter"}));
     ASSERT_TRUE(

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,9 +58,10 @@ TmuxSession::TmuxSession(std::vector<std::string> arguments, std::string directo
   }
   std::string command = Quote(CWLOG_BINARY);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
-  // The shell around the program notes its exit status in a file beside the directory, since
-  // tmux does not always know the status of a pane that has ended.
-  exitStatusFile_ = directory_ + ".exit";
+  // The shell around the program notes its exit status in a file of the session's own, since
+  // tmux does not always know the status of a pane that has ended (and two sessions may share a
+  // directory).
+  exitStatusFile_ = (std::filesystem::temp_directory_path() / (socket_ + ".exit")).string();
   std::remove(exitStatusFile_.c_str());
   command += "; echo $? > " + Quote(exitStatusFile_) + "; sleep 60";
   std::string variables = " -e TERM=xterm-256color";
@@ -129,6 +131,32 @@ int TmuxSession::WaitForExit(double seconds) {
 
 void TmuxSession::Resize(int width, int height) {
   Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+int TmuxSession::ProgramPid() {
+  // The pane runs a shell that starts the program and then notes its exit status: the program is
+  // the shell's child named cwlog.
+  int shell = std::atoi(Tmux("display-message -p '#{pane_pid}'").c_str());
+  if (shell <= 0) return 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid ...: the command may hold blanks, so read after its closing ')'.
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos ||
+        line.substr(line.find('(') + 1, close - line.find('(') - 1) != "cwlog") {
+      continue;
+    }
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    int parent = 0;
+    rest >> state >> parent;
+    if (parent == shell) return std::atoi(name.c_str());
+  }
+  return 0;
 }
 
 }  // namespace cwlog::tmux

@@ -33,6 +33,8 @@ class TmuxSession {
   // Polls until the program has ended; its exit status, or -1 when it is still running.
   int WaitForExit(double seconds = 10);
   void Resize(int width, int height);
+  // The process ID of the program while it runs in the pane; 0 when it is not running.
+  int ProgramPid();
   const std::string& directory() const { return directory_; }
 
  private:

@@ -25,6 +25,8 @@ struct ListCase {
   std::vector<std::string> index;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
+
 class LoadStationListTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(LoadStationListTest, SortsAndMergesOnEightCharacters) {
