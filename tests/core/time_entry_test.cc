@@ -63,6 +63,8 @@ struct TimeCase {
   bool beep;
 };
 
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
+
 class TypedTimes : public TimeEntryTest, public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(TypedTimes, GiveTheTime) {
@@ -174,6 +176,8 @@ struct LeavingKey {
   int mode;
   bool editLog;
 };
+
+void PrintTo(const LeavingKey& c, std::ostream* os) { *os << c.name; }
 
 class KeysThatLeave : public TimeEntryTest, public ::testing::WithParamInterface<LeavingKey> {};
 
