@@ -316,6 +316,9 @@ void SetupDialog(Program& program) {
   ProgramState& s = program.state;
   SetupDialogState dialog;
   ChooseStation(program);
+  // A station named on the command line or by its only station file is settled at once, so that
+  // a second start of a station that is running is refused before any field is typed.
+  if (!s.ownCall.empty()) SettleStation(program);
   while (dialog.setupStep < kSetupDone) RunSetupField(program, dialog);
   // "Previous setup" may skip the sent number field; its serial is the station file's then.
   if (!dialog.sentNumberLeft) TakeSentNumber(s, SentNumberText(s));

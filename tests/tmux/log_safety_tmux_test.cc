@@ -130,7 +130,7 @@ TEST_F(LogSafetyTmuxTest, AStartKilledAtAnyInstantLeavesEveryQsoInTheLog) {
   EXPECT_FALSE(fs::exists(directory_ / ".Q1ABC.lock")) << "the lock goes with the run";
 }
 
-// While one run of the station logs, a second start of it is refused at the log check with the
+// While one run of the station logs, a second start of it is refused before its dialog, with the
 // first one's process named; the first goes on, and its QSO is in the log.
 TEST_F(LogSafetyTmuxTest, ASecondRunOfARunningStationIsRefused) {
   WriteLog(Contest(3));
@@ -140,8 +140,10 @@ TEST_F(LogSafetyTmuxTest, ASecondRunOfARunningStationIsRefused) {
   int firstPid = first->ProgramPid();
   ASSERT_GT(firstPid, 0);
 
-  auto second = StartToDialog();
-  second->SendKeys({"C-j"});
+  auto second =
+      std::make_unique<TmuxSession>(std::vector<std::string>{"Q1ABC"}, directory_.string());
+  EXPECT_TRUE(second->WaitFor("File \"Texts.lst\" is not found")) << second->CaptureText();
+  second->SendKeys({"Enter"});
   EXPECT_EQ(second->WaitForExit(), 1);
   EXPECT_TRUE(second->WaitFor("cwlog: Q1ABC is in use by another cwlog (process " +
                               std::to_string(firstPid) + ") in this directory"))
