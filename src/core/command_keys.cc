@@ -11,6 +11,7 @@
 #include "core/time_entry.h"
 #include "keyer/sending_modes.h"
 #include "log/summary.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "training/station_list.h"
 
@@ -137,8 +138,8 @@ void MinusKey(Program& program) {
 }
 
 bool GoesToKeyHandler(uint8_t code) {
-  return code == 3 || code == 8 || code == 9 || code == 19 || code == 32 ||
-         (code >= 47 && code <= 90);
+  return code == keys::kCtrlC.code || code == keys::kBackspace.code || code == keys::kTab.code ||
+         code == keys::kCtrlS.code || code == keys::kSpace.code || (code >= '/' && code <= 'Z');
 }
 
 void CharacterKey(Program& program, uint8_t code) {
@@ -150,25 +151,25 @@ void CharacterKey(Program& program, uint8_t code) {
   }
   bool cwLive = IsCw(s) && IsLive(s);
   switch (code) {
-    case 4:
+    case keys::kCtrlD.code:
       if (!IsLive(s)) EnterDate(program);
       break;
-    case 10:
+    case keys::kCtrlEnter.code:
       CtrlEnterKey(program);
       break;
-    case 13:
+    case keys::kEnter.code:
       SendOnEnter(program);
       break;
-    case 20:
+    case keys::kCtrlT.code:
       if (!IsLive(s)) EnterQsoTime(program);
       break;
-    case 23:
+    case keys::kCtrlW.code:
       s.loopRequest = kClearEntry;
       break;
-    case 25:
+    case keys::kCtrlY.code:
       if (s.qsoCount > 0) DeleteLastQso(program);
       break;
-    case 27:
+    case keys::kEsc.code:
       ClearActiveField(program);
       break;
     case '"':
@@ -271,31 +272,32 @@ void FunctionKey(Program& program, int key) {
 void ExtendedKey(Program& program, uint8_t scan) {
   ProgramState& s = program.state;
   bool cw = IsCw(s);
-  if (scan >= 59 && scan <= 68) {
-    if (cw) FunctionKey(program, scan - 58);
+  if (scan >= keys::kF1.scan && scan <= keys::kF10.scan) {
+    if (cw) FunctionKey(program, scan - keys::kF1.scan + 1);
     return;
   }
-  if (scan >= 84 && scan <= 93) {
-    if (cw) SendSlot(program, scan - 84 + 11);
+  // Shift+F1..Shift+F10 send message slots 11..20.
+  if (scan >= keys::kShiftF1.scan && scan <= keys::kShiftF10.scan) {
+    if (cw) SendSlot(program, scan - keys::kShiftF1.scan + 11);
     return;
   }
   switch (scan) {
-    case 15:
+    case keys::kShiftTab.scan:
       if (IsLive(s) && cw) {
         s.loggingStyle =
             s.loggingStyle == LoggingStyle::kKola ? LoggingStyle::kMira : LoggingStyle::kKola;
         ShowLoggingStyle(program);
       }
       break;
-    case 17:
+    case keys::kAltW.scan:
       s.loopRequest = kClearEntry;
       break;
-    case 18:
-    case 72:
+    case keys::kAltE.scan:
+    case keys::kUp.scan:
       s.editLogRequested = true;
       s.loopRequest = kEndIteration;
       break;
-    case 20:
+    case keys::kAltT.scan:
       if (!IsLive(s)) {
         EnterQsoTime(program);
       } else if (cw) {
@@ -303,116 +305,116 @@ void ExtendedKey(Program& program, uint8_t scan) {
         EditMessageTexts(program);
       }
       break;
-    case 21:
+    case keys::kAltY.scan:
       if (s.qsoCount > 0) DeleteLastQso(program);
       break;
-    case 22:
+    case keys::kAltU.scan:
       RestoreLastQso(program);
       break;
-    case 30:
+    case keys::kAltA.scan:
       if (cw) EditAutoCqPause(program);
       break;
-    case 31:
+    case keys::kAltS.scan:
       if (cw) EditSpeed(program);
       break;
-    case 32:
+    case keys::kAltD.scan:
       CheckCall(program);
       break;
-    case 35:
+    case keys::kAltH.scan:
       ToggleHelp(program);
       break;
-    case 36:
-    case 132:
+    case keys::kAltJ.scan:
+    case keys::kCtrlPgUp.scan:
       StepSerial(program, +1, true);
       break;
-    case 37:
+    case keys::kAltK.scan:
       if (cw && IsLive(s)) KeyboardSender(program);
       break;
-    case 38:
+    case keys::kAltL.scan:
       if (cw) EditPttDelay(program);
       break;
-    case 45:
+    case keys::kAltX.scan:
       ConfirmQuit(program);
       break;
-    case 46:
-    case 133:
+    case keys::kAltC.scan:
+    case keys::kF11.scan:
       if (cw && s.loggingStyle == LoggingStyle::kKola) ShowCqSearch(program, !s.cqMode);
       break;
-    case 47:
-    case 104:
+    case keys::kAltV.scan:
+    case keys::kAltF1.scan:
       StepBandAndEnd(program, 1);
       break;
-    case 48:
-    case 105:
+    case keys::kAltB.scan:
+    case keys::kAltF2.scan:
       StepBandAndEnd(program, 2);
       break;
-    case 49:
+    case keys::kAltN.scan:
       EditSentExchange(program);
       break;
-    case 50:
-    case 95:
+    case keys::kAltM.scan:
+    case keys::kCtrlF2.scan:
       ChangeModeAndEnd(program, s.mode % kModeCount + 1);
       break;
-    case 94:
+    case keys::kCtrlF1.scan:
       ChangeModeAndEnd(program, (s.mode + 1) % kModeCount + 1);
       break;
-    case 71:
+    case keys::kHome.scan:
       HomeKey(program);
       break;
-    case 75:
+    case keys::kLeft.scan:
       LeftKey(program);
       break;
-    case 77:
+    case keys::kRight.scan:
       RightKey(program);
       break;
-    case 79:
+    case keys::kEnd.scan:
       EndKey(program);
       break;
-    case 83:
+    case keys::kDel.scan:
       DeleteKey(program);
       break;
-    case 80:
-    case 82:
+    case keys::kDown.scan:
+    case keys::kIns.scan:
       CompleteAndSendExchange(program);
       break;
-    case 73:
+    case keys::kPgUp.scan:
       if (s.helpShown) {
         s.helpTopLine = s.helpTopLine == 33 ? 16 : 0;
         ShowHelp(program);
       }
       break;
-    case 81:
+    case keys::kPgDn.scan:
       if (s.helpShown) {
         s.helpTopLine = s.helpTopLine == 0 ? 16 : 33;
         ShowHelp(program);
       }
       break;
-    case 102:
+    case keys::kCtrlF9.scan:
       if (s.runMode == RunMode::kTraining && s.trainingSpeedIndex < kSlowestStep) {
         ++s.trainingSpeedIndex;
       }
       break;
-    case 103:
+    case keys::kCtrlF10.scan:
       if (s.runMode == RunMode::kTraining && s.trainingSpeedIndex > kFastestTrainingStep) {
         --s.trainingSpeedIndex;
       }
       break;
-    case 112:
+    case keys::kAltF9.scan:
       if (cw) ChangeSpeed(program, 2);
       break;
-    case 113:
+    case keys::kAltF10.scan:
       if (cw) ChangeSpeed(program, 1);
       break;
-    case 118:
+    case keys::kCtrlPgDn.scan:
       StepSerial(program, -1, true);
       break;
-    case 120:
+    case keys::kAlt1.scan:
       if (cw) EditCutCharacter(program, '1');
       break;
-    case 128:
+    case keys::kAlt9.scan:
       if (cw) EditCutCharacter(program, '9');
       break;
-    case 129:
+    case keys::kAlt0.scan:
       if (cw) EditCutCharacter(program, '0');
       break;
     default:

@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "core/status_display.h"
 #include "core/time_entry.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -117,12 +118,12 @@ void DrawField(Program& program, int left, int right, std::string_view text) {
 void BuildKeyHandlers(Program& program) {
   std::array<KeyHandler, 256>& table = program.state.keyHandlers;
   table.fill(&Ignore);
-  table[8] = &BackspaceKey;
-  table[9] = &TabKey;
-  table[13] = &QueueEnter;
-  table[19] = &ToggleSidetone;
-  table[27] = &AbortSending;
-  table[32] = &SpaceKey;
+  table[keys::kBackspace.code] = &BackspaceKey;
+  table[keys::kTab.code] = &TabKey;
+  table[keys::kEnter.code] = &QueueEnter;
+  table[keys::kCtrlS.code] = &ToggleSidetone;
+  table[keys::kEsc.code] = &AbortSending;
+  table[keys::kSpace.code] = &SpaceKey;
   table['"'] = &QueueQuote;
   table['+'] = &QueuePlus;
   table[','] = &QueueQuote;

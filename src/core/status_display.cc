@@ -10,6 +10,7 @@
 #include "core/later_parts.h"
 #include "core/program.h"
 #include "log/worked_calls.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -371,29 +372,28 @@ void EnterDate(Program& program) {
     console.ClrScr();
     console.Write(text);
     console.GotoXY(static_cast<int>(position), 1);
-    uint8_t code = machine.ReadKey();
-    uint8_t scan = code == 0 ? machine.ReadKey() : 0;
-    if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
-    char key = static_cast<char>(code);
-    if (code != 0 && MayInsert(key, position)) {
-      text.InsertAt(position, key == ',' ? '.' : key);
+    keys::PcKey key = ReadPcKey(machine);
+    if (key.code >= 'a' && key.code <= 'z') key.code = static_cast<uint8_t>(key.code - 'a' + 'A');
+    char typed = static_cast<char>(key.code);
+    if (key.code != 0 && MayInsert(typed, position)) {
+      text.InsertAt(position, typed == ',' ? '.' : typed);
       if (position < 12) ++position;
-    } else if (code == 8) {
+    } else if (key == keys::kBackspace) {
       if (position > 1) {
         if (text[position - 2] != '.') text.DeleteAt(position - 1);
         --position;
       }
-    } else if (code == 13 || code == 27 || scan == 49) {
+    } else if (key == keys::kEnter || key == keys::kEsc || key == keys::kAltN) {
       if (IsCompleteDate(text)) break;
-    } else if (scan == 83) {
+    } else if (key == keys::kDel) {
       if (position <= text.size() && text[position - 1] != '.') text.DeleteAt(position);
-    } else if (scan == 71) {
+    } else if (key == keys::kHome) {
       position = 1;
-    } else if (scan == 79) {
+    } else if (key == keys::kEnd) {
       position = text.size() + 1;
-    } else if (scan == 75) {
+    } else if (key == keys::kLeft) {
       if (position > 1) --position;
-    } else if (scan == 77) {
+    } else if (key == keys::kRight) {
       if (position <= text.size()) ++position;
     }
   }

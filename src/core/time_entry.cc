@@ -10,6 +10,7 @@
 #include "core/program.h"
 #include "core/status_display.h"
 #include "log/summary.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -21,22 +22,6 @@ constexpr int kHourHeaderLeft = 54, kMinuteHeaderLeft = 55;
 constexpr int kModeSb = 2;
 constexpr int kPreviousBand = 1, kNextBand = 2;
 constexpr std::size_t kFieldLength = 2;
-
-constexpr uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32;
-constexpr uint8_t kScanAltE = 18, kScanAltH = 35, kScanAltX = 45, kScanAltV = 47, kScanAltB = 48,
-                  kScanAltM = 50, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanPgDn = 81,
-                  kScanDel = 83, kScanCtrlF1 = 94, kScanCtrlF2 = 95, kScanAltF1 = 104,
-                  kScanAltF2 = 105;
-
-struct Key {
-  uint8_t code;  // character code, 0 for an extended key
-  uint8_t scan;  // scan code of an extended key
-};
-
-Key ReadTimeKey(Machine& machine) {
-  uint8_t code = machine.ReadKey();
-  return {code, code == 0 ? machine.ReadKey() : uint8_t{0}};
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -131,40 +116,40 @@ void StepBandAndEnd(Program& program, int direction) {
 bool SharedKey(Program& program, TimeEntry& entry, uint8_t scan, int headerLeft) {
   ProgramState& s = program.state;
   switch (scan) {
-    case kScanAltH:
+    case keys::kAltH.scan:
       ToggleTimeHelp(program, headerLeft);
       break;
-    case kScanPgUp:
+    case keys::kPgUp.scan:
       if (s.helpShown && s.helpTopLine > 14) {
         s.helpTopLine = static_cast<uint8_t>(s.helpTopLine - 15);
         ShowHelp(program);
       }
       break;
-    case kScanPgDn:
+    case keys::kPgDn.scan:
       if (s.helpShown && s.helpTopLine < 16) {
         s.helpTopLine = static_cast<uint8_t>(s.helpTopLine + 15);
         ShowHelp(program);
       }
       break;
-    case kScanAltE:
+    case keys::kAltE.scan:
       entry.done = true;
       s.editLogRequested = true;
       s.loopRequest = kEndIteration;
       break;
-    case kScanAltX:
+    case keys::kAltX.scan:
       ConfirmQuit(program);
       break;
-    case kScanAltV:
-    case kScanAltF1:
+    case keys::kAltV.scan:
+    case keys::kAltF1.scan:
       StepBandAndEnd(program, kPreviousBand);
       break;
-    case kScanAltB:
-    case kScanAltF2:
+    case keys::kAltB.scan:
+    case keys::kAltF2.scan:
       StepBandAndEnd(program, kNextBand);
       break;
-    case kScanAltM:
-    case kScanCtrlF1:
-    case kScanCtrlF2:
+    case keys::kAltM.scan:
+    case keys::kCtrlF1.scan:
+    case keys::kCtrlF2.scan:
       SetMode(program, s.mode == kModeCw ? kModeSb : kModeCw);
       s.loopRequest = kEndIteration;
       break;
@@ -216,18 +201,18 @@ void HourCharacter(Program& program, TimeEntry& entry, uint8_t code) {
     return;
   }
   switch (code) {
-    case kTab:
-    case kEnter:
-    case kSpace:
+    case keys::kTab.code:
+    case keys::kEnter.code:
+    case keys::kSpace.code:
       if (s.hourText.empty()) return;
       AddLeadingZero(s.hourText);
       WriteClockField(program, kHourColumn, s.hourText);
       entry.field = 2;
       break;
-    case kBackspace:
+    case keys::kBackspace.code:
       if (entry.position > 1) s.hourText.DeleteAt(--entry.position);
       break;
-    case kEsc:
+    case keys::kEsc.code:
       s.hourText.clear();
       entry.position = 1;
       break;
@@ -240,13 +225,13 @@ void HourExtended(Program& program, TimeEntry& entry, uint8_t scan) {
   ProgramState& s = program.state;
   if (SharedKey(program, entry, scan, kHourHeaderLeft)) return;
   switch (scan) {
-    case kScanDel:
+    case keys::kDel.scan:
       s.hourText.DeleteAt(entry.position);
       break;
-    case kScanLeft:
+    case keys::kLeft.scan:
       if (entry.position > 1) --entry.position;
       break;
-    case kScanRight:
+    case keys::kRight.scan:
       if (entry.position <= s.hourText.size()) {
         ++entry.position;
       } else {
@@ -266,9 +251,9 @@ void MinuteCharacter(Program& program, TimeEntry& entry, uint8_t code) {
     return;
   }
   switch (code) {
-    case kTab:
-    case kEnter:
-    case kSpace:
+    case keys::kTab.code:
+    case keys::kEnter.code:
+    case keys::kSpace.code:
       // An empty minute repeats the previous QSO's; before the first QSO there is none to repeat.
       if (s.minuteText.empty()) {
         if (!IsMinute(s.previousQsoTime.minuteText)) return;
@@ -277,14 +262,14 @@ void MinuteCharacter(Program& program, TimeEntry& entry, uint8_t code) {
       AddLeadingZero(s.minuteText);
       CompleteMinute(program, entry);
       break;
-    case kBackspace:
+    case keys::kBackspace.code:
       if (entry.position > 1) {
         s.minuteText.DeleteAt(--entry.position);
       } else {
         entry.field = 1;
       }
       break;
-    case kEsc:
+    case keys::kEsc.code:
       s.minuteText.clear();
       entry.position = 1;
       break;
@@ -297,17 +282,17 @@ void MinuteExtended(Program& program, TimeEntry& entry, uint8_t scan) {
   ProgramState& s = program.state;
   if (SharedKey(program, entry, scan, kMinuteHeaderLeft)) return;
   switch (scan) {
-    case kScanDel:
+    case keys::kDel.scan:
       s.minuteText.DeleteAt(entry.position);
       break;
-    case kScanLeft:
+    case keys::kLeft.scan:
       if (entry.position > 1) {
         --entry.position;
       } else {
         entry.field = 1;
       }
       break;
-    case kScanRight:
+    case keys::kRight.scan:
       if (entry.position <= s.minuteText.size()) ++entry.position;
       break;
     default:
@@ -348,7 +333,7 @@ void EditHour(Program& program, TimeEntry& entry) {
   entry.position = s.hourText.size() + 1;
   while (entry.field == 1 && s.loopRequest == kKeepReading) {
     ShowClockField(program, kHourColumn, s.hourText, entry.position);
-    Key key = ReadTimeKey(program.machine);
+    keys::PcKey key = ReadPcKey(program.machine);
     if (key.code != 0) {
       HourCharacter(program, entry, key.code);
     } else {
@@ -362,7 +347,7 @@ void EditMinute(Program& program, TimeEntry& entry) {
   entry.position = s.minuteText.size() + 1;
   while (!entry.done && entry.field == 2 && s.loopRequest == kKeepReading) {
     ShowClockField(program, kMinuteColumn, s.minuteText, entry.position);
-    Key key = ReadTimeKey(program.machine);
+    keys::PcKey key = ReadPcKey(program.machine);
     if (key.code != 0) {
       MinuteCharacter(program, entry, key.code);
     } else {

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "core/program.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
 
 constexpr std::size_t kLinesRead = 25;
-constexpr uint8_t kScanAltX = 45;
 
 void SetFixedSlots(ProgramState& s) {
   s.messageTexts[21] = "TU $";
@@ -28,7 +28,7 @@ void ReportMissingTexts(Program& program) {
   console.WriteLn("(needed only for  CW sending)");
   console.WriteLn(" OK ?    Any key to continue,");
   console.Write("        \"Alt+X\" to EXIT...");
-  if (program.machine.ReadKey() == 0 && program.machine.ReadKey() == kScanAltX) {
+  if (ReadPcKey(program.machine) == keys::kAltX) {
     EndProgram(program.machine);
   }
   console.ClrScr();

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "core/program.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
 
-inline constexpr uint8_t kScanAltX = 45;
 // The head check reads a head line up to the longest one the head writer makes: an 11-character
 // label and a 60-character value.
 inline constexpr std::size_t kHeadLineLength = 71;
@@ -32,9 +32,9 @@ bool Contains(const std::string& line, std::string_view word) {
 void ConfirmMissingLog(Program& program) {
   Machine& machine = program.machine;
   for (;;) {
-    uint8_t key = machine.ReadKey();
-    if (key == 13 || key == 'Y' || key == 'y') return;
-    if (key == 0 && machine.ReadKey() == kScanAltX) EndProgram(machine);
+    keys::PcKey key = ReadPcKey(machine);
+    if (key == keys::kEnter || key == keys::Char('Y') || key == keys::Char('y')) return;
+    if (key == keys::kAltX) EndProgram(machine);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "log/contest_log.h"
 #include "log/logging.h"
 #include "log/worked_calls.h"
+#include "platform/pc_keys.h"
 
 namespace cwlog {
 namespace {
@@ -202,7 +203,7 @@ void ReportUnreadLines(Program& program, std::size_t unread) {
   console.Write(std::to_string(unread) + (unread == 1 ? " line" : " lines") +
                 " not read back, kept in " + UnreadFileName(program) + ". Press a key");
   Machine& machine = program.machine;
-  if (machine.ReadKey() == 0) machine.ReadKey();
+  ReadPcKey(machine);
   console.ClrScr();
 }
 

@@ -5,13 +5,13 @@
 
 #include "core/program.h"
 #include "log/contest_log.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
 
 namespace cwlog {
 namespace {
 
-constexpr uint8_t kScanAltX = 45;
 const std::string kScoreRule(34, '-');
 // The quit waits this long (scaled by the timing factor) with "Writing Summary file..." shown.
 constexpr uint32_t kClosingPauseMs = 400;
@@ -87,9 +87,8 @@ void ConfirmQuit(Program& program) {
   Machine& machine = program.machine;
   TextWindow(machine, 7, 22, 46, 22, kRed, kWhite);
   program.console().Write("   Do you really want to quit?  (Y/N)");
-  uint8_t key = machine.ReadKey();
-  if (key != 'Y' && key != 'y') {
-    if (key == 0) machine.ReadKey();
+  keys::PcKey key = ReadPcKey(machine);
+  if (key != keys::Char('Y') && key != keys::Char('y')) {
     RestoreFrameLine(program);
     return;
   }

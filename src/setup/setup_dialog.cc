@@ -8,6 +8,7 @@
 #include "log/contest_log.h"
 #include "log/read_back.h"
 #include "log/summary.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
 #include "training/mistakes_list.h"
@@ -16,24 +17,7 @@
 namespace cwlog {
 namespace {
 
-constexpr uint8_t kBackspace = 8, kTab = 9, kCtrlEnter = 10, kEnter = 13, kEsc = 27, kCtrlS = 19;
-constexpr uint8_t kScanShiftTab = 15, kScanAltX = 45, kScanHome = 71, kScanUp = 72, kScanPgUp = 73,
-                  kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
-                  kScanDel = 83, kScanCtrlEnd = 117, kScanCtrlPgDn = 118, kScanCtrlHome = 119,
-                  kScanCtrlPgUp = 132;
 constexpr std::size_t kAddressWidth = 60;
-
-// A key as the PC delivers it: a character code, or 0 and the scan code of an extended key.
-struct Key {
-  uint8_t code = 0;
-  uint8_t scan = 0;
-};
-
-Key ReadPcKey(Machine& machine) {
-  Key key{machine.ReadKey(), 0};
-  if (key.code == 0) key.scan = machine.ReadKey();
-  return key;
-}
 
 uint8_t UpperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -83,28 +67,28 @@ Leave EditTextField(Program& program, const TextFieldRules& rules, std::string& 
     console.ClrScr();
     console.Write(" " + value);
     console.GotoXY(static_cast<int>(p), 1);
-    Key key = ReadPcKey(machine);
+    keys::PcKey key = ReadPcKey(machine);
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanHome:
+        case keys::kHome.scan:
           p = 2;
           break;
-        case kScanEnd:
+        case keys::kEnd.scan:
           p = value.size() + 2;
           break;
-        case kScanLeft:
+        case keys::kLeft.scan:
           p = std::max<std::size_t>(p - 1, 2);
           break;
-        case kScanRight:
+        case keys::kRight.scan:
           p = std::min(p + 1, value.size() + 2);
           break;
-        case kScanDel:
+        case keys::kDel.scan:
           if (p - 2 < value.size()) value.erase(p - 2, 1);
           break;
-        case kScanShiftTab:
+        case keys::kShiftTab.scan:
           if (rules.backLeaves) return Leave::kBack;
           break;
-        case kScanAltX:
+        case keys::kAltX.scan:
           EndProgram(machine);
         default:
           break;
@@ -113,18 +97,18 @@ Leave EditTextField(Program& program, const TextFieldRules& rules, std::string& 
     }
     uint8_t c = rules.upperCase ? UpperCase(key.code) : key.code;
     switch (c) {
-      case kBackspace:
+      case keys::kBackspace.code:
         if (p > 2) value.erase(--p - 2, 1);
         break;
-      case kEsc:
+      case keys::kEsc.code:
         value.clear();
         p = 2;
         break;
-      case kTab:
-      case kEnter:
+      case keys::kTab.code:
+      case keys::kEnter.code:
         if (rules.canLeave(value)) return Leave::kNext;
         break;
-      case kCtrlEnter:
+      case keys::kCtrlEnter.code:
         if (rules.canLeave(value)) return Leave::kPreviousSetup;
         break;
       default:
@@ -397,31 +381,31 @@ void EditAddress(Program& program, SetupDialogState& dialog) {
     console.ClrScr();
     console.Write(text);
     console.GotoXY(static_cast<int>(column), 1);
-    Key key = ReadPcKey(machine);
+    keys::PcKey key = ReadPcKey(machine);
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanHome:
+        case keys::kHome.scan:
           column = 1;
           break;
-        case kScanEnd:
+        case keys::kEnd.scan:
           column = text.size() + 1;
           break;
-        case kScanLeft:
+        case keys::kLeft.scan:
           column = std::max<std::size_t>(column - 1, 1);
           break;
-        case kScanRight:
+        case keys::kRight.scan:
           column = std::min(column + 1, text.size() + 1);
           break;
-        case kScanUp:
+        case keys::kUp.scan:
           if (current > 0) moveTo(current - 1);
           break;
-        case kScanDown:
+        case keys::kDown.scan:
           if (current < 2) moveTo(current + 1);
           break;
-        case kScanDel:
+        case keys::kDel.scan:
           if (column <= text.size()) text.erase(column - 1, 1);
           break;
-        case kScanAltX:
+        case keys::kAltX.scan:
           EndProgram(machine);
         default:
           break;  // Shift+Tab included: the field has no way back
@@ -429,16 +413,16 @@ void EditAddress(Program& program, SetupDialogState& dialog) {
       continue;
     }
     switch (key.code) {
-      case kBackspace:
+      case keys::kBackspace.code:
         if (column > 1) text.erase(--column - 1, 1);
         break;
-      case kEsc:
+      case keys::kEsc.code:
         text.clear();
         column = 1;
         break;
-      case kEnter:
-      case kTab:
-      case kCtrlEnter:
+      case keys::kEnter.code:
+      case keys::kTab.code:
+      case keys::kCtrlEnter.code:
         if (current < 2 && !text.empty()) {
           moveTo(current + 1);
         } else {
@@ -500,34 +484,34 @@ void ChooseRunMode(Program& program, SetupDialogState& dialog) {
       program.console().Write(kRunModeNames[static_cast<std::size_t>(i)]);
     }
     TextWindow(machine, 31, 11, 31, 11, kGreen, kGreen);
-    Key key = ReadPcKey(machine);
+    keys::PcKey key = ReadPcKey(machine);
     uint8_t next = 0;
-    if (key.code == kEnter || key.code == kTab) next = 8;
-    if (key.code == kCtrlEnter) next = StepAfter(program, Leave::kPreviousSetup, 8);
+    if (key == keys::kEnter || key == keys::kTab) next = 8;
+    if (key == keys::kCtrlEnter) next = StepAfter(program, Leave::kPreviousSetup, 8);
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanUp:
+        case keys::kUp.scan:
           mode = mode == 1 ? 3 : mode - 1;
           break;
-        case kScanDown:
+        case keys::kDown.scan:
           mode = mode == 3 ? 1 : mode + 1;
           break;
-        case kScanHome:
-        case kScanPgUp:
-        case kScanCtrlHome:
-        case kScanCtrlPgUp:
+        case keys::kHome.scan:
+        case keys::kPgUp.scan:
+        case keys::kCtrlHome.scan:
+        case keys::kCtrlPgUp.scan:
           mode = 1;
           break;
-        case kScanEnd:
-        case kScanPgDn:
-        case kScanCtrlEnd:
-        case kScanCtrlPgDn:
+        case keys::kEnd.scan:
+        case keys::kPgDn.scan:
+        case keys::kCtrlEnd.scan:
+        case keys::kCtrlPgDn.scan:
           mode = 3;
           break;
-        case kScanShiftTab:
+        case keys::kShiftTab.scan:
           next = 6;
           break;
-        case kScanAltX:
+        case keys::kAltX.scan:
           EndProgram(machine);
         default:
           break;
@@ -567,38 +551,38 @@ void ChooseKeyingPort(Program& program, SetupDialogState& dialog) {
       console.Write(kKeyingPortNames[static_cast<std::size_t>(i)]);
     }
     TextWindow(machine, 31, 12, 31, 12, kGreen, kGreen);
-    Key key = ReadPcKey(machine);
+    keys::PcKey key = ReadPcKey(machine);
     int port = s.keyingPort;
-    if (key.code == kEnter || key.code == kTab) next = 9;
-    if (key.code == kCtrlEnter) next = s.settingsFound > 5 ? kSetupDone : 9;
-    if (key.code == kCtrlS) {
+    if (key == keys::kEnter || key == keys::kTab) next = 9;
+    if (key == keys::kCtrlEnter) next = s.settingsFound > 5 ? kSetupDone : 9;
+    if (key == keys::kCtrlS) {
       s.sidetoneOn = !s.sidetoneOn;
       drawLegend(s.sidetoneOn);
     }
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanUp:
+        case keys::kUp.scan:
           port = port == 1 ? kKeyingPortCount : port - 1;
           break;
-        case kScanDown:
+        case keys::kDown.scan:
           port = port == kKeyingPortCount ? 1 : port + 1;
           break;
-        case kScanHome:
-        case kScanPgUp:
-        case kScanCtrlHome:
-        case kScanCtrlPgUp:
+        case keys::kHome.scan:
+        case keys::kPgUp.scan:
+        case keys::kCtrlHome.scan:
+        case keys::kCtrlPgUp.scan:
           port = 1;
           break;
-        case kScanEnd:
-        case kScanPgDn:
-        case kScanCtrlEnd:
-        case kScanCtrlPgDn:
+        case keys::kEnd.scan:
+        case keys::kPgDn.scan:
+        case keys::kCtrlEnd.scan:
+        case keys::kCtrlPgDn.scan:
           port = kKeyingPortCount;
           break;
-        case kScanShiftTab:
+        case keys::kShiftTab.scan:
           next = 7;
           break;
-        case kScanAltX:
+        case keys::kAltX.scan:
           EndProgram(machine);
         default:
           break;
@@ -620,8 +604,8 @@ void ConfirmSetup(Program& program, SetupDialogState& dialog) {
   console.Write("OK? (Y/N)");
   console.GotoXY(31 - 26 + 1, 1);
   for (;;) {
-    Key key = ReadPcKey(machine);
-    if (key.code == 0 && key.scan == kScanAltX) EndProgram(machine);
+    keys::PcKey key = ReadPcKey(machine);
+    if (key == keys::kAltX) EndProgram(machine);
     uint8_t c = UpperCase(key.code);
     if (c == 'Y' || c == 'N') {
       dialog.setupStep = c == 'Y' ? kSetupDone : 0;

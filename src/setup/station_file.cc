@@ -8,14 +8,12 @@
 
 #include "core/program.h"
 #include "log/contest_log.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
 
-constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanEnd = 79, kScanDown = 80,
-                  kScanPgDn = 81, kScanAltX = 45;
-constexpr uint8_t kCtrlEnter = 10, kEnter = 13;
 constexpr std::size_t kLineWidth = 10;
 // Line 1 and the first-row label of the list screen.
 constexpr int kListTop = 9;
@@ -93,24 +91,24 @@ std::string PickStation(Program& program, const std::vector<std::string>& statio
     ParkListCursor(program);
     while (selected == shown && !taken) {
       uint8_t code = machine.ReadKey();
-      if (code == kEnter || code == kCtrlEnter) taken = true;
+      if (code == keys::kEnter.code || code == keys::kCtrlEnter.code) taken = true;
       if (code != 0) continue;
       switch (machine.ReadKey()) {
-        case kScanUp:
+        case keys::kUp.scan:
           selected = selected == 1 ? count : selected - 1;
           break;
-        case kScanDown:
+        case keys::kDown.scan:
           selected = selected == count ? 1 : selected + 1;
           break;
-        case kScanHome:
-        case kScanPgUp:
+        case keys::kHome.scan:
+        case keys::kPgUp.scan:
           selected = 1;
           break;
-        case kScanEnd:
-        case kScanPgDn:
+        case keys::kEnd.scan:
+        case keys::kPgDn.scan:
           selected = count;
           break;
-        case kScanAltX:
+        case keys::kAltX.scan:
           EndProgram(machine);
         default:
           break;

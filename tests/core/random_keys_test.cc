@@ -19,11 +19,21 @@
 namespace cwlog {
 namespace {
 
-// The extended keys the program gives a meaning to somewhere, plus a few it does not.
-constexpr uint8_t kScanCodes[] = {
-    15, 17, 18, 20, 21,  22,  30,  31,  32,  35,  36,  37,  38,  45,  46,  47,  48,  49,  50, 59,
-    60, 61, 62, 63, 64,  65,  66,  67,  68,  71,  72,  73,  75,  77,  79,  80,  81,  82,  83, 84,
-    88, 93, 94, 95, 102, 103, 104, 105, 112, 113, 117, 118, 119, 120, 128, 129, 132, 133, 1,  200};
+// The extended keys the program gives a meaning to somewhere, plus a few it does not (Alt+Esc,
+// and a scan code that no key has).
+constexpr keys::PcKey kExtendedKeys[] = {
+    keys::kShiftTab, keys::kAltW,     keys::kAltE,     keys::kAltT,   keys::kAltY,
+    keys::kAltU,     keys::kAltA,     keys::kAltS,     keys::kAltD,   keys::kAltH,
+    keys::kAltJ,     keys::kAltK,     keys::kAltL,     keys::kAltX,   keys::kAltC,
+    keys::kAltV,     keys::kAltB,     keys::kAltN,     keys::kAltM,   keys::kF1,
+    keys::kF2,       keys::kF3,       keys::kF4,       keys::kF5,     keys::kF6,
+    keys::kF7,       keys::kF8,       keys::kF9,       keys::kF10,    keys::kHome,
+    keys::kUp,       keys::kPgUp,     keys::kLeft,     keys::kRight,  keys::kEnd,
+    keys::kDown,     keys::kPgDn,     keys::kIns,      keys::kDel,    keys::kShiftF1,
+    keys::kShiftF5,  keys::kShiftF10, keys::kCtrlF1,   keys::kCtrlF2, keys::kCtrlF9,
+    keys::kCtrlF10,  keys::kAltF1,    keys::kAltF2,    keys::kAltF9,  keys::kAltF10,
+    keys::kCtrlEnd,  keys::kCtrlPgDn, keys::kCtrlHome, keys::kAlt1,   keys::kAlt9,
+    keys::kAlt0,     keys::kCtrlPgUp, keys::kF11,      keys::kAltEsc, keys::Extended(200)};
 
 // Mostly the keys of a QSO (letters, digits, '/', Enter, Ctrl+Enter, '+', Tab, Esc), with every
 // other character code and extended key mixed in.
@@ -34,8 +44,8 @@ keys::PcKey RandomKey(std::mt19937& random) {
       return keys::Char(static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random)));
     case 1:
     case 2:
-      return keys::Extended(kScanCodes[std::uniform_int_distribution<std::size_t>(
-          0, std::size(kScanCodes) - 1)(random)]);
+      return kExtendedKeys[std::uniform_int_distribution<std::size_t>(
+          0, std::size(kExtendedKeys) - 1)(random)];
     default:
       return keys::Char(
           kQsoKeys[std::uniform_int_distribution<std::size_t>(0, kQsoKeys.size() - 1)(random)]);

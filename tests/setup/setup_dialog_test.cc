@@ -54,8 +54,7 @@ TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {
   EXPECT_TRUE(sim.ScriptEmpty());
 }
 
-const auto kEnter = keys::kEnter, kTab = keys::kTab, kCtrlEnter = keys::kCtrlEnter,
-           kShiftTab = keys::kShiftTab, kEsc = keys::kEsc;
+using keys::kCtrlEnter, keys::kEnter, keys::kEsc, keys::kShiftTab, keys::kTab;
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldOrderTest,

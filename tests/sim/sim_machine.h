@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "sim/keys.h"
+#include "platform/pc_keys.h"
 
 namespace cwlog {
 
