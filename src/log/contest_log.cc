@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/program.h"
+#include "core/station_files.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -76,27 +77,11 @@ void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) 
 
 }  // namespace
 
-std::string FileBaseName(Program& program) {
-  ShortString<10>& ownCall = program.state.ownCall;
-  std::size_t blank = ownCall.str().find(' ');
-  if (blank != std::string::npos) ownCall = ownCall.str().substr(0, blank);
-  std::string base = ownCall.str().substr(0, 8);
-  for (char& c : base) {
-    if (c == '/' || c == '\\') c = '-';
-  }
-  return base;
-}
-
 std::string FitField(std::string_view text, std::size_t width) {
   std::string field(text.substr(0, width));
   field.resize(width, ' ');
   return field;
 }
-
-std::string LogFileName(Program& program) { return FileBaseName(program) + ".log"; }
-std::string BackupFileName(Program& program) { return FileBaseName(program) + ".bak"; }
-std::string UnreadFileName(Program& program) { return FileBaseName(program) + ".unread"; }
-std::string LockFileName(Program& program) { return "." + FileBaseName(program) + ".lock"; }
 
 void PadExchange(ShortString<6>& exchange) {
   const std::string d = exchange.str();

@@ -1,6 +1,7 @@
 #include "log/logging.h"
 
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 #include "log/worked_calls.h"
 #include "training/mistakes_list.h"

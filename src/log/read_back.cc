@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/program.h"
+#include "core/station_files.h"
 #include "core/status_display.h"
 #include "log/contest_log.h"
 #include "log/logging.h"

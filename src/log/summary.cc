@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
@@ -128,8 +129,6 @@ void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
   lines.push_back("");
   lines.push_back("");
 }
-
-std::string SummaryFileName(Program& program) { return FileBaseName(program) + ".sum"; }
 
 std::vector<std::string> SummaryHeadLines(const ProgramState& s) {
   std::vector<std::string> lines = StationIdentityLines(s);

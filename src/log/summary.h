@@ -1,5 +1,5 @@
 // The end of a run: the quit question, the goodbye screen, the closing block of the log, and the
-// summary file FileBaseName + ".sum" with the station's head and the score table. The summary is
+// summary file (SummaryFileName) with the station's head and the score table. The summary is
 // created with its head at every start; the quit adds the score table of the whole log.
 #pragma once
 
@@ -20,7 +20,6 @@ void ConfirmQuit(Program& program);
 // Appends the lines of the score table, from the counters as they stand, to `lines`.
 void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines);
 
-std::string SummaryFileName(Program& program);
 // The head of the summary: contest, station, name, team, the address lines that are not empty,
 // e-mail, equipment, antennae and comments.
 std::vector<std::string> SummaryHeadLines(const ProgramState& s);

@@ -5,6 +5,7 @@
 
 #include "core/later_parts.h"
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 #include "log/read_back.h"
 #include "log/summary.h"
@@ -209,11 +210,7 @@ void SettleStation(Program& program) {
                                      " in this directory");
   }
   if (!status.ok()) FailFileOperation(machine, "lock", lockName, status);
-  for (const std::string& name :
-       {LogFileName(program), BackupFileName(program), UnreadFileName(program),
-        SummaryFileName(program), MistakesListName(program), StationFileName(program)}) {
-    files.RemoveTemporaries(name);
-  }
+  for (const std::string& name : RewrittenFileNames(program)) files.RemoveTemporaries(name);
 }
 
 // The log head may name the station in a form that gives no file name (a value beginning with a
@@ -224,8 +221,7 @@ void CheckLogHeadKeepingTheFileName(Program& program) {
   SettleStation(program);
   ShortString<10> before = program.state.ownCall;
   CheckLogHead(program);
-  std::string base = FileBaseName(program);
-  if (base.empty() || !IsPlainFileName(base + ".log")) program.state.ownCall = before;
+  if (!HasPlainFileNames(program)) program.state.ownCall = before;
   SettleStation(program);
 }
 

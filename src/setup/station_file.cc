@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
@@ -53,7 +54,8 @@ std::optional<std::string> NameFromArgument(Program& program) {
 
 std::vector<std::string> ListedStations(Program& program) {
   std::vector<std::string> stations;
-  for (const std::string& file : program.machine.files().FindBySuffix(".INI")) {
+  for (const std::string& file :
+       program.machine.files().FindBySuffix(std::string(kStationFileSuffix))) {
     std::string name = StationName(file);
     if (!IsUsableName(name)) continue;
     if (static_cast<int>(stations.size()) < kMaxListedStations) stations.push_back(name);
@@ -227,7 +229,7 @@ void ChooseStation(Program& program) {
 void ReadStationFile(Program& program) {
   ProgramState& s = program.state;
   Files& files = program.machine.files();
-  std::string name = FileBaseName(program) + ".ini";
+  std::string name = StationFileReadName(program);
   std::vector<std::string> lines;
   FileStatus status = files.ReadLines(name, &lines);
   if (status.openFailed()) return;
@@ -272,8 +274,6 @@ std::vector<std::string> StationFileLines(const ProgramState& s) {
       FixedDigits(s.timingFactor, 3),
   };
 }
-
-std::string StationFileName(Program& program) { return FileBaseName(program) + ".INI"; }
 
 void WriteStationFile(Program& program) {
   std::string name = StationFileName(program);

@@ -1,4 +1,4 @@
-// The station file, FileBaseName + ".INI": five short lines that keep a station's setup (own
+// The station file (StationFileName): five short lines that keep a station's setup (own
 // call; band, mode, run mode, keying port and dupes period; the sent exchange; the cut characters,
 // speed step and PTT delay; the timing factor) from one run to the next, and the choice of the
 // station at start-up, from the command line or from the station files in the directory.
@@ -28,9 +28,6 @@ void ChooseStation(Program& program);
 // control character is not used: the operator is told so and acknowledges it with a key, and the
 // setup stays as it was.
 void ReadStationFile(Program& program);
-
-// FileBaseName + ".INI".
-std::string StationFileName(Program& program);
 
 // The five lines of the station file for the current setup.
 std::vector<std::string> StationFileLines(const ProgramState& s);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 
 namespace cwlog {
@@ -43,8 +44,6 @@ void AppendMistake(Program& program, const std::string& line) {
 }
 
 }  // namespace
-
-std::string MistakesListName(Program& program) { return FileBaseName(program) + ".ubn"; }
 
 void OpenMistakesList(Program& program) {
   Files& files = program.machine.files();

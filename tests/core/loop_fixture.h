@@ -12,6 +12,7 @@
 
 #include "core/entry_line.h"
 #include "core/program.h"
+#include "core/station_files.h"
 #include "core/status_display.h"
 #include "log/contest_log.h"
 #include "sim/sim_machine.h"

@@ -27,32 +27,6 @@ TEST(PadExchangeTest, GivesTheSecondGroupTheLaterHalfOfTheDigits) {
   }
 }
 
-TEST(FileBaseNameTest, CutsAtTheBlankTakesEightAndReplacesSlashes) {
-  const struct {
-    const char* ownCall;
-    const char* base;
-    const char* ownCallAfter;
-  } kCases[] = {
-      {"Q1ABC", "Q1ABC", "Q1ABC"},
-      {"Q1ABC/QRP", "Q1ABC-QR", "Q1ABC/QRP"},
-      {"Q1ABC QRP", "Q1ABC", "Q1ABC"},
-      {"Q\\1/ABC", "Q-1-ABC", "Q\\1/ABC"},
-      {"", "", ""},
-  };
-  for (const auto& c : kCases) {
-    SimMachine sim;
-    Program program(sim);
-    program.state.ownCall = c.ownCall;
-    EXPECT_EQ(FileBaseName(program), c.base) << c.ownCall;
-    EXPECT_EQ(program.state.ownCall.str(), c.ownCallAfter) << c.ownCall;
-  }
-  SimMachine sim;
-  Program program(sim);
-  program.state.ownCall = "Q1ABC/QRP";
-  EXPECT_EQ(LogFileName(program), "Q1ABC-QR.log");
-  EXPECT_EQ(BackupFileName(program), "Q1ABC-QR.bak");
-}
-
 TEST(FormatQsoLineTest, LaysTheFieldsOutInSixtyFourColumns) {
   const struct {
     const char* band;

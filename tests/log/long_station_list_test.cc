@@ -8,6 +8,7 @@
 #include "core/command_keys.h"
 #include "core/entry_line.h"
 #include "core/program.h"
+#include "core/station_files.h"
 #include "core/status_display.h"
 #include "log/contest_log.h"
 #include "log/worked_calls.h"

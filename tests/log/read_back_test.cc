@@ -10,6 +10,7 @@
 
 #include "core/loop_fixture.h"
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 #include "log/log_files.h"
 #include "log/logging.h"
