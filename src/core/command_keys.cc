@@ -5,14 +5,19 @@
 
 #include "core/entry_line.h"
 #include "core/indicator_panels.h"
-#include "core/later_parts.h"
 #include "core/program.h"
 #include "core/status_display.h"
 #include "core/time_entry.h"
+#include "keyer/cw_settings.h"
+#include "keyer/message_sender.h"
 #include "keyer/sending_modes.h"
+#include "keyer/texts_file.h"
+#include "log/last_qso.h"
 #include "log/summary.h"
+#include "main_screen/help.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
+#include "training/callers.h"
 #include "training/station_list.h"
 
 namespace cwlog {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/later_parts.h"
 #include "core/program.h"
 #include "core/status_display.h"
 #include "core/time_entry.h"
+#include "keyer/message_sender.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 

@@ -4,10 +4,11 @@
 
 #include "core/command_keys.h"
 #include "core/entry_line.h"
-#include "core/later_parts.h"
 #include "core/status_display.h"
 #include "core/time_entry.h"
+#include "keyer/morse.h"
 #include "keyer/texts_file.h"
+#include "log/log_editor.h"
 #include "log/logging.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"

@@ -7,8 +7,8 @@
 
 #include "core/entry_line.h"
 #include "core/indicator_panels.h"
-#include "core/later_parts.h"
 #include "core/program.h"
+#include "keyer/cw_settings.h"
 #include "log/worked_calls.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"

@@ -6,10 +6,10 @@
 
 #include "core/entry_line.h"
 #include "core/indicator_panels.h"
-#include "core/later_parts.h"
 #include "core/program.h"
 #include "core/status_display.h"
 #include "log/summary.h"
+#include "main_screen/help.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 

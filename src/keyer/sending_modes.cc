@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/entry_line.h"
-#include "core/later_parts.h"
 #include "core/program.h"
+#include "keyer/message_sender.h"
 
 namespace cwlog {
 namespace {
@@ -124,5 +124,8 @@ void SendOnEnter(Program& program) {
       break;
   }
 }
+
+void KeyboardSender(Program&) {}
+void AutoCq(Program&) {}
 
 }  // namespace cwlog

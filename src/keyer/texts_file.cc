@@ -74,4 +74,6 @@ void LoadMessageTexts(Program& program) {
   SetFixedSlots(s);
 }
 
+void EditMessageTexts(Program&) {}
+
 }  // namespace cwlog

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <string>
 
-#include "core/later_parts.h"
 #include "core/program.h"
 #include "core/station_files.h"
+#include "keyer/keying_port.h"
+#include "keyer/morse.h"
 #include "log/contest_log.h"
 #include "log/read_back.h"
 #include "log/summary.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
+#include "training/callers.h"
 #include "training/mistakes_list.h"
 #include "training/station_list.h"
 
