@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/program.h"
-#include "core/status_display.h"
 #include "log/worked_calls.h"
+#include "main_screen/status_display.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "main_screen/main_loop.h"
 #include "platform/linux_machine.h"
 
 namespace {

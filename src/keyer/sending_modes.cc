@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/entry_line.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
 #include "keyer/message_sender.h"
 

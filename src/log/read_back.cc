@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/entry_fields.h"
 #include "core/program.h"
 #include "core/station_files.h"
-#include "core/status_display.h"
 #include "log/contest_log.h"
 #include "log/logging.h"
 #include "log/worked_calls.h"

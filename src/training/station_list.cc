@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entry_line.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
 #include "screen/text_window.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/main_screen_fixture.h"
+#include "main_screen/main_screen_fixture.h"
 
 namespace cwlog {
 namespace {

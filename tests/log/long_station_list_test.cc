@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "core/command_keys.h"
-#include "core/entry_line.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
 #include "core/station_files.h"
-#include "core/status_display.h"
 #include "log/contest_log.h"
 #include "log/worked_calls.h"
+#include "main_screen/command_keys.h"
+#include "main_screen/entry_keys.h"
+#include "main_screen/main_loop.h"
+#include "main_screen/status_display.h"
 #include "screen/text_window.h"
 #include "sim/sim_machine.h"
 #include "training/station_list.h"

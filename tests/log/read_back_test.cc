@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/loop_fixture.h"
 #include "core/program.h"
 #include "core/station_files.h"
 #include "log/contest_log.h"
 #include "log/log_files.h"
 #include "log/logging.h"
 #include "log/worked_calls.h"
+#include "main_screen/loop_fixture.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {

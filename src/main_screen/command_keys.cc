@@ -1,20 +1,21 @@
-#include "core/command_keys.h"
+#include "main_screen/command_keys.h"
 
 #include <string>
 #include <string_view>
 
-#include "core/entry_line.h"
-#include "core/indicator_panels.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
-#include "core/status_display.h"
-#include "core/time_entry.h"
 #include "keyer/cw_settings.h"
 #include "keyer/message_sender.h"
 #include "keyer/sending_modes.h"
 #include "keyer/texts_file.h"
 #include "log/last_qso.h"
 #include "log/summary.h"
+#include "main_screen/entry_keys.h"
 #include "main_screen/help.h"
+#include "main_screen/indicator_panels.h"
+#include "main_screen/status_display.h"
+#include "main_screen/time_entry.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "training/callers.h"

@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_keys.h"
-#include "core/entry_line.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
-#include "core/status_display.h"
 #include "log/worked_calls.h"
+#include "main_screen/command_keys.h"
+#include "main_screen/entry_keys.h"
+#include "main_screen/status_display.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {

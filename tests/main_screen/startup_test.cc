@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "main_screen/main_loop.h"
 #include "screen/text_window.h"
 #include "sim/sim_machine.h"
 

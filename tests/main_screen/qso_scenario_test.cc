@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/loop_fixture.h"
 #include "log/worked_calls.h"
+#include "main_screen/loop_fixture.h"
 #include "screen/text_window.h"
 
 namespace cwlog {

@@ -1,11 +1,12 @@
-#include "core/entry_line.h"
+#include "main_screen/entry_keys.h"
 
 #include <string>
 
+#include "core/entry_fields.h"
 #include "core/program.h"
-#include "core/status_display.h"
-#include "core/time_entry.h"
 #include "keyer/message_sender.h"
+#include "main_screen/status_display.h"
+#include "main_screen/time_entry.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -107,12 +108,6 @@ void SwitchField(Program& program, bool complete) {
 void SpaceKey(Program& program) { SwitchField(program, false); }
 void TabKey(Program& program) { SwitchField(program, true); }
 
-void DrawField(Program& program, int left, int right, std::string_view text) {
-  TextWindow(program.machine, left, kEntryRow, right, kEntryRow, kLightGrey, kBlack);
-  program.console().Write(text);
-  RestoreEntryCursor(program);
-}
-
 }  // namespace
 
 void BuildKeyHandlers(Program& program) {
@@ -136,54 +131,6 @@ void BuildKeyHandlers(Program& program) {
   table['\\'] = &QueueQuery;
   table['_'] = &QueueMinus;
   table['|'] = &QueueQuery;
-}
-
-void RunKeyHandler(Program& program, uint8_t key) {
-  program.state.lastKey = key;
-  program.state.keyHandlers[key](program);
-}
-
-bool IsCallValid(Program& program) {
-  const ShortString<10>& call = program.state.callEntry;
-  if (call.empty()) return false;
-  bool digit = false, letter = false;
-  for (char c : call.str()) {
-    if ((c >= '0' && c <= '9') || c == '?') digit = true;
-    if (c >= 'A' && c <= 'Z') letter = true;
-  }
-  if (digit && letter) return true;
-  TextWindow(program.machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kBrown,
-             kYellow);
-  program.console().Write(" CALL");
-  program.console().TextBackground(kLightGrey);
-  program.console().TextColor(kBlack);
-  return false;
-}
-
-int EntryState(const Program& program) {
-  const ProgramState& s = program.state;
-  return (s.callEntry.empty() ? 0 : 1) + (s.exchangeEntry.empty() ? 0 : 2) + (s.cqMode ? 4 : 0);
-}
-
-void RestoreEntryCursor(Program& program) {
-  const ProgramState& s = program.state;
-  Console& console = program.console();
-  console.TextBackground(kLightGrey);
-  console.TextColor(kBlack);
-  if (InCallField(s)) {
-    console.Window(kCallFieldLeft, kEntryRow, kCallFieldRight, kEntryRow);
-  } else {
-    console.Window(kExchangeFieldLeft, kEntryRow, kExchangeFieldRight, kEntryRow);
-  }
-  console.GotoXY(s.cursorColumn, 1);
-}
-
-void DrawCallField(Program& program) {
-  DrawField(program, kCallFieldLeft, kCallFieldRight, program.state.callEntry);
-}
-
-void DrawExchangeField(Program& program) {
-  DrawField(program, kExchangeFieldLeft, kExchangeFieldRight, program.state.exchangeEntry);
 }
 
 void ClearActiveField(Program& program) {

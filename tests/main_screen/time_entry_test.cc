@@ -1,6 +1,6 @@
 // The WRITELOG time entry: typing the hour and minute of each QSO, the hour advance with its beep,
 // the keys that leave the entry, and whole typed QSOs down to the log line.
-#include "core/time_entry.h"
+#include "main_screen/time_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/loop_fixture.h"
-#include "core/main_screen_fixture.h"
 #include "log/contest_log.h"
+#include "main_screen/loop_fixture.h"
+#include "main_screen/main_screen_fixture.h"
 #include "screen/text_window.h"
 
 namespace cwlog {

@@ -1,11 +1,11 @@
-#include "core/status_display.h"
+#include "main_screen/status_display.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "core/main_screen_fixture.h"
+#include "main_screen/main_screen_fixture.h"
 #include "screen/text_window.h"
 
 namespace cwlog {

@@ -1,8 +1,8 @@
-#include "core/indicator_panels.h"
+#include "main_screen/indicator_panels.h"
 
 #include <string>
 
-#include "core/entry_line.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
 #include "screen/text_window.h"
 

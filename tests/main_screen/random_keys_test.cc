@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "main_screen/main_loop.h"
 #include "sim/sim_machine.h"
 
 // More seeds can be given at build time (-DCWLOG_RANDOM_KEY_SEEDS=1000) for a longer hunt.

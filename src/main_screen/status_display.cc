@@ -1,15 +1,15 @@
-#include "core/status_display.h"
+#include "main_screen/status_display.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "core/entry_line.h"
-#include "core/indicator_panels.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
 #include "keyer/cw_settings.h"
 #include "log/worked_calls.h"
+#include "main_screen/indicator_panels.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -262,19 +262,6 @@ void ShowPartialMatches(Program& program) {
       s.completionCall = call.substr(0, call.find(' '));
     }
   }
-  RestoreEntryCursor(program);
-}
-
-void StepSerial(Program& program, int step, bool show) {
-  ProgramState& s = program.state;
-  if (step > 0 && s.serialNumber < 999) ++s.serialNumber;
-  if (step < 0 && s.serialNumber > 1) --s.serialNumber;
-  std::string number = std::to_string(s.serialNumber);
-  if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
-  s.sentExchange = s.passOnGroup.str() + number;
-  if (!show) return;
-  TextWindow(program.machine, 31, kEntryRow, 37, kEntryRow, kLightGrey, kBlack);
-  program.console().Write(s.sentExchange);
   RestoreEntryCursor(program);
 }
 

@@ -1,15 +1,15 @@
-#include "core/time_entry.h"
+#include "main_screen/time_entry.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/entry_line.h"
-#include "core/indicator_panels.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
-#include "core/status_display.h"
 #include "log/summary.h"
 #include "main_screen/help.h"
+#include "main_screen/indicator_panels.h"
+#include "main_screen/status_display.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 

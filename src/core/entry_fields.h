@@ -1,10 +1,11 @@
-// The entry line on screen row 21: the call field (columns 20..30) and the exchange field
-// (columns 39..45), their key handler table, the editing keys the dispatcher hands over, and the
-// tests other operations make on the entry (is the call a call sign, which fields are filled).
+// The entry line on screen row 21 as every subsystem sees it: the call field (columns 20..30) and
+// the exchange field (columns 39..45) with the warning cell after them, the cursor placement that
+// every panel ends with, the drawing of the fields and of the sent exchange, the tests other
+// operations make on the entry (is the call a call sign, which fields are filled), and the key
+// handler table run per key by whatever reads keys while the entry stays live.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace cwlog {
 
@@ -17,8 +18,6 @@ inline constexpr int kExchangeFieldLeft = 39, kExchangeFieldRight = 45;
 inline constexpr int kWarningCellLeft = 46, kWarningCellRight = 51;
 inline constexpr int kMaxCallLength = 10, kMaxExchangeLength = 6;
 
-// Fills keyHandlers: every character code gets its handler; codes without one are ignored.
-void BuildKeyHandlers(Program& program);
 // lastKey := key, then its handler runs (what the dispatcher and the sending loops do per key).
 void RunKeyHandler(Program& program, uint8_t key);
 
@@ -35,19 +34,8 @@ void RestoreEntryCursor(Program& program);
 void DrawCallField(Program& program);
 void DrawExchangeField(Program& program);
 
-// The editing keys the dispatcher handles itself.
-void ClearActiveField(Program& program);  // Esc
-void HomeKey(Program& program);
-void EndKey(Program& program);
-void LeftKey(Program& program);
-void RightKey(Program& program);
-void DeleteKey(Program& program);
-// Down and Ins: completes the call from the single partial match, sends the worked-before text
-// for a dupe or "STN + NR" otherwise, and moves to the exchange field once the call has three
-// characters.
-void CompleteAndSendExchange(Program& program);
-// Ctrl+Enter: moves to the empty field, or logs a complete entry with a valid call, sending
-// nothing.
-void CtrlEnterKey(Program& program);
+// Steps serialNumber by +1, -1 or 0 within 1..999 and recomposes sentExchange as passOnGroup
+// followed by the three-digit serial; with `show` it is redrawn at columns 31..36 of row 21.
+void StepSerial(Program& program, int step, bool show);
 
 }  // namespace cwlog

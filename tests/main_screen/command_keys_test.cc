@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "core/main_screen_fixture.h"
 #include "core/program.h"
+#include "main_screen/main_loop.h"
+#include "main_screen/main_screen_fixture.h"
 #include "screen/text_window.h"
 
 namespace cwlog {

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/entry_line.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
 #include "core/station_files.h"
-#include "core/status_display.h"
 #include "log/contest_log.h"
+#include "main_screen/entry_keys.h"
+#include "main_screen/main_loop.h"
+#include "main_screen/status_display.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {

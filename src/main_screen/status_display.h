@@ -1,7 +1,7 @@
 // The main screen and its live parts: the clock with the once-a-minute refresh that hangs on it,
 // the QSOs-per-hour rate, the log window with the last 17 QSOs, the partial-match window with the
-// dupe report, the sent exchange with the serial number, band and mode with their panels, and the
-// date (read from the system, or typed in WRITELOG).
+// dupe report, band and mode with their panels, and the date (read from the system, or typed in
+// WRITELOG). The sent exchange beside the call field is drawn with the entry fields (StepSerial).
 #pragma once
 
 #include <string_view>

@@ -1,0 +1,35 @@
+// The run of the logger: start-up, then the main loop that runs one QSO per iteration for ever.
+// The main screen stands above every subsystem, and this is where their steps are put in order:
+// start-up runs the tables and files, the setup dialog and what its run mode needs, and an
+// iteration reads keys through the dispatcher, then opens the log editor or logs the QSO.
+#pragma once
+
+#include <cstddef>
+
+#include "core/program.h"
+
+namespace cwlog {
+
+// Start-up, then the main loop for ever; returns only by ProgramExit.
+[[noreturn]] void RunProgram(Program& program);
+
+// Console set-up, the key handler table, the banner, the memory check, the tables and files read
+// at start-up, the setup dialog, the main screen and, in WRITELOG, the date entry.
+void StartUp(Program& program);
+// One QSO: reset what the previous iteration asked for, read keys until an action leaves a loop
+// request, then run the log editor or log the QSO as requested.
+void RunMainIteration(Program& program);
+// The first step of an iteration; `previous` is the request that ended the one before.
+void BeginIteration(Program& program, LoopRequest previous);
+// Sets qsoCapacity from the free memory, or ends the program when there is too little.
+void CheckMemory(Program& program);
+// Ends the program with the directory and the reason when no file can be created in it: every
+// file of the run (log, summary, station file) lives there, and the operator should know before
+// typing the setup.
+void CheckDirectoryWritable(Program& program);
+
+// Minimum free memory to start, and the memory one QSO record is allowed.
+inline constexpr std::size_t kMinimumFreeMemory = 240000;
+inline constexpr std::size_t kBytesPerQso = 48;
+
+}  // namespace cwlog
