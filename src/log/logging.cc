@@ -4,7 +4,6 @@
 #include "core/station_files.h"
 #include "log/contest_log.h"
 #include "log/worked_calls.h"
-#include "training/mistakes_list.h"
 
 namespace cwlog {
 namespace {
@@ -48,8 +47,6 @@ char CountQso(Program& program) {
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
   PadExchange(s.exchangeEntry);
-  // The caller is compared with the call as typed, before it is filled with blanks.
-  if (s.runMode == RunMode::kTraining) WriteMistakeLines(program);
   s.callEntry = PadCall(s.callEntry);
   if (s.runMode != RunMode::kWriteLog) s.rateSlots[s.rateSlot] += 6;
   char points = CountQso(program);

@@ -7,6 +7,7 @@
 #include "core/entry_fields.h"
 #include "keyer/morse.h"
 #include "keyer/texts_file.h"
+#include "log/contest_log.h"
 #include "log/log_editor.h"
 #include "log/logging.h"
 #include "main_screen/command_keys.h"
@@ -15,6 +16,7 @@
 #include "main_screen/time_entry.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
+#include "training/mistakes_list.h"
 #include "training/station_list.h"
 
 namespace cwlog {
@@ -133,16 +135,23 @@ void RunMainIteration(Program& program) {
     s.fullRedraw = true;
     EditLog(program);
   }
-  if (s.loopRequest == kLogQso) {
-    s.lastLoggedCall = s.callEntry;
-    s.lastSentExchange = s.sentExchange;
-    LogQso(program);
-    // Logging has completed the exchange to six digits, so this is always its second group.
-    if (s.exchangeEntry.size() > 3) s.passOnGroup = std::string_view(s.exchangeEntry).substr(3, 3);
-    if (s.hourText.str() != s.lastQsoHourText.str()) s.lastQsoHourText = s.hourText;
-    // The next QSO's time is judged against this one.
-    s.previousQsoTime.taken = false;
-  }
+  if (s.loopRequest == kLogQso) LogEnteredQso(program);
+}
+
+void LogEnteredQso(Program& program) {
+  ProgramState& s = program.state;
+  s.lastLoggedCall = s.callEntry;
+  s.lastSentExchange = s.sentExchange;
+  // The simulated caller is compared with the exchange completed to six digits and with the call
+  // as typed, before logging fills it with blanks.
+  PadExchange(s.exchangeEntry);
+  if (s.runMode == RunMode::kTraining) WriteMistakeLines(program);
+  LogQso(program);
+  // Logging has completed the exchange to six digits, so this is always its second group.
+  if (s.exchangeEntry.size() > 3) s.passOnGroup = std::string_view(s.exchangeEntry).substr(3, 3);
+  if (s.hourText.str() != s.lastQsoHourText.str()) s.lastQsoHourText = s.hourText;
+  // The next QSO's time is judged against this one.
+  s.previousQsoTime.taken = false;
 }
 
 void RunProgram(Program& program) {

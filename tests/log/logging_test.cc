@@ -10,6 +10,7 @@
 #include "log/contest_log.h"
 #include "log/log_files.h"
 #include "log/worked_calls.h"
+#include "main_screen/main_loop.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {
@@ -156,6 +157,13 @@ class TrainingLogQsoTest : public LogQsoTest {
     program.state.minuteText = "05";
     program.state.qso.trainingCaller.expectedCall = "Q1ABC";
     program.state.qso.trainingCaller.expectedExchange = "045123";
+  }
+  // Logs a QSO as the main loop does in TRAINING: the mistake lines, then the QSO.
+  void Log(const char* call, const char* received, const char* sent = "000017") {
+    program.state.callEntry = call;
+    program.state.exchangeEntry = received;
+    program.state.sentExchange = sent;
+    LogEnteredQso(program);
   }
 };
 
