@@ -6,16 +6,12 @@
 #include "core/program.h"
 #include "core/station_files.h"
 #include "log/contest_log.h"
-#include "platform/pc_keys.h"
 #include "screen/text_window.h"
-#include "setup/station_file.h"
 
 namespace cwlog {
 namespace {
 
 const std::string kScoreRule(34, '-');
-// The quit waits this long (scaled by the timing factor) with "Writing Summary file..." shown.
-constexpr uint32_t kClosingPauseMs = 400;
 
 // `value` right-aligned in `width` columns; a wider number is written in full.
 std::string RightAligned(long value, std::size_t width) {
@@ -32,33 +28,8 @@ bool HasQsos(const ProgramState& s, int band) {
   return false;
 }
 
-// The question covered the frame line of the main screen; this draws it again.
-void RestoreFrameLine(Program& program) {
-  Console& console = program.console();
-  console.Window(7, 22, 47, 22);
-  console.TextBackground(kLightGrey);
-  console.TextColor(kBlue);
-  console.Write(std::string(40, glyph::kSingleHorizontal));
-  console.TextColor(kBlack);
-}
+}  // namespace
 
-void ShowGoodbye(Program& program) {
-  Machine& machine = program.machine;
-  Console& console = program.console();
-  TextWindow(machine, 1, 1, Console::kColumns, Console::kRows, kBlack, kLightCyan);
-  int x = 1 + static_cast<int>(machine.Random(40));
-  int y = 1 + static_cast<int>(machine.Random(20));
-  console.GotoXY(x, y);
-  console.Write("GOOD LUCK IN THE CONTEST !");
-  console.GotoXY(x + 19, y + 1);
-  console.Write("73 de VORNEK");
-  TextWindow(machine, 1, 21, Console::kColumns, 21, kBlack, kLightGrey);
-  console.GotoXY(31, 1);
-  console.Write("Writing Summary file...");
-}
-
-// "<END-OF-LOG>", the score table and "<END-OF-FILE>" at the end of the log. Nothing is reported
-// when it fails: the next start reads the QSOs back without the block.
 void CloseContestLog(Program& program) {
   Files& files = program.machine.files();
   std::string name = LogFileName(program);
@@ -69,9 +40,6 @@ void CloseContestLog(Program& program) {
   files.AppendLines(name, block);
 }
 
-// Adds the score table to the summary. The file is read and written back whole in one rewrite, so
-// a crash leaves either the head alone or the head with the table. A summary that is missing (or
-// cannot be read) is begun again with its head.
 void AddScoreTableToSummary(Program& program) {
   Files& files = program.machine.files();
   std::string name = SummaryFileName(program);
@@ -80,25 +48,6 @@ void AddScoreTableToSummary(Program& program) {
   WriteScoreTable(program.state, lines);
   FileStatus status = files.RewriteFile(name, lines);
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
-}
-
-}  // namespace
-
-void ConfirmQuit(Program& program) {
-  Machine& machine = program.machine;
-  TextWindow(machine, 7, 22, 46, 22, kRed, kWhite);
-  program.console().Write("   Do you really want to quit?  (Y/N)");
-  keys::PcKey key = ReadPcKey(machine);
-  if (key != keys::Char('Y') && key != keys::Char('y')) {
-    RestoreFrameLine(program);
-    return;
-  }
-  ShowGoodbye(program);
-  WriteStationFile(program);
-  CloseContestLog(program);
-  AddScoreTableToSummary(program);
-  machine.Delay(kClosingPauseMs * program.state.timingFactor / 100);
-  EndProgram(machine);
 }
 
 void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {

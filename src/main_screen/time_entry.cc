@@ -6,9 +6,9 @@
 
 #include "core/entry_fields.h"
 #include "core/program.h"
-#include "log/summary.h"
 #include "main_screen/help.h"
 #include "main_screen/indicator_panels.h"
+#include "main_screen/quit.h"
 #include "main_screen/status_display.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
