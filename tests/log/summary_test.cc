@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/program.h"
-#include "log/logging.h"
 #include "log/score_samples.h"
-#include "screen/text_window.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {
