@@ -5,17 +5,21 @@
 #include <vector>
 
 #include "core/entry_fields.h"
+#include "keyer/keying_port.h"
 #include "keyer/morse.h"
 #include "keyer/texts_file.h"
 #include "log/contest_log.h"
 #include "log/log_editor.h"
 #include "log/logging.h"
+#include "log/read_back.h"
+#include "log/summary.h"
 #include "main_screen/command_keys.h"
 #include "main_screen/entry_keys.h"
 #include "main_screen/status_display.h"
 #include "main_screen/time_entry.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
+#include "training/callers.h"
 #include "training/mistakes_list.h"
 #include "training/station_list.h"
 
@@ -46,6 +50,24 @@ void OfferLastQsoDate(ProgramState& s) {
   }
   s.dateText = date.substr(0, 6);
   s.yearText = date.substr(7, 4);
+}
+
+// The run preparation that depends on the run mode.
+void PrepareRunMode(Program& program) {
+  switch (program.state.runMode) {
+    case RunMode::kOperating:
+      CalibrateTiming(program);
+      LoadStationList(program);
+      break;
+    case RunMode::kWriteLog:
+      LoadStationList(program);
+      break;
+    case RunMode::kTraining:
+      CalibrateTiming(program);
+      GenerateTrainingCalls(program);
+      OpenMistakesList(program);
+      break;
+  }
 }
 
 }  // namespace
@@ -88,7 +110,7 @@ void StartUp(Program& program) {
   BuildMorseTable(program);
   LoadMessageTexts(program);
   LoadStationList(program);
-  SetupDialog(program);
+  SetUpRun(program);
   ShowMachineNotices(program, true);
   DrawMainScreen(program);
   SetMode(program, 0);
@@ -100,6 +122,19 @@ void StartUp(Program& program) {
   }
   s.loopRequest = kLogQso;
   s.rateSlots.fill(0);
+}
+
+void SetUpRun(Program& program) {
+  ProgramState& s = program.state;
+  SetupDialogState dialog = SetupDialog(program);
+  // Leaving the CW port field prepares the port; "previous setup" may end the dialog before it.
+  if (!dialog.portFieldLeft) PrepareKeyingPort(program);
+  PrepareRunMode(program);
+  WriteSummaryHead(program);
+  ReadBackLog(program);
+  // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
+  // starts the run at 1.
+  if (s.serialNumber > 0) --s.serialNumber;
 }
 
 void BeginIteration(Program& program, LoopRequest previous) {

@@ -6,16 +6,10 @@
 #include "core/program.h"
 #include "core/station_files.h"
 #include "keyer/keying_port.h"
-#include "keyer/morse.h"
 #include "log/contest_log.h"
-#include "log/read_back.h"
-#include "log/summary.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
-#include "training/callers.h"
-#include "training/mistakes_list.h"
-#include "training/station_list.h"
 
 namespace cwlog {
 namespace {
@@ -178,24 +172,6 @@ Leave EditStationText(Program& program, int row, std::string_view label, bool (*
   return leave;
 }
 
-// The run preparation that depends on the run mode.
-void PrepareRunMode(Program& program) {
-  switch (program.state.runMode) {
-    case RunMode::kOperating:
-      CalibrateTiming(program);
-      LoadStationList(program);
-      break;
-    case RunMode::kWriteLog:
-      LoadStationList(program);
-      break;
-    case RunMode::kTraining:
-      CalibrateTiming(program);
-      GenerateTrainingCalls(program);
-      OpenMistakesList(program);
-      break;
-  }
-}
-
 // Takes the lock of the station now named, or ends the program at once when another run of the
 // station holds it (the lock of a station the operator moved away from is let go); then removes
 // the temporary files that rewrites of the station's files left when a run was cut short.
@@ -276,7 +252,7 @@ void RunSetupField(Program& program, SetupDialogState& dialog) {
       ChooseRunMode(program, dialog);
       break;
     case 8:
-      ChooseKeyingPort(program, dialog);
+      EditKeyingPort(program, dialog);
       break;
     default:
       ConfirmSetup(program, dialog);
@@ -294,7 +270,7 @@ uint16_t SerialOfExchange(std::string_view exchange) {
   return static_cast<uint16_t>(std::max(serial, 1));
 }
 
-void SetupDialog(Program& program) {
+SetupDialogState SetupDialog(Program& program) {
   ProgramState& s = program.state;
   SetupDialogState dialog;
   ChooseStation(program);
@@ -304,13 +280,7 @@ void SetupDialog(Program& program) {
   while (dialog.setupStep < kSetupDone) RunSetupField(program, dialog);
   // "Previous setup" may skip the sent number field; its serial is the station file's then.
   if (!dialog.sentNumberLeft) TakeSentNumber(s, SentNumberText(s));
-  if (!dialog.portFieldLeft) PrepareKeyingPort(program);
-  PrepareRunMode(program);
-  WriteSummaryHead(program);
-  ReadBackLog(program);
-  // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
-  // starts the run at 1.
-  if (s.serialNumber > 0) --s.serialNumber;
+  return dialog;
 }
 
 void EditDupesPeriod(Program& program, SetupDialogState& dialog) {
@@ -526,72 +496,15 @@ void ChooseRunMode(Program& program, SetupDialogState& dialog) {
   }
 }
 
-void ChooseKeyingPort(Program& program, SetupDialogState& dialog) {
-  ProgramState& s = program.state;
-  Machine& machine = program.machine;
-  Console& console = program.console();
-  auto drawLegend = [&](bool withText) {
-    TextWindow(machine, 29, 20, 41, 21, kGreen, kWhite);
-    if (!withText) return;
-    console.WriteLn("  Ctrl+S =");
-    console.Write("Sound On/Off");
-  };
-  // The legend stands at first whatever the sidetone; afterwards it shows the sidetone's state.
-  drawLegend(true);
-  GreenLabel(program, 19, 32, 12,
-             std::string("CW port ") + glyph::kUpArrow + glyph::kDownArrow + " :");
-  uint8_t next = 0;
-  while (next == 0) {
-    for (int i = 1; i <= kKeyingPortCount; ++i) {
-      bool chosen = i == s.keyingPort;
-      TextWindow(machine, 32, 11 + i, 37, 11 + i, chosen ? kLightGrey : kGreen,
-                 chosen ? kBlack : kWhite);
-      console.Write(kKeyingPortNames[static_cast<std::size_t>(i)]);
-    }
-    TextWindow(machine, 31, 12, 31, 12, kGreen, kGreen);
-    keys::PcKey key = ReadPcKey(machine);
-    int port = s.keyingPort;
-    if (key == keys::kEnter || key == keys::kTab) next = 9;
-    if (key == keys::kCtrlEnter) next = s.settingsFound > 5 ? kSetupDone : 9;
-    if (key == keys::kCtrlS) {
-      s.sidetoneOn = !s.sidetoneOn;
-      drawLegend(s.sidetoneOn);
-    }
-    if (key.code == 0) {
-      switch (key.scan) {
-        case keys::kUp.scan:
-          port = port == 1 ? kKeyingPortCount : port - 1;
-          break;
-        case keys::kDown.scan:
-          port = port == kKeyingPortCount ? 1 : port + 1;
-          break;
-        case keys::kHome.scan:
-        case keys::kPgUp.scan:
-        case keys::kCtrlHome.scan:
-        case keys::kCtrlPgUp.scan:
-          port = 1;
-          break;
-        case keys::kEnd.scan:
-        case keys::kPgDn.scan:
-        case keys::kCtrlEnd.scan:
-        case keys::kCtrlPgDn.scan:
-          port = kKeyingPortCount;
-          break;
-        case keys::kShiftTab.scan:
-          next = 7;
-          break;
-        case keys::kAltX.scan:
-          EndProgram(machine);
-        default:
-          break;
-      }
-    }
-    s.keyingPort = static_cast<uint8_t>(port);
+void EditKeyingPort(Program& program, SetupDialogState& dialog) {
+  keys::PcKey left = ChooseKeyingPort(program);
+  if (left == keys::kShiftTab) {
+    dialog.setupStep = 7;
+  } else if (left == keys::kCtrlEnter && program.state.settingsFound > 5) {
+    dialog.setupStep = kSetupDone;
+  } else {
+    dialog.setupStep = 9;
   }
-  dialog.setupStep = next;
-  TextWindow(machine, 32, 12, 37, 18, kGreen, kWhite);
-  console.Write(kKeyingPortNames[s.keyingPort]);
-  PrepareKeyingPort(program);
   dialog.portFieldLeft = true;
 }
 

@@ -12,6 +12,7 @@
 #include "core/program.h"
 #include "log/logging.h"
 #include "log/score_samples.h"
+#include "main_screen/main_loop.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
 #include "sim/sim_machine.h"
@@ -175,7 +176,7 @@ TEST(TwoRunsTest, LeaveOneClosingBlockAndOneHeadAndTableInTheSummary) {
     first.Press(keys::kEnter);                 // Q1ABC.log is not found. OK?
     first.Type("Anna\rClub\rStreet 1\r\r\r");  // name, team, address, e-mail
     first.Type("\r\r\rY");                     // sent number, run mode, CW port, OK?
-    SetupDialog(program);
+    SetUpRun(program);
     EXPECT_TRUE(first.ScriptEmpty());
     LogOneQso(program, "Q2ZZ");
     QuitWithYes(first, program);
@@ -188,7 +189,7 @@ TEST(TwoRunsTest, LeaveOneClosingBlockAndOneHeadAndTableInTheSummary) {
   // "Previous setup": the station file is complete and the log head names the station, the
   // operator, the team and the address.
   second.Press(keys::kCtrlEnter);
-  SetupDialog(program);
+  SetUpRun(program);
   EXPECT_TRUE(second.ScriptEmpty());
   EXPECT_EQ(program.state.qsoCount, 1);
   QuitWithYes(second, program);

@@ -112,10 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"WriteLogCtrlEnterIncomplete", ChooseRunMode, {keys::kDown, kCtrlEnter}, 0, 9},
         FieldCase{"WriteLogPreviousSetup", ChooseRunMode, {keys::kDown, kCtrlEnter}, 6, 10},
         FieldCase{"WriteLogShiftTab", ChooseRunMode, {keys::kDown, kShiftTab}, 6, 6},
-        FieldCase{"PortEnter", ChooseKeyingPort, {kEnter}, 6, 9},
-        FieldCase{"PortPreviousSetup", ChooseKeyingPort, {kCtrlEnter}, 6, 10},
-        FieldCase{"PortCtrlEnterIncomplete", ChooseKeyingPort, {kCtrlEnter}, 5, 9},
-        FieldCase{"PortShiftTab", ChooseKeyingPort, {kShiftTab}, 6, 7},
+        FieldCase{"PortEnter", EditKeyingPort, {kEnter}, 6, 9},
+        FieldCase{"PortPreviousSetup", EditKeyingPort, {kCtrlEnter}, 6, 10},
+        FieldCase{"PortCtrlEnterIncomplete", EditKeyingPort, {kCtrlEnter}, 5, 9},
+        FieldCase{"PortShiftTab", EditKeyingPort, {kShiftTab}, 6, 7},
         FieldCase{"ConfirmYes", ConfirmSetup, {K('x'), keys::kF1, kEnter, K('y')}, 6, 10},
         FieldCase{"ConfirmNo", ConfirmSetup, {K('n')}, 6, 0}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
@@ -256,24 +256,24 @@ TEST_F(FieldTest, RunModeKeys) {
 
 TEST_F(FieldTest, KeyingPortWrapsAndCollapsesToTheChoice) {
   sim.Press(keys::kUp);
-  Run(ChooseKeyingPort, "\r");
+  Run(EditKeyingPort, "\r");
   EXPECT_EQ(program.state.keyingPort, kPortNone);
   EXPECT_TRUE(dialog.portFieldLeft);
   EXPECT_EQ(sim.Row(12, 19, 37), "CW port \x18\x19 :  NONE ");
   EXPECT_EQ(sim.Row(13, 32, 37), std::string(6, ' '));
   sim.Press(keys::kDown);
-  Run(ChooseKeyingPort, "\r");
+  Run(EditKeyingPort, "\r");
   EXPECT_EQ(program.state.keyingPort, kPortCom1);
 }
 
 TEST_F(FieldTest, CtrlSInThePortFieldSwitchesTheSidetoneAndItsLegend) {
   sim.Press(keys::kCtrlS);
-  EXPECT_THROW(ChooseKeyingPort(program, dialog), SimScriptEnded);
+  EXPECT_THROW(EditKeyingPort(program, dialog), SimScriptEnded);
   EXPECT_FALSE(program.state.sidetoneOn);
   EXPECT_EQ(sim.Row(20, 29, 41), std::string(13, ' '));
   sim.Press(keys::kCtrlS);
   sim.Press(keys::kEnter);
-  ChooseKeyingPort(program, dialog);
+  EditKeyingPort(program, dialog);
   EXPECT_TRUE(program.state.sidetoneOn);
   EXPECT_EQ(sim.Row(20, 29, 41), "  Ctrl+S =   ");
   EXPECT_EQ(sim.Row(21, 29, 41), "Sound On/Off ");
@@ -282,7 +282,7 @@ TEST_F(FieldTest, CtrlSInThePortFieldSwitchesTheSidetoneAndItsLegend) {
 TEST_F(FieldTest, AltXEndsTheProgramInEveryField) {
   for (FieldOperation field :
        {EditDupesPeriod, EditOwnCall, EditOperatorName, EditTeam, EditAddress, EditEMail,
-        EditSentNumber, ChooseRunMode, ChooseKeyingPort, ConfirmSetup}) {
+        EditSentNumber, ChooseRunMode, EditKeyingPort, ConfirmSetup}) {
     sim.Press(keys::kAltX);
     try {
       field(program, dialog);
@@ -325,7 +325,7 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   sim.files().RewriteFile("Q1ABC.INI", kStationFile);
   WriteLog({"AUG.02.2002  144  CW  12:34:56  Q2AAA      005 017   059 012   1"});
   sim.Press(keys::kCtrlEnter);
-  SetupDialog(program);
+  SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
   const ProgramState& s = program.state;
   EXPECT_EQ(s.dupesPeriod, 30);
@@ -364,7 +364,7 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutQsosSendsTheStationFilesSerial) {
     machine.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
     Program run(machine);
     run.state.qsoCapacity = 5000;
-    SetupDialog(run);
+    SetUpRun(run);
     ASSERT_TRUE(machine.ScriptEmpty());
     EXPECT_EQ(run.state.qsoCount, 0);
     EXPECT_EQ(run.state.sentExchange.str(), c.exchange);
@@ -382,7 +382,7 @@ TEST_F(SetupDialogTest, PreviousSetupFromTheEMailFieldKeepsTheStationFilesSerial
   sim.Press(keys::kEnter);      // not found. OK?
   sim.Type("Anna\rClub\rStreet 1\r\r");
   sim.Press(keys::kCtrlEnter);  // e-mail: previous setup
-  SetupDialog(program);
+  SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
   EXPECT_EQ(program.state.serialNumber, 16);
 }
@@ -396,7 +396,7 @@ TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
     Program run(sim);
     run.state.qsoCapacity = 5000;
     sim.Press(keys::kCtrlEnter);
-    SetupDialog(run);
+    SetUpRun(run);
     EXPECT_EQ(run.state.ownCall.str(), "Q1ABC") << station;
     EXPECT_TRUE(sim.files().Exists("Q1ABC.sum")) << station;
     EXPECT_FALSE(sim.files().Exists(".sum")) << station;
@@ -406,7 +406,7 @@ TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
 TEST_F(SetupDialogTest, PreviousSetupWithoutALogAsksForTheStationData) {
   sim.files().RewriteFile("Q1ABC.INI", kStationFile);
   sim.Press(keys::kCtrlEnter);  // dupes period: previous setup
-  EXPECT_THROW(SetupDialog(program), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(program), SimScriptEnded);
   EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
 
   Program again(sim);
@@ -415,7 +415,7 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutALogAsksForTheStationData) {
   sim.Press(keys::kEnter);      // not found. OK?
   sim.Press(keys::kCtrlEnter);  // own call unchanged: previous setup, but the check finds nothing
   sim.Press(keys::kEnter);      // not found. OK?
-  EXPECT_THROW(SetupDialog(again), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(again), SimScriptEnded);
   EXPECT_EQ(sim.Row(10, 5, 14), "Name   :  ");
   EXPECT_EQ(sim.Background(15, 10), kLightGrey);
 }
@@ -430,7 +430,7 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
   sim.Type("\r");
   sim.Press(keys::kDown);  // COM2
   sim.Type("\rY");
-  SetupDialog(program);
+  SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
   const ProgramState& s = program.state;
   EXPECT_EQ(s.runMode, RunMode::kTraining);
@@ -467,7 +467,7 @@ TEST_P(StationDataRoundTrip, TheHeadCheckReadsBackWhatTheDialogTook) {
   }
   if (d.addressLines[2].empty()) sim.Type("\r");
   sim.Type(d.email + "\r\r\r\rY");  // e-mail, sent number, run mode, port, OK?
-  SetupDialog(program);
+  SetUpRun(program);
   ASSERT_TRUE(sim.ScriptEmpty());
   const ProgramState& typed = program.state;
   ASSERT_EQ(typed.ownCall.str(), d.ownCall);
@@ -506,7 +506,7 @@ TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
   sim.Type("Anna\rClub\rStreet 1\r\r\r\r");
   sim.Press(keys::kDown);  // WRITELOG: no port field
   sim.Type("\r");
-  EXPECT_THROW(SetupDialog(program), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(program), SimScriptEnded);
   EXPECT_EQ(sim.Row(14, 26, 34), "OK? (Y/N)");
   EXPECT_EQ(sim.Row(12, 19, 30), std::string(12, ' ')) << "no CW port field";
 
@@ -518,14 +518,14 @@ TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
   sim.Type("Anna\rClub\rStreet 1\r\r\r\r");
   sim.Press(keys::kDown);
   sim.Type("\rN");
-  EXPECT_THROW(SetupDialog(again), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(again), SimScriptEnded);
   EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  9    min");
   EXPECT_EQ(again.state.runMode, RunMode::kWriteLog);
 }
 
 TEST_F(SetupDialogTest, TheHintStandsBesideTheFieldsWhenTheStationFileIsComplete) {
   sim.files().RewriteFile("Q1ABC.INI", kStationFile);
-  EXPECT_THROW(SetupDialog(program), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(program), SimScriptEnded);
   EXPECT_EQ(sim.Row(8, 48, 76), std::string(kPreviousSetupHint));
   EXPECT_EQ(sim.Row(8, 17, 36), "Dupes period :  30  ");
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/program.h"
+#include "main_screen/main_loop.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
 #include "sim/sim_machine.h"
@@ -49,7 +50,7 @@ class StationStartTest : public ::testing::Test {
   // Runs the dialog, which must end the program; its exit.
   ProgramExit DialogExit() {
     try {
-      SetupDialog(program);
+      SetUpRun(program);
     } catch (const ProgramExit& exit) {
       return exit;
     }
@@ -81,17 +82,17 @@ TEST_F(StationStartTest, ASecondRunOfTheStationIsRefusedNamingTheFirst) {
   Program next(sim);
   next.state.qsoCapacity = 5000;
   sim.Press(keys::kCtrlEnter);
-  SetupDialog(next);
+  SetUpRun(next);
   EXPECT_EQ(next.state.qsoCount, 1);
 }
 
 // The operator types one call and then another: the first station is free again at once.
 TEST_F(StationStartTest, TheLockFollowsTheCallTheOperatorSettlesOn) {
-  sim.Type("\r");                                      // dupes period
-  sim.Type("\r\r");                                    // own call Q1ABC; the log is not found: OK
-  sim.Press(keys::kShiftTab);                          // from the name back to the own call
-  sim.Type("\x1bQ2XYZ\r\r");                           // another call; its log is not found either
-  EXPECT_THROW(SetupDialog(program), SimScriptEnded);  // waiting in the name field
+  sim.Type("\r");                                   // dupes period
+  sim.Type("\r\r");                                 // own call Q1ABC; the log is not found: OK
+  sim.Press(keys::kShiftTab);                       // from the name back to the own call
+  sim.Type("\x1bQ2XYZ\r\r");                        // another call; its log is not found either
+  EXPECT_THROW(SetUpRun(program), SimScriptEnded);  // waiting in the name field
   Files other(sim.directory());
   long holder = 0;
   EXPECT_TRUE(other.Lock(".Q2XYZ.lock", &holder).inUse());
@@ -110,7 +111,7 @@ TEST_F(StationStartTest, TheStationsStaleTemporariesAreRemoved) {
     for (const std::string& name : names) std::ofstream(sim.directory() + "/" + name) << "x";
   }
   sim.Press(keys::kCtrlEnter);
-  SetupDialog(program);
+  SetUpRun(program);
   std::set<std::string> entries = Entries(sim);
   for (const std::string& name : stale) EXPECT_EQ(entries.count(name), 0u) << name;
   for (const std::string& name : kept) EXPECT_EQ(entries.count(name), 1u) << name;
@@ -143,7 +144,7 @@ TEST_F(StationStartTest, ALogThatIsNotAReadableFileEndsTheStartAtTheLogCheck) {
     Program run(machine);
     machine.Press(keys::kCtrlEnter);
     try {
-      SetupDialog(run);
+      SetUpRun(run);
       ADD_FAILURE() << c.what << ": went on";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.code, 1) << c.what;
@@ -164,7 +165,7 @@ TEST_F(StationStartTest, AByteOrderMarkAndCrLineEndsAreReadAsTheLoggerWritesThem
   std::ofstream(sim.directory() + "/Q1ABC.INI", std::ios::binary) << stationFile;
   std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << log;
   sim.Press(keys::kCtrlEnter);
-  SetupDialog(program);
+  SetUpRun(program);
   EXPECT_EQ(program.state.ownCall.str(), "Q1ABC");
   EXPECT_EQ(program.state.settingsFound, 6);
   EXPECT_EQ(program.state.operatorName.str(), "Anna");
@@ -179,7 +180,7 @@ TEST_F(StationStartTest, TheNotFoundQuestionNamesTheRealFile) {
   machine.SetStationArgument("q1abc/p");
   Program run(machine);
   machine.Type("\r\r");  // dupes period, own call
-  EXPECT_THROW(SetupDialog(run), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(run), SimScriptEnded);
   EXPECT_EQ(machine.Row(10, 16, 44), "Q1ABC-P.log is not found. OK?");
 }
 
