@@ -38,7 +38,7 @@ void BM_ReadBackLog(benchmark::State& state) {
     state.PauseTiming();
     SimMachine sim;
     Program program(sim);
-    program.state.ownCall = "Q1ABC";
+    program.state.setup.ownCall = "Q1ABC";
     program.state.logExists = true;
     program.state.qsoCapacity = 5000;
     std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << GeneratedLog(program, qsos);

@@ -69,14 +69,14 @@ void DrawExchangeField(Program& program) {
 
 void StepSerial(Program& program, int step, bool show) {
   ProgramState& s = program.state;
-  if (step > 0 && s.serialNumber < 999) ++s.serialNumber;
-  if (step < 0 && s.serialNumber > 1) --s.serialNumber;
-  std::string number = std::to_string(s.serialNumber);
+  if (step > 0 && s.setup.serialNumber < 999) ++s.setup.serialNumber;
+  if (step < 0 && s.setup.serialNumber > 1) --s.setup.serialNumber;
+  std::string number = std::to_string(s.setup.serialNumber);
   if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
-  s.sentExchange = s.passOnGroup.str() + number;
+  s.setup.sentExchange = s.setup.passOnGroup.str() + number;
   if (!show) return;
   TextWindow(program.machine, 31, kEntryRow, 37, kEntryRow, kLightGrey, kBlack);
-  program.console().Write(s.sentExchange);
+  program.console().Write(s.setup.sentExchange);
   RestoreEntryCursor(program);
 }
 

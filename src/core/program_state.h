@@ -112,13 +112,12 @@ class Program;
 // A handler of the entry line's key table; it acts on `lastKey`.
 using KeyHandler = void (*)(Program&);
 
-struct ProgramState {
-  // ---- Contest and station setup ----
+// The station's setup: what the station file keeps from one run to the next (the own call; band,
+// mode, run mode, keying port and dupes period; the sent exchange; the characters sent for 0, 1
+// and 9, the speed and the PTT delay; the timing factor), and the serial number and the group
+// passed on that the sent exchange is made of.
+struct StationSetup {
   ShortString<10> ownCall;
-  ShortString<60> contestName = "RF VHF CHAMPIONSHIP";
-  ShortString<60> operatorName, team, email;
-  std::array<ShortString<60>, 3> addressLines;
-  ShortString<60> equipment, antennae, comments;
   int8_t band = 7;  // "144"
   int8_t mode = 1;  // "CW"
   RunMode runMode = RunMode::kOperating;
@@ -128,14 +127,27 @@ struct ProgramState {
   ShortString<6> sentExchange = "000001";
   ShortString<3> passOnGroup = "000";
   char cutZero = 'T', cutOne = '1', cutNine = '9';
-  uint8_t cwSpeedIndex = 14;  // label "22"
-  uint16_t pttDelayMs = 40, pttDelayUnits = 40;
-  uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
+  uint8_t cwSpeedIndex = 14;    // label "22"
+  uint16_t pttDelayUnits = 40;  // delay counts
   uint16_t timingFactor = 100;  // percent
   bool timingFactorStored = false;
   // How many of the six settings of a complete station file were read (0..6); "previous setup"
   // is offered only at 6.
   uint8_t settingsFound = 0;
+};
+
+struct ProgramState {
+  StationSetup setup;
+
+  // ---- Contest and station data ----
+  ShortString<60> contestName = "RF VHF CHAMPIONSHIP";
+  ShortString<60> operatorName, team, email;
+  std::array<ShortString<60>, 3> addressLines;
+  ShortString<60> equipment, antennae, comments;
+
+  // ---- Keyer settings ----
+  uint16_t pttDelayMs = 40;
+  uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
   bool sidetoneOn = true;
   uint16_t sidetonePitch = 544;  // Hz
   // The keying register: whether a device stands behind the chosen port (the address of the old

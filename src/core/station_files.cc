@@ -5,7 +5,7 @@
 namespace cwlog {
 
 std::string FileBaseName(Program& program) {
-  ShortString<10>& ownCall = program.state.ownCall;
+  ShortString<10>& ownCall = program.state.setup.ownCall;
   std::size_t blank = ownCall.str().find(' ');
   if (blank != std::string::npos) ownCall = ownCall.str().substr(0, blank);
   std::string base = ownCall.str().substr(0, 8);

@@ -8,8 +8,9 @@
 namespace cwlog {
 
 void PrepareKeyingPort(Program& program) {
-  program.state.keyingPortAddress =
-      program.machine.SelectKeyingPort(program.state.keyingPort) ? program.state.keyingPort : 0;
+  program.state.keyingPortAddress = program.machine.SelectKeyingPort(program.state.setup.keyingPort)
+                                        ? program.state.setup.keyingPort
+                                        : 0;
 }
 
 keys::PcKey ChooseKeyingPort(Program& program) {
@@ -28,14 +29,14 @@ keys::PcKey ChooseKeyingPort(Program& program) {
   console.Write(std::string("CW port ") + glyph::kUpArrow + glyph::kDownArrow + " :");
   for (;;) {
     for (int i = 1; i <= kKeyingPortCount; ++i) {
-      bool chosen = i == s.keyingPort;
+      bool chosen = i == s.setup.keyingPort;
       TextWindow(machine, 32, 11 + i, 37, 11 + i, chosen ? kLightGrey : kGreen,
                  chosen ? kBlack : kWhite);
       console.Write(kKeyingPortNames[static_cast<std::size_t>(i)]);
     }
     TextWindow(machine, 31, 12, 31, 12, kGreen, kGreen);
     keys::PcKey key = ReadPcKey(machine);
-    int port = s.keyingPort;
+    int port = s.setup.keyingPort;
     bool leaves = key == keys::kEnter || key == keys::kTab || key == keys::kCtrlEnter;
     if (key == keys::kCtrlS) {
       s.sidetoneOn = !s.sidetoneOn;
@@ -70,10 +71,10 @@ keys::PcKey ChooseKeyingPort(Program& program) {
           break;
       }
     }
-    s.keyingPort = static_cast<uint8_t>(port);
+    s.setup.keyingPort = static_cast<uint8_t>(port);
     if (!leaves) continue;
     TextWindow(machine, 32, 12, 37, 18, kGreen, kWhite);
-    console.Write(kKeyingPortNames[s.keyingPort]);
+    console.Write(kKeyingPortNames[s.setup.keyingPort]);
     PrepareKeyingPort(program);
     return key;
   }

@@ -37,7 +37,7 @@ void CompleteEntry(Program& program, bool kola, int state) {
   uint8_t& n = s.qso.messagesSent;
   if (!IsCallValid(program)) return;
   bool cq = state == 7;
-  if (kola && s.mode == kModeCw) {
+  if (kola && s.setup.mode == kModeCw) {
     if (cq) {
       SendSlot(program, n > 0 ? 21 : 25);
     } else if (n > 0) {

@@ -53,7 +53,7 @@ void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) 
   };
   if (found("Contest", "CONTEST", 3)) s.contestName = value;
   if (found("Station", "STATION", 3)) {
-    s.ownCall = value;
+    s.setup.ownCall = value;
     ++s.headFieldsFound;
   }
   if (found("Name", "NAME", 2)) {
@@ -120,7 +120,7 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
 std::vector<std::string> StationIdentityLines(const ProgramState& s) {
   std::vector<std::string> lines = {
       "Contest  : " + s.contestName.str(),
-      "Station  : " + s.ownCall.str(),
+      "Station  : " + s.setup.ownCall.str(),
       "Name     : " + s.operatorName.str(),
       "Team     : " + s.team.str(),
   };
@@ -196,7 +196,7 @@ void CheckLogHead(Program& program) {
     FailFileOperation(machine, "read", name, status, "The log is left as it was.");
   } else {
     s.logExists = true;
-    console.Write("Checking " + s.ownCall.str() + " log...");
+    console.Write("Checking " + s.setup.ownCall.str() + " log...");
     int addressesRead = 0;
     for (const std::string& whole : lines) {
       std::string line = whole.substr(0, kHeadLineLength);

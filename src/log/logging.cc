@@ -17,10 +17,10 @@ void StoreQsoRecord(ProgramState& s, char points) {
   ++s.qsoCount;
   auto at = static_cast<std::size_t>(s.qsoCount);
   s.qsoRecords[at] =
-      FitField(s.dateText, 6) + FitField(kBandNames[static_cast<std::size_t>(s.band)], 3) +
-      FitField(kModeNames[static_cast<std::size_t>(s.mode)], 2) + FitField(s.hourText, 2) +
+      FitField(s.dateText, 6) + FitField(kBandNames[static_cast<std::size_t>(s.setup.band)], 3) +
+      FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) + FitField(s.hourText, 2) +
       FitField(s.minuteText, 2) + FitField(s.secondText, 2) + FitField(s.callEntry, 10) +
-      FitField(s.sentExchange, 6) + FitField(s.exchangeEntry, 6) + std::string(1, points);
+      FitField(s.setup.sentExchange, 6) + FitField(s.exchangeEntry, 6) + std::string(1, points);
   s.qsoTimes[at] = s.nowMinuteOfDay;
 }
 
@@ -28,16 +28,16 @@ void StoreQsoRecord(ProgramState& s, char points) {
 
 char CountQso(Program& program) {
   ProgramState& s = program.state;
-  auto band = static_cast<std::size_t>(s.band);
-  auto mode = static_cast<std::size_t>(s.mode);
+  auto band = static_cast<std::size_t>(s.setup.band);
+  auto mode = static_cast<std::size_t>(s.setup.mode);
   // The per-band tables cover the eight real bands; a QSO on a band that was not recognised in
   // an old log counts only per mode and in the total.
-  if (IsKnownBand(s.band)) ++s.qsoCountByBandMode[band][mode];
+  if (IsKnownBand(s.setup.band)) ++s.qsoCountByBandMode[band][mode];
   ++s.qsoCountByMode[mode];
   char points = '-';
   if (StampWorkedCall(program, s.callEntry)) {
     points = '1';
-    if (IsKnownBand(s.band)) ++s.pointsByBand[band];
+    if (IsKnownBand(s.setup.band)) ++s.pointsByBand[band];
     ++s.totalPoints;
   }
   StoreQsoRecord(s, points);
@@ -48,13 +48,13 @@ void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
   PadExchange(s.exchangeEntry);
   s.callEntry = PadCall(s.callEntry);
-  if (s.runMode != RunMode::kWriteLog) s.rateSlots[s.rateSlot] += 6;
+  if (s.setup.runMode != RunMode::kWriteLog) s.rateSlots[s.rateSlot] += 6;
   char points = CountQso(program);
   logLines.push_back(FormatQsoLine(
-      s.dateText.str() + "." + s.yearText.str(), kBandNames[static_cast<std::size_t>(s.band)],
-      kModeNames[static_cast<std::size_t>(s.mode)],
+      s.dateText.str() + "." + s.yearText.str(), kBandNames[static_cast<std::size_t>(s.setup.band)],
+      kModeNames[static_cast<std::size_t>(s.setup.mode)],
       s.hourText.str() + ":" + s.minuteText.str() + ":" + s.secondText.str(), s.callEntry,
-      s.sentExchange, s.exchangeEntry, std::string(1, points)));
+      s.setup.sentExchange, s.exchangeEntry, std::string(1, points)));
 }
 
 void LogQso(Program& program) {

@@ -122,19 +122,19 @@ void DiscardWaitingKeys(Machine& machine) {
 // when it is one of the real bands.
 void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& dateToken) {
   ProgramState& s = program.state;
-  if (s.band < 1 || s.band > kBandCount) s.band = setupBand;
+  if (s.setup.band < 1 || s.setup.band > kBandCount) s.setup.band = setupBand;
   s.lastQsoDateText = dateToken;
   s.lastLoggedCall = s.callEntry.str().substr(0, s.callEntry.str().find(' '));
   s.lastQsoMinuteText = Part(s.timeText, 3, 2);
-  if (s.sentExchange.empty()) {
-    s.sentExchange = s.lastSentExchange;
+  if (s.setup.sentExchange.empty()) {
+    s.setup.sentExchange = s.lastSentExchange;
     return;
   }
-  s.lastSentExchange = s.sentExchange;
+  s.lastSentExchange = s.setup.sentExchange;
   // A received exchange is empty or six characters; an empty one has no group to pass on.
-  if (s.exchangeEntry.size() == 6) s.passOnGroup = Part(s.exchangeEntry, 3, 3);
+  if (s.exchangeEntry.size() == 6) s.setup.passOnGroup = Part(s.exchangeEntry, 3, 3);
   s.lastLoggedCall = s.callEntry;
-  s.serialNumber = LeadingNumber(Part(s.sentExchange, 3, 3));
+  s.setup.serialNumber = LeadingNumber(Part(s.setup.sentExchange, 3, 3));
   StepSerial(program, +1, false);
 }
 
@@ -145,9 +145,9 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   ProgramState& s = program.state;
   program.console().Window(16, 14, 43, 14);
   program.console().Write(" Reading log:      QSOs");
-  s.lastSentExchange = s.sentExchange;
-  s.sentExchange.clear();
-  const int8_t setupBand = s.band;
+  s.lastSentExchange = s.setup.sentExchange;
+  s.setup.sentExchange.clear();
+  const int8_t setupBand = s.setup.band;
   std::string dateToken = s.dateText.str() + "." + s.yearText.str();
   bool parsedAny = false;
   std::string lastQsoDate;
@@ -166,8 +166,8 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
     DiscardWaitingKeys(program.machine);
   }
   if (!parsedAny) {
-    s.band = setupBand;
-    s.sentExchange = s.lastSentExchange;
+    s.setup.band = setupBand;
+    s.setup.sentExchange = s.lastSentExchange;
     return unread;
   }
   ContinueFromLastQso(program, setupBand, lastQsoDate);
@@ -233,11 +233,12 @@ bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
   // QSO keeps the date of the line before.
   if (!line.empty() && line[0] >= 'A' && line[0] <= 'S') dateToken = line.substr(0, 11);
   SkipToken(line);
-  s.band = static_cast<int8_t>(BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size()))));
+  s.setup.band =
+      static_cast<int8_t>(BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size()))));
   SkipToken(line);
   if (!line.empty() && IsDigit(line[0])) SkipToken(line);
   char modeLetter = line.empty() ? ' ' : line[0];
-  s.mode = modeLetter == 'S' ? 2 : modeLetter == 'F' ? 3 : 1;
+  s.setup.mode = modeLetter == 'S' ? 2 : modeLetter == 'F' ? 3 : 1;
   SkipToken(line);
   if (line.size() >= 8) ParseTime(s, line);
   SkipToken(line);
@@ -245,8 +246,8 @@ bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
   s.callEntry = line.substr(0, 10);
   SkipToken(line);
   bool twoGroups = false;
-  s.sentExchange = CollectExchange(line, &twoGroups);
-  PadExchange(s.sentExchange);
+  s.setup.sentExchange = CollectExchange(line, &twoGroups);
+  PadExchange(s.setup.sentExchange);
   SkipToken(line);
   if (twoGroups) SkipToken(line);
   s.exchangeEntry = CollectExchange(line, nullptr);
@@ -254,9 +255,9 @@ bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
   s.callEntry = PadCall(s.callEntry);
   s.dateText = dateToken.substr(0, 6);
   char points = CountQso(program);
-  logLines.push_back(FormatQsoLine(dateToken, kBandNames[static_cast<std::size_t>(s.band)],
-                                   kModeNames[static_cast<std::size_t>(s.mode)], s.timeText,
-                                   s.callEntry, s.sentExchange, s.exchangeEntry,
+  logLines.push_back(FormatQsoLine(dateToken, kBandNames[static_cast<std::size_t>(s.setup.band)],
+                                   kModeNames[static_cast<std::size_t>(s.setup.mode)], s.timeText,
+                                   s.callEntry, s.setup.sentExchange, s.exchangeEntry,
                                    std::string(1, points)));
   return true;
 }

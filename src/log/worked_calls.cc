@@ -124,7 +124,7 @@ bool StampWorkedCall(Program& program, const ShortString<10>& paddedCall) {
   IndexPosition at = SearchIndex(index, paddedCall);
   if (at.found) {
     uint16_t& lastWorked = index.indexTimes[static_cast<std::size_t>(at.position)];
-    bool counts = MinutesSince(s.nowMinuteOfDay, lastWorked) >= s.dupesPeriod;
+    bool counts = MinutesSince(s.nowMinuteOfDay, lastWorked) >= s.setup.dupesPeriod;
     // A dupe restarts the call's period as well.
     lastWorked = s.nowMinuteOfDay;
     return counts;

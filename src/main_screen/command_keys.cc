@@ -28,8 +28,8 @@ constexpr unsigned kIdlePollMs = 40;
 constexpr uint8_t kSlowestStep = 22;
 constexpr uint8_t kFastestTrainingStep = 10;
 
-bool IsCw(const ProgramState& s) { return s.mode == kModeCw; }
-bool IsLive(const ProgramState& s) { return s.runMode != RunMode::kWriteLog; }
+bool IsCw(const ProgramState& s) { return s.setup.mode == kModeCw; }
+bool IsLive(const ProgramState& s) { return s.setup.runMode != RunMode::kWriteLog; }
 bool BothFieldsFilled(const Program& program) {
   int state = EntryState(program);
   return state == 3 || state == 7;
@@ -359,10 +359,10 @@ void ExtendedKey(Program& program, uint8_t scan) {
       break;
     case keys::kAltM.scan:
     case keys::kCtrlF2.scan:
-      ChangeModeAndEnd(program, s.mode % kModeCount + 1);
+      ChangeModeAndEnd(program, s.setup.mode % kModeCount + 1);
       break;
     case keys::kCtrlF1.scan:
-      ChangeModeAndEnd(program, (s.mode + 1) % kModeCount + 1);
+      ChangeModeAndEnd(program, (s.setup.mode + 1) % kModeCount + 1);
       break;
     case keys::kHome.scan:
       HomeKey(program);
@@ -396,12 +396,12 @@ void ExtendedKey(Program& program, uint8_t scan) {
       }
       break;
     case keys::kCtrlF9.scan:
-      if (s.runMode == RunMode::kTraining && s.trainingSpeedIndex < kSlowestStep) {
+      if (s.setup.runMode == RunMode::kTraining && s.trainingSpeedIndex < kSlowestStep) {
         ++s.trainingSpeedIndex;
       }
       break;
     case keys::kCtrlF10.scan:
-      if (s.runMode == RunMode::kTraining && s.trainingSpeedIndex > kFastestTrainingStep) {
+      if (s.setup.runMode == RunMode::kTraining && s.trainingSpeedIndex > kFastestTrainingStep) {
         --s.trainingSpeedIndex;
       }
       break;
@@ -433,7 +433,7 @@ void ExtendedKey(Program& program, uint8_t scan) {
 void DispatchKey(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
-  bool training = s.runMode == RunMode::kTraining;
+  bool training = s.setup.runMode == RunMode::kTraining;
   if (!IsLive(s)) {
     // Typed paper logs: no clock, and no deferred commands (nothing is sent).
     RestoreEntryCursor(program);

@@ -25,7 +25,7 @@ void AbortSending(Program& program) { program.state.sendingAborted = true; }
 
 void ToggleSidetone(Program& program) {
   ProgramState& s = program.state;
-  if (s.mode == kModeCw) s.sidetoneOn = !s.sidetoneOn;
+  if (s.setup.mode == kModeCw) s.sidetoneOn = !s.sidetoneOn;
 }
 
 void InsertIntoCall(Program& program) {
@@ -72,7 +72,7 @@ void BackspaceKey(Program& program) {
       s.callEntry.DeleteAt(s.cursorColumn);
       DrawCallField(program);
       s.callChanged = true;
-    } else if (s.runMode == RunMode::kWriteLog) {
+    } else if (s.setup.runMode == RunMode::kWriteLog) {
       EnterQsoTime(program);
     }
   } else if (s.cursorColumn > 1) {
@@ -102,7 +102,7 @@ void SwitchField(Program& program, bool complete) {
   }
   MoveToCallEnd(s);
   RestoreEntryCursor(program);
-  if (s.runMode == RunMode::kWriteLog) EnterQsoTime(program);
+  if (s.setup.runMode == RunMode::kWriteLog) EnterQsoTime(program);
 }
 
 void SpaceKey(Program& program) { SwitchField(program, false); }
@@ -168,7 +168,7 @@ void LeftKey(Program& program) {
   ProgramState& s = program.state;
   if (s.cursorColumn > 1) {
     --s.cursorColumn;
-  } else if (s.runMode == RunMode::kWriteLog && InCallField(s)) {
+  } else if (s.setup.runMode == RunMode::kWriteLog && InCallField(s)) {
     EnterQsoTime(program);
   }
   RestoreEntryCursor(program);
@@ -201,7 +201,7 @@ void CompleteAndSendExchange(Program& program) {
     s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
     DrawCallField(program);
   }
-  if (s.mode == kModeCw) {
+  if (s.setup.mode == kModeCw) {
     if (s.isDupe) {
       SendMessage(program, "@ " + s.messageTexts[8].str(), true);
       s.qsoPhase = 8;

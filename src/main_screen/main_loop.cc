@@ -54,7 +54,7 @@ void OfferLastQsoDate(ProgramState& s) {
 
 // The run preparation that depends on the run mode.
 void PrepareRunMode(Program& program) {
-  switch (program.state.runMode) {
+  switch (program.state.setup.runMode) {
     case RunMode::kOperating:
       CalibrateTiming(program);
       LoadStationList(program);
@@ -115,7 +115,7 @@ void StartUp(Program& program) {
   DrawMainScreen(program);
   SetMode(program, 0);
   ReadDate(program);
-  if (s.runMode == RunMode::kWriteLog) {
+  if (s.setup.runMode == RunMode::kWriteLog) {
     OfferLastQsoDate(s);
     EnterDate(program);
     s.secondText = "00";
@@ -134,7 +134,7 @@ void SetUpRun(Program& program) {
   ReadBackLog(program);
   // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
   // starts the run at 1.
-  if (s.serialNumber > 0) --s.serialNumber;
+  if (s.setup.serialNumber > 0) --s.setup.serialNumber;
 }
 
 void BeginIteration(Program& program, LoopRequest previous) {
@@ -152,14 +152,14 @@ void BeginIteration(Program& program, LoopRequest previous) {
     s.exchangeEntry.clear();
     s.qso.trainingCaller.callerCall.clear();
     s.qsoPhase = s.qsoPhase == 8 ? 1 : 0;
-    if (s.runMode == RunMode::kWriteLog) s.minuteText.clear();
+    if (s.setup.runMode == RunMode::kWriteLog) s.minuteText.clear();
     s.activeField = 1;
     s.cursorColumn = 1;
     TextWindow(program.machine, 39, 21, 45, 21, kLightGrey, kBlack);
     TextWindow(program.machine, 20, 21, 30, 21, kLightGrey, kBlack);
   }
   ShowPartialMatches(program);
-  if (s.runMode == RunMode::kWriteLog && s.minuteText.size() < 2) EnterQsoTime(program);
+  if (s.setup.runMode == RunMode::kWriteLog && s.minuteText.size() < 2) EnterQsoTime(program);
 }
 
 void RunMainIteration(Program& program) {
@@ -176,14 +176,15 @@ void RunMainIteration(Program& program) {
 void LogEnteredQso(Program& program) {
   ProgramState& s = program.state;
   s.lastLoggedCall = s.callEntry;
-  s.lastSentExchange = s.sentExchange;
+  s.lastSentExchange = s.setup.sentExchange;
   // The simulated caller is compared with the exchange completed to six digits and with the call
   // as typed, before logging fills it with blanks.
   PadExchange(s.exchangeEntry);
-  if (s.runMode == RunMode::kTraining) WriteMistakeLines(program);
+  if (s.setup.runMode == RunMode::kTraining) WriteMistakeLines(program);
   LogQso(program);
   // Logging has completed the exchange to six digits, so this is always its second group.
-  if (s.exchangeEntry.size() > 3) s.passOnGroup = std::string_view(s.exchangeEntry).substr(3, 3);
+  if (s.exchangeEntry.size() > 3)
+    s.setup.passOnGroup = std::string_view(s.exchangeEntry).substr(3, 3);
   if (s.hourText.str() != s.lastQsoHourText.str()) s.lastQsoHourText = s.hourText;
   // The next QSO's time is judged against this one.
   s.previousQsoTime.taken = false;

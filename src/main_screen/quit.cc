@@ -55,7 +55,7 @@ void ConfirmQuit(Program& program) {
   WriteStationFile(program);
   CloseContestLog(program);
   AddScoreTableToSummary(program);
-  machine.Delay(kClosingPauseMs * program.state.timingFactor / 100);
+  machine.Delay(kClosingPauseMs * program.state.setup.timingFactor / 100);
   EndProgram(machine);
 }
 

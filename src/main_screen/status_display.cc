@@ -146,8 +146,8 @@ void DrawMainScreen(Program& program) {
   Console& console = program.console();
   TextWindow(machine, 1, 1, 80, 1, kBlue, kWhite);
   std::string title = s.contestName.str();
-  if (s.runMode == RunMode::kWriteLog) title += "  (WriteLog mode)";
-  if (s.runMode == RunMode::kTraining) title += "  (CW training)";
+  if (s.setup.runMode == RunMode::kWriteLog) title += "  (WriteLog mode)";
+  if (s.setup.runMode == RunMode::kTraining) title += "  (CW training)";
   // A long name is cut before the help label: the title must not run into it, nor reach the end
   // of the one-row window, where writing on would scroll the title bar away.
   console.GotoXY(kTitleColumn, 1);
@@ -158,11 +158,11 @@ void DrawMainScreen(Program& program) {
   TextWindow(machine, 1, 2, 80, 22, kLightGrey, kBlue);
   DrawFrame(machine, 1, 2, 52, 21, kBlue);
   console.GotoXY(7, 1);
-  console.Write(" " + s.ownCall.str() + " log ");
+  console.Write(" " + s.setup.ownCall.str() + " log ");
   DrawSmallFlag(machine);
   TextWindow(machine, 3, kEntryRow, 51, kEntryRow, kLightGrey, kBlack);
-  console.Write(" " + std::string(kBandNames[s.band]) + " " + std::string(kModeNames[s.mode]) +
-                "   :  :");
+  console.Write(" " + std::string(kBandNames[s.setup.band]) + " " +
+                std::string(kModeNames[s.setup.mode]) + "   :  :");
 }
 
 void UpdateClock(Program& program) {
@@ -212,12 +212,12 @@ void ShowRecentQsos(Program& program) {
   int first = s.qsoCount > kLogWindowRows - 1 ? s.qsoCount - (kLogWindowRows - 1) : 1;
   int shown = s.qsoCount - first + 1;
   if (shown <= 0) return;
-  bool live = s.runMode != RunMode::kWriteLog;
+  bool live = s.setup.runMode != RunMode::kWriteLog;
   bool recent = false;
   console.GotoXY(1, kLogWindowRows - shown + 1);
   for (int i = first; i <= s.qsoCount; ++i) {
     // Once one QSO falls within the dupe period, the later ones do too.
-    if (live && MinutesSince(s.nowMinuteOfDay, s.qsoTimes[i]) < s.dupesPeriod) recent = true;
+    if (live && MinutesSince(s.nowMinuteOfDay, s.qsoTimes[i]) < s.setup.dupesPeriod) recent = true;
     console.TextColor(recent ? kWhite : kBlack);
     if (i > first) console.WriteLn();
     console.Write(LogWindowLine(s.qsoRecords[i]));
@@ -248,7 +248,7 @@ void ShowPartialMatches(Program& program) {
       if (matches >= kMaxShownMatches) continue;
       int number = matches++;
       if (s.helpShown) continue;
-      bool recent = MinutesSince(s.nowMinuteOfDay, index.indexTimes[j]) < s.dupesPeriod;
+      bool recent = MinutesSince(s.nowMinuteOfDay, index.indexTimes[j]) < s.setup.dupesPeriod;
       if (recent && call == key) {
         s.isDupe = true;
         break;
@@ -269,19 +269,21 @@ void StepBand(Program& program, int direction) {
   ProgramState& s = program.state;
   // Only the eight real bands are ever current: a value outside them (none should come) steps to
   // the first or the last band, and is shown as the first.
-  bool real = s.band >= 1 && s.band <= kBandCount;
-  if (direction == 2) s.band = static_cast<int8_t>(real && s.band < kBandCount ? s.band + 1 : 1);
-  if (direction == 1) s.band = static_cast<int8_t>(real && s.band > 1 ? s.band - 1 : kBandCount);
-  if (s.band < 1 || s.band > kBandCount) s.band = 1;
-  WriteOnEntryLine(program, 4, kBandNames[static_cast<std::size_t>(s.band)]);
+  bool real = s.setup.band >= 1 && s.setup.band <= kBandCount;
+  if (direction == 2)
+    s.setup.band = static_cast<int8_t>(real && s.setup.band < kBandCount ? s.setup.band + 1 : 1);
+  if (direction == 1)
+    s.setup.band = static_cast<int8_t>(real && s.setup.band > 1 ? s.setup.band - 1 : kBandCount);
+  if (s.setup.band < 1 || s.setup.band > kBandCount) s.setup.band = 1;
+  WriteOnEntryLine(program, 4, kBandNames[static_cast<std::size_t>(s.setup.band)]);
 }
 
 void SetMode(Program& program, int mode) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
-  if (mode >= 1 && mode <= kModeCount) s.mode = static_cast<int8_t>(mode);
-  WriteOnEntryLine(program, 8, kModeNames[s.mode]);
-  if (s.mode == kModeCw) {
+  if (mode >= 1 && mode <= kModeCount) s.setup.mode = static_cast<int8_t>(mode);
+  WriteOnEntryLine(program, 8, kModeNames[s.setup.mode]);
+  if (s.setup.mode == kModeCw) {
     DrawFunctionKeyBar(machine);
     ShowLoggingStyle(program);
     ShowCqSearch(program, false);

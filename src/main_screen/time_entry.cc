@@ -150,7 +150,7 @@ bool SharedKey(Program& program, TimeEntry& entry, uint8_t scan, int headerLeft)
     case keys::kAltM.scan:
     case keys::kCtrlF1.scan:
     case keys::kCtrlF2.scan:
-      SetMode(program, s.mode == kModeCw ? kModeSb : kModeCw);
+      SetMode(program, s.setup.mode == kModeCw ? kModeSb : kModeCw);
       s.loopRequest = kEndIteration;
       break;
     default:

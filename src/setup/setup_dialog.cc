@@ -117,7 +117,7 @@ Leave EditTextField(Program& program, const TextFieldRules& rules, std::string& 
 
 // The next step for a field whose Ctrl+Enter ends the dialog when the station file was complete.
 uint8_t StepAfter(const Program& program, Leave leave, uint8_t next) {
-  if (leave == Leave::kPreviousSetup && program.state.settingsFound == 6) return kSetupDone;
+  if (leave == Leave::kPreviousSetup && program.state.setup.settingsFound == 6) return kSetupDone;
   return next;
 }
 
@@ -132,7 +132,7 @@ void WriteLabel(Program& program, int column, int row, std::string_view text) {
 }
 
 void ShowPreviousSetupHint(Program& program, int column, int row) {
-  if (program.state.settingsFound == 6) WriteLabel(program, column, row, kPreviousSetupHint);
+  if (program.state.setup.settingsFound == 6) WriteLabel(program, column, row, kPreviousSetupHint);
 }
 
 // A row of the dialog cleared from `from` to column 77 and a blank and `text` written there: what
@@ -183,7 +183,7 @@ void SettleStation(Program& program) {
   FileStatus status = files.Lock(lockName, &holder);
   if (status.inUse()) {
     std::string process = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
-    EndProgramWithError(machine, "cwlog: " + program.state.ownCall.str() +
+    EndProgramWithError(machine, "cwlog: " + program.state.setup.ownCall.str() +
                                      " is in use by another cwlog" + process +
                                      " in this directory");
   }
@@ -197,15 +197,15 @@ void SettleStation(Program& program) {
 // when the head named another station, whose files the run then writes.
 void CheckLogHeadKeepingTheFileName(Program& program) {
   SettleStation(program);
-  ShortString<10> before = program.state.ownCall;
+  ShortString<10> before = program.state.setup.ownCall;
   CheckLogHead(program);
-  if (!HasPlainFileNames(program)) program.state.ownCall = before;
+  if (!HasPlainFileNames(program)) program.state.setup.ownCall = before;
   SettleStation(program);
 }
 
 // The sent number as its field starts: `sentExchange` up to its first blank.
 std::string SentNumberText(const ProgramState& s) {
-  std::string value = s.sentExchange.str();
+  std::string value = s.setup.sentExchange.str();
   return value.substr(0, value.find(' '));
 }
 
@@ -213,9 +213,9 @@ std::string SentNumberText(const ProgramState& s) {
 // serial from the last three.
 void TakeSentNumber(ProgramState& s, std::string value) {
   std::erase_if(value, [](char c) { return !IsDigit(static_cast<uint8_t>(c)); });
-  s.sentExchange = value;
-  PadExchange(s.sentExchange);
-  s.serialNumber = SerialOfExchange(s.sentExchange);
+  s.setup.sentExchange = value;
+  PadExchange(s.setup.sentExchange);
+  s.setup.serialNumber = SerialOfExchange(s.setup.sentExchange);
 }
 
 void RunSetupField(Program& program, SetupDialogState& dialog) {
@@ -276,7 +276,7 @@ SetupDialogState SetupDialog(Program& program) {
   ChooseStation(program);
   // A station named on the command line or by its only station file is settled at once, so that
   // a second start of a station that is running is refused before any field is typed.
-  if (!s.ownCall.empty()) SettleStation(program);
+  if (!s.setup.ownCall.empty()) SettleStation(program);
   while (dialog.setupStep < kSetupDone) RunSetupField(program, dialog);
   // "Previous setup" may skip the sent number field; its serial is the station file's then.
   if (!dialog.sentNumberLeft) TakeSentNumber(s, SentNumberText(s));
@@ -289,9 +289,9 @@ void EditDupesPeriod(Program& program, SetupDialogState& dialog) {
   ShowPreviousSetupHint(program, 48, 8);
   // Shift+Tab stays in this first field: there is no field before it.
   TextFieldRules rules{32, 36, 8, true, AcceptsDigit, 3, 5, false, false, PositiveNumber, false};
-  std::string value = std::to_string(s.dupesPeriod);
+  std::string value = std::to_string(s.setup.dupesPeriod);
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
-  s.dupesPeriod = static_cast<uint16_t>(std::stoi(value));
+  s.setup.dupesPeriod = static_cast<uint16_t>(std::stoi(value));
   // The period stays on the screen as it was typed, leading zeros included.
   ShowLeftValue(program, 8, value + " min");
   dialog.setupStep = StepAfter(program, leave, 1);
@@ -299,16 +299,16 @@ void EditDupesPeriod(Program& program, SetupDialogState& dialog) {
 
 void EditOwnCall(Program& program, SetupDialogState& dialog) {
   ProgramState& s = program.state;
-  dialog.savedOwnCall = s.ownCall;
+  dialog.savedOwnCall = s.setup.ownCall;
   GreenLabel(program, 17, 31, 9, "Own CallSign :");
   ShowPreviousSetupHint(program, 48, 9);
   TextFieldRules rules{32,    45,           9,    true, AcceptsCallCharacter, 10, 11, true,
                        false, AtLeastThree, false};
-  std::string value = s.ownCall.str();
+  std::string value = s.setup.ownCall.str();
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
-  s.ownCall = value;
+  s.setup.ownCall = value;
   ShowLeftValue(program, 9, value);
-  bool unchanged = s.ownCall == dialog.savedOwnCall;
+  bool unchanged = s.setup.ownCall == dialog.savedOwnCall;
   dialog.setupStep = unchanged ? StepAfter(program, leave, 6) : 6;
 }
 
@@ -443,7 +443,7 @@ void ChooseRunMode(Program& program, SetupDialogState& dialog) {
   WriteLabel(program, 13, 11,
              std::string("Logging style ") + glyph::kUpArrow + glyph::kDownArrow + " :");
   ShowPreviousSetupHint(program, 47, 11);
-  int mode = static_cast<int>(s.runMode);
+  int mode = static_cast<int>(s.setup.runMode);
   for (;;) {
     for (int i = 1; i <= 3; ++i) {
       bool chosen = i == mode;
@@ -485,12 +485,12 @@ void ChooseRunMode(Program& program, SetupDialogState& dialog) {
           break;
       }
     }
-    s.runMode = static_cast<RunMode>(mode);
+    s.setup.runMode = static_cast<RunMode>(mode);
     if (next == 0) continue;
     TextWindow(machine, 32, 11, 77, 14, kGreen, kWhite);
     program.console().Write(kRunModeNames[static_cast<std::size_t>(mode)]);
     // WRITELOG keys nothing: the CW port field is skipped.
-    if (next == 8 && s.runMode == RunMode::kWriteLog) next = 9;
+    if (next == 8 && s.setup.runMode == RunMode::kWriteLog) next = 9;
     dialog.setupStep = next;
     return;
   }
@@ -500,7 +500,7 @@ void EditKeyingPort(Program& program, SetupDialogState& dialog) {
   keys::PcKey left = ChooseKeyingPort(program);
   if (left == keys::kShiftTab) {
     dialog.setupStep = 7;
-  } else if (left == keys::kCtrlEnter && program.state.settingsFound > 5) {
+  } else if (left == keys::kCtrlEnter && program.state.setup.settingsFound > 5) {
     dialog.setupStep = kSetupDone;
   } else {
     dialog.setupStep = 9;

@@ -133,8 +133,8 @@ std::string PaddedLine(const std::string& line) {
 std::string CallOfLine(const std::string& line) { return line.substr(0, line.find(' ')); }
 
 int ReadCallLine(ProgramState& s, const std::string& line) {
-  s.ownCall = CallOfLine(line);
-  return s.ownCall.size() > 2 ? 1 : 0;
+  s.setup.ownCall = CallOfLine(line);
+  return s.setup.ownCall.size() > 2 ? 1 : 0;
 }
 
 // A call holding a control character (a NUL, a stray escape) would give the station files
@@ -154,53 +154,53 @@ bool RefuseCallWithControlCharacter(Program& program, const std::string& name,
 
 int ReadSettingsLine(ProgramState& s, const std::string& line) {
   int found = 0;
-  if (line[0] >= '1' && line[0] <= '8') s.band = static_cast<int8_t>(DigitValue(line[0]));
-  if (line[1] >= '1' && line[1] <= '3') s.mode = static_cast<int8_t>(DigitValue(line[1]));
+  if (line[0] >= '1' && line[0] <= '8') s.setup.band = static_cast<int8_t>(DigitValue(line[0]));
+  if (line[1] >= '1' && line[1] <= '3') s.setup.mode = static_cast<int8_t>(DigitValue(line[1]));
   if (line[2] >= '1' && line[2] <= '3') {
-    s.runMode = static_cast<RunMode>(DigitValue(line[2]));
+    s.setup.runMode = static_cast<RunMode>(DigitValue(line[2]));
     ++found;
   }
   if (line[3] >= '1' && line[3] <= '7') {
-    s.keyingPort = static_cast<uint8_t>(DigitValue(line[3]));
+    s.setup.keyingPort = static_cast<uint8_t>(DigitValue(line[3]));
     ++found;
   }
   if (IsDigit(line[4]) && IsDigit(line[5]) && IsDigit(line[6])) {
-    s.dupesPeriod = static_cast<uint16_t>(std::stoi(line.substr(4, 3)));
+    s.setup.dupesPeriod = static_cast<uint16_t>(std::stoi(line.substr(4, 3)));
     ++found;
   }
-  if (s.dupesPeriod > 180) s.dupesPeriod = 180;
-  if (s.dupesPeriod == 0) s.dupesPeriod = 5;
+  if (s.setup.dupesPeriod > 180) s.setup.dupesPeriod = 180;
+  if (s.setup.dupesPeriod == 0) s.setup.dupesPeriod = 5;
   return found;
 }
 
 int ReadExchangeLine(ProgramState& s, std::string line) {
   while (!line.empty() && !IsDigit(line.back())) line.pop_back();
-  s.sentExchange = line;
-  return s.sentExchange.empty() ? 0 : 1;
+  s.setup.sentExchange = line;
+  return s.setup.sentExchange.empty() ? 0 : 1;
 }
 
 void ReadKeyerLine(ProgramState& s, const std::string& line) {
-  if (line[0] == '0' || line[0] == 'O' || line[0] == 'T') s.cutZero = line[0];
-  if (line[1] == '1' || line[1] == 'A') s.cutOne = line[1];
-  if (line[2] == '9' || line[2] == 'N') s.cutNine = line[2];
+  if (line[0] == '0' || line[0] == 'O' || line[0] == 'T') s.setup.cutZero = line[0];
+  if (line[1] == '1' || line[1] == 'A') s.setup.cutOne = line[1];
+  if (line[2] == '9' || line[2] == 'N') s.setup.cutNine = line[2];
   if (line[3] >= '0' && line[3] <= '2' && IsDigit(line[4])) {
-    s.cwSpeedIndex = static_cast<uint8_t>(std::stoi(line.substr(3, 2)));
+    s.setup.cwSpeedIndex = static_cast<uint8_t>(std::stoi(line.substr(3, 2)));
   }
-  if (s.cwSpeedIndex < 1 || s.cwSpeedIndex > kSpeedCount) s.cwSpeedIndex = 14;
+  if (s.setup.cwSpeedIndex < 1 || s.setup.cwSpeedIndex > kSpeedCount) s.setup.cwSpeedIndex = 14;
   if (IsDigit(line[5]) && IsDigit(line[6])) {
-    s.pttDelayUnits = static_cast<uint16_t>(std::stoi(line.substr(5, 2)));
+    s.setup.pttDelayUnits = static_cast<uint16_t>(std::stoi(line.substr(5, 2)));
   }
 }
 
 int ReadTimingLine(ProgramState& s, const std::string& line) {
   if (!IsDigit(line[0]) || !IsDigit(line[1]) || !IsDigit(line[2])) return 0;
-  s.timingFactor = static_cast<uint16_t>(std::stoi(line.substr(0, 3)));
+  s.setup.timingFactor = static_cast<uint16_t>(std::stoi(line.substr(0, 3)));
   // A factor below 10 cannot come from a calibration: the default stands and is measured anew.
-  if (s.timingFactor < 10) {
-    s.timingFactor = 100;
+  if (s.setup.timingFactor < 10) {
+    s.setup.timingFactor = 100;
     return 0;
   }
-  s.timingFactorStored = true;
+  s.setup.timingFactorStored = true;
   return 1;
 }
 
@@ -216,14 +216,14 @@ std::string FixedDigits(unsigned value, std::size_t width) {
 void ChooseStation(Program& program) {
   ProgramState& s = program.state;
   if (std::optional<std::string> name = NameFromArgument(program)) {
-    s.ownCall = *name;
+    s.setup.ownCall = *name;
   } else {
     std::vector<std::string> stations = ListedStations(program);
-    if (stations.size() == 1) s.ownCall = stations.front();
-    if (stations.size() > 1) s.ownCall = PickStation(program, stations);
+    if (stations.size() == 1) s.setup.ownCall = stations.front();
+    if (stations.size() > 1) s.setup.ownCall = PickStation(program, stations);
   }
-  if (!s.ownCall.empty()) ReadStationFile(program);
-  if (s.ownCall.empty()) s.settingsFound = 0;
+  if (!s.setup.ownCall.empty()) ReadStationFile(program);
+  if (s.setup.ownCall.empty()) s.setup.settingsFound = 0;
 }
 
 void ReadStationFile(Program& program) {
@@ -259,19 +259,19 @@ void ReadStationFile(Program& program) {
         break;
     }
   }
-  s.settingsFound = s.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
+  s.setup.settingsFound = s.setup.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
 }
 
 std::vector<std::string> StationFileLines(const ProgramState& s) {
   auto digit = [](int value) { return std::string(1, static_cast<char>('0' + value)); };
   return {
-      s.ownCall.str(),
-      digit(s.band) + digit(s.mode) + digit(static_cast<int>(s.runMode)) + digit(s.keyingPort) +
-          FixedDigits(s.dupesPeriod, 3),
-      s.sentExchange.str(),
-      std::string{s.cutZero, s.cutOne, s.cutNine} + FixedDigits(s.cwSpeedIndex, 2) +
-          FixedDigits(s.pttDelayUnits, 2),
-      FixedDigits(s.timingFactor, 3),
+      s.setup.ownCall.str(),
+      digit(s.setup.band) + digit(s.setup.mode) + digit(static_cast<int>(s.setup.runMode)) +
+          digit(s.setup.keyingPort) + FixedDigits(s.setup.dupesPeriod, 3),
+      s.setup.sentExchange.str(),
+      std::string{s.setup.cutZero, s.setup.cutOne, s.setup.cutNine} +
+          FixedDigits(s.setup.cwSpeedIndex, 2) + FixedDigits(s.setup.pttDelayUnits, 2),
+      FixedDigits(s.setup.timingFactor, 3),
   };
 }
 

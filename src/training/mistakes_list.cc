@@ -29,7 +29,7 @@ bool CannotOpen(FileStatus status) {
 
 std::vector<std::string> MistakesListHead(const ProgramState& s) {
   return {"Contest: " + s.contestName.str(),
-          std::string(9, ' ') + s.ownCall.str() + " mistakes list", "",
+          std::string(9, ' ') + s.setup.ownCall.str() + " mistakes list", "",
           "BAND MODE UT STATION SENT RCVD  Mistakes:", ""};
 }
 
@@ -60,10 +60,10 @@ void OpenMistakesList(Program& program) {
 void WriteMistakeLines(Program& program) {
   const ProgramState& s = program.state;
   const TrainingStation& caller = s.qso.trainingCaller;
-  std::string common = std::string(kBandNames[static_cast<std::size_t>(s.band)]) + " " +
-                       std::string(kModeNames[static_cast<std::size_t>(s.mode)]) + " " +
+  std::string common = std::string(kBandNames[static_cast<std::size_t>(s.setup.band)]) + " " +
+                       std::string(kModeNames[static_cast<std::size_t>(s.setup.mode)]) + " " +
                        s.hourText.str() + ":" + s.minuteText.str() + " " + s.callEntry.str() + " " +
-                       s.sentExchange.str() + " " + s.exchangeEntry.str() + "   ";
+                       s.setup.sentExchange.str() + " " + s.exchangeEntry.str() + "   ";
   if (caller.expectedCall.str() != s.callEntry.str()) {
     AppendMistake(program, common + "Bad call: " + caller.expectedCall.str() + " is correct");
   }

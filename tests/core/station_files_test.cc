@@ -23,13 +23,13 @@ TEST(FileBaseNameTest, CutsAtTheBlankTakesEightAndReplacesSlashes) {
   for (const auto& c : kCases) {
     SimMachine sim;
     Program program(sim);
-    program.state.ownCall = c.ownCall;
+    program.state.setup.ownCall = c.ownCall;
     EXPECT_EQ(FileBaseName(program), c.base) << c.ownCall;
-    EXPECT_EQ(program.state.ownCall.str(), c.ownCallAfter) << c.ownCall;
+    EXPECT_EQ(program.state.setup.ownCall.str(), c.ownCallAfter) << c.ownCall;
   }
   SimMachine sim;
   Program program(sim);
-  program.state.ownCall = "Q1ABC/QRP";
+  program.state.setup.ownCall = "Q1ABC/QRP";
   EXPECT_EQ(LogFileName(program), "Q1ABC-QR.log");
   EXPECT_EQ(BackupFileName(program), "Q1ABC-QR.bak");
   EXPECT_EQ(SummaryFileName(program), "Q1ABC-QR.sum");

@@ -54,7 +54,7 @@ TEST(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
   SimMachine sim;
   Program program(sim);
   ProgramState& s = program.state;
-  s.ownCall = "Q1ABC";
+  s.setup.ownCall = "Q1ABC";
   s.operatorName = "Ann Operator";
   s.team = "Hilltop";
   s.addressLines = {"1 Main St", "", "Hill Town"};
@@ -74,7 +74,7 @@ TEST(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
 TEST(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
   SimMachine sim;
   Program program(sim);
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.log", ENOSPC);
   try {
     WriteLogHead(program);
@@ -88,7 +88,7 @@ TEST(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
 
 class CheckLogHeadTest : public ::testing::Test {
  protected:
-  CheckLogHeadTest() { program.state.ownCall = "Q1ABC"; }
+  CheckLogHeadTest() { program.state.setup.ownCall = "Q1ABC"; }
   SimMachine sim;
   Program program{sim};
 };
@@ -97,7 +97,7 @@ TEST_F(CheckLogHeadTest, AMissingLogWaitsForEnterOrYAndChangesNothing) {
   for (keys::PcKey accept : {keys::kEnter, keys::Char('Y'), keys::Char('y')}) {
     SimMachine machine;
     Program p(machine);
-    p.state.ownCall = "Q1ABC";
+    p.state.setup.ownCall = "Q1ABC";
     machine.Type("N ");
     machine.Press(keys::kF1);
     machine.Press(accept);
@@ -118,7 +118,7 @@ TEST_F(CheckLogHeadTest, AMissingLogShowsTheQuestionAndAltXEndsTheProgram) {
 
   SimMachine machine;
   Program p(machine);
-  p.state.ownCall = "Q1ABC";
+  p.state.setup.ownCall = "Q1ABC";
   machine.Press(keys::kAltX);
   try {
     CheckLogHead(p);
@@ -141,7 +141,7 @@ TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
   EXPECT_TRUE(s.logExists);
   EXPECT_EQ(s.contestName.str(), "FIELD DAY");
   // The three-character station is taken; the long one after it wins, cut to ten.
-  EXPECT_EQ(s.ownCall.str(), "XXXXXXXXXX");
+  EXPECT_EQ(s.setup.ownCall.str(), "XXXXXXXXXX");
   EXPECT_EQ(s.operatorName.str(), "Second");
   // The word Team inside the comments is no label: the team is the team line's.
   EXPECT_EQ(s.team.str(), "Valley");
@@ -175,7 +175,7 @@ std::string FieldText(const ProgramState& s, HeadField field) {
     case HeadField::kContest:
       return s.contestName.str();
     case HeadField::kStation:
-      return s.ownCall.str();
+      return s.setup.ownCall.str();
     case HeadField::kName:
       return s.operatorName.str();
     case HeadField::kTeam:

@@ -21,7 +21,7 @@ class LogQsoTest : public ::testing::Test {
  protected:
   LogQsoTest() {
     ProgramState& s = program.state;
-    s.ownCall = "Q1ABC";
+    s.setup.ownCall = "Q1ABC";
     s.qsoCapacity = 5000;
     s.rateSlot = 5;
     SetTime("12", "34", "56");
@@ -38,7 +38,7 @@ class LogQsoTest : public ::testing::Test {
   void Log(const char* call, const char* received, const char* sent = "000017") {
     program.state.callEntry = call;
     program.state.exchangeEntry = received;
-    program.state.sentExchange = sent;
+    program.state.setup.sentExchange = sent;
     LogQso(program);
   }
 
@@ -69,8 +69,8 @@ TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
 
 TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
   Log("Q2XYZ", "7");
-  program.state.band = 8;
-  program.state.mode = 3;
+  program.state.setup.band = 8;
+  program.state.setup.mode = 3;
   SetTime("12", "38", "00");
   Log("Q2XYZ", "12?", "007018");
   const ProgramState& s = program.state;
@@ -87,8 +87,8 @@ TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
 }
 
 TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAndInTheTotal) {
-  program.state.runMode = RunMode::kWriteLog;
-  program.state.band = kUnknownBand;
+  program.state.setup.runMode = RunMode::kWriteLog;
+  program.state.setup.band = kUnknownBand;
   Log("Q2XYZ", "123456");
   const ProgramState& s = program.state;
   EXPECT_EQ(s.rateSlots[5], 0);
@@ -115,7 +115,7 @@ TEST_F(LogQsoTest, AQsoBeyondTheRecordsIsStillWrittenAndCounted) {
   for (int limit : {kMaxQsos, 3}) {
     SimMachine machine;
     Program p(machine);
-    p.state.ownCall = "Q1ABC";
+    p.state.setup.ownCall = "Q1ABC";
     p.state.qsoCapacity = static_cast<uint16_t>(limit == kMaxQsos ? 5000 : limit);
     p.state.qsoCount = static_cast<int16_t>(limit);
     p.state.callEntry = "Q2XYZ";
@@ -151,8 +151,8 @@ TEST_F(LogQsoTest, AFullDiskEndsTheProgramWithTheLostQsoAndKeepsTheEarlierOnes) 
 class TrainingLogQsoTest : public LogQsoTest {
  protected:
   TrainingLogQsoTest() {
-    program.state.runMode = RunMode::kTraining;
-    program.state.band = 3;
+    program.state.setup.runMode = RunMode::kTraining;
+    program.state.setup.band = 3;
     program.state.hourText = "14";
     program.state.minuteText = "05";
     program.state.qso.trainingCaller.expectedCall = "Q1ABC";
@@ -162,7 +162,7 @@ class TrainingLogQsoTest : public LogQsoTest {
   void Log(const char* call, const char* received, const char* sent = "000017") {
     program.state.callEntry = call;
     program.state.exchangeEntry = received;
-    program.state.sentExchange = sent;
+    program.state.setup.sentExchange = sent;
     LogEnteredQso(program);
   }
 };

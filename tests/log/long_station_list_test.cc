@@ -39,10 +39,10 @@ class FullIndexScenarioTest : public ::testing::Test {
  protected:
   FullIndexScenarioTest() {
     sim.SetStart({2002, 8, 2}, {14, 3, 20, 0});
-    s.ownCall = "OK1XYZ";
+    s.setup.ownCall = "OK1XYZ";
     s.qsoCapacity = 5000;
-    s.serialNumber = 41;
-    s.dupesPeriod = 5;
+    s.setup.serialNumber = 41;
+    s.setup.dupesPeriod = 5;
     BuildKeyHandlers(program);
   }
 

@@ -97,7 +97,7 @@ class LineMaker {
 };
 
 void SetUpStation(Program& program) {
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   program.state.qsoCapacity = 5000;
   program.state.logExists = true;
 }
@@ -158,8 +158,8 @@ TEST(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
     std::size_t setAside = unread.empty() ? 0 : unread.size() - 1;
     EXPECT_EQ(written + setAside, qsoLines) << "log " << log;
     EXPECT_EQ(written, static_cast<std::size_t>(program.state.qsoCount)) << "log " << log;
-    EXPECT_GE(program.state.band, 1);
-    EXPECT_LE(program.state.band, 8);
+    EXPECT_GE(program.state.setup.band, 1);
+    EXPECT_LE(program.state.setup.band, 8);
   }
 }
 

@@ -39,12 +39,12 @@ class ReadBackLogTest : public ::testing::Test {
  protected:
   ReadBackLogTest() {
     ProgramState& s = program.state;
-    s.ownCall = "Q1ABC";
+    s.setup.ownCall = "Q1ABC";
     s.contestName = "NEW CONTEST";
     s.qsoCapacity = 5000;
     s.logExists = true;
-    s.sentExchange = "005009";
-    s.serialNumber = 9;
+    s.setup.sentExchange = "005009";
+    s.setup.serialNumber = 9;
   }
   std::vector<std::string> IndexCalls() const {
     std::vector<std::string> calls;
@@ -164,15 +164,15 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
 
   EXPECT_EQ(s.lastLoggedCall.str(), "Q2III     ");
   EXPECT_EQ(s.lastSentExchange.str(), "202026");
-  EXPECT_EQ(s.passOnGroup.str(), "302");
-  EXPECT_EQ(s.serialNumber, 27);
+  EXPECT_EQ(s.setup.passOnGroup.str(), "302");
+  EXPECT_EQ(s.setup.serialNumber, 27);
   EXPECT_EQ(s.lastQsoHourText.str(), "12");
   EXPECT_EQ(s.lastQsoMinuteText.str(), "50");
   EXPECT_EQ(s.hourText.str(), "12");
   EXPECT_EQ(s.shownHour, 12);
   EXPECT_EQ(s.dateText.str(), "AUG.03");
   EXPECT_EQ(s.lastQsoDateText.str(), "AUG.03.2002");
-  EXPECT_EQ(s.band, 7);
+  EXPECT_EQ(s.setup.band, 7);
   EXPECT_EQ(sim.Row(14, 16, 80), std::string(65, ' '));
 }
 
@@ -191,7 +191,7 @@ TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIs
   for (int start = 0; start < 2; ++start) {
     SimMachine next;
     Program p(next);
-    p.state.ownCall = "Q1ABC";
+    p.state.setup.ownCall = "Q1ABC";
     p.state.logExists = true;
     p.state.qsoCapacity = 5000;
     WriteBytes(next, "Q1ABC.log", FileBytes(sim, "Q1ABC.log") + CrLf({broken}));
@@ -217,8 +217,8 @@ TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
   EXPECT_FALSE(sim.files().Exists("Q1ABC.bak"));
   EXPECT_EQ(program.state.qsoCount, 0);
-  EXPECT_EQ(program.state.sentExchange.str(), "005009");
-  EXPECT_EQ(program.state.serialNumber, 9);
+  EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
+  EXPECT_EQ(program.state.setup.serialNumber, 9);
   EXPECT_EQ(program.state.hourText.str(), "24");
   EXPECT_EQ(program.state.shownHour, 24);
 }
@@ -229,8 +229,8 @@ TEST_F(ReadBackLogTest, AHeadOnlyLogKeepsTheSetupExchange) {
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), OldHead());
   EXPECT_EQ(program.state.qsoCount, 0);
-  EXPECT_EQ(program.state.sentExchange.str(), "005009");
-  EXPECT_EQ(program.state.serialNumber, 9);
+  EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
+  EXPECT_EQ(program.state.setup.serialNumber, 9);
 }
 
 TEST_F(ReadBackLogTest, TheDupesAreJudgedWithTheNewPeriod) {
@@ -238,14 +238,14 @@ TEST_F(ReadBackLogTest, TheDupesAreJudgedWithTheNewPeriod) {
       sim, "Q1ABC.log",
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
                         "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   -"}));
-  program.state.dupesPeriod = 2;
+  program.state.setup.dupesPeriod = 2;
   ReadBackLog(program);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
             FreshHead(program) +
                 CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
                       "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   1"}));
-  EXPECT_EQ(program.state.passOnGroup.str(), "014");
-  EXPECT_EQ(program.state.serialNumber, 19);
+  EXPECT_EQ(program.state.setup.passOnGroup.str(), "014");
+  EXPECT_EQ(program.state.setup.serialNumber, 19);
 }
 
 // A long contest with a full station list: 2,000 listed calls Q30000 .. Q31999 fill the index,
@@ -348,7 +348,7 @@ TEST(ReadBackFaultTest, AFailureAtAnyStepLeavesTheWholeLogUnderItsName) {
     for (int failing = 1;; ++failing) {
       SimMachine sim;
       Program program(sim);
-      program.state.ownCall = "Q1ABC";
+      program.state.setup.ownCall = "Q1ABC";
       program.state.qsoCapacity = 5000;
       program.state.logExists = true;
       WriteBytes(sim, "Q1ABC.log", old);
@@ -396,7 +396,7 @@ TEST(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
             "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
   SimMachine sim;
   Program program(sim);
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   program.state.qsoCapacity = 5000;
   WriteBytes(sim, "Q1ABC.bak", old);
   sim.SetIdleLimit(0);
@@ -422,7 +422,7 @@ TEST(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
   SimMachine sim;
   Program program(sim);
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   program.state.qsoCapacity = 5000;
   program.state.logExists = true;
   WriteBytes(sim, "Q1ABC.bak", old);
@@ -458,19 +458,19 @@ TEST(ReadBackOddLinesTest, ExchangesWithoutDigitsAndHandWrittenLinesAreReadBack)
   for (const auto& c : kCases) {
     SimMachine sim;
     Program program(sim);
-    program.state.ownCall = "Q1ABC";
+    program.state.setup.ownCall = "Q1ABC";
     program.state.qsoCapacity = 5000;
     program.state.logExists = true;
-    program.state.sentExchange = "005009";
-    program.state.serialNumber = 9;
+    program.state.setup.sentExchange = "005009";
+    program.state.setup.serialNumber = 9;
     WriteBytes(sim, "Q1ABC.log", OldHead() + CrLf({c.line}));
     sim.PressAt(1000, keys::kEnter);
     ASSERT_NO_THROW(ReadBackLog(program)) << c.what;
     std::vector<std::string> lines;
     ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
     EXPECT_EQ(lines.back(), c.rewritten.empty() ? "<START-OF-LOG>" : c.rewritten) << c.what;
-    EXPECT_EQ(program.state.passOnGroup.str(), c.passOnGroup) << c.what;
-    EXPECT_EQ(program.state.sentExchange.str(), c.nextSent) << c.what;
+    EXPECT_EQ(program.state.setup.passOnGroup.str(), c.passOnGroup) << c.what;
+    EXPECT_EQ(program.state.setup.sentExchange.str(), c.nextSent) << c.what;
     EXPECT_EQ(sim.files().Exists("Q1ABC.unread"), c.rewritten.empty()) << c.what;
   }
 }
@@ -497,16 +497,16 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
 
   SimMachine next;
   Program readBack(next);
-  readBack.state.ownCall = s.ownCall;
+  readBack.state.setup.ownCall = s.setup.ownCall;
   readBack.state.qsoCapacity = 5000;
   readBack.state.logExists = true;
   WriteBytes(next, LogFileName(readBack), logged);
   ReadBackLog(readBack);
   EXPECT_EQ(FileBytes(next, LogFileName(readBack)), logged);
-  EXPECT_EQ(readBack.state.passOnGroup.str(), s.passOnGroup.str());
-  EXPECT_EQ(readBack.state.serialNumber, s.serialNumber);
-  EXPECT_EQ(readBack.state.sentExchange.str(), s.sentExchange.str());
-  EXPECT_EQ(readBack.state.sentExchange.str(), "3?5046");
+  EXPECT_EQ(readBack.state.setup.passOnGroup.str(), s.setup.passOnGroup.str());
+  EXPECT_EQ(readBack.state.setup.serialNumber, s.setup.serialNumber);
+  EXPECT_EQ(readBack.state.setup.sentExchange.str(), s.setup.sentExchange.str());
+  EXPECT_EQ(readBack.state.setup.sentExchange.str(), "3?5046");
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(readBack.state.qsoRecords[static_cast<std::size_t>(i)].str(),
               s.qsoRecords[static_cast<std::size_t>(i)].str());
@@ -524,16 +524,16 @@ TEST(ReadBackBandTest, TheLastLinesBandBecomesCurrentOnlyWhenItIsReal) {
   for (const auto& c : kCases) {
     SimMachine sim;
     Program program(sim);
-    program.state.ownCall = "Q1ABC";
+    program.state.setup.ownCall = "Q1ABC";
     program.state.qsoCapacity = 5000;
     program.state.logExists = true;
-    program.state.band = c.setupBand;
+    program.state.setup.band = c.setupBand;
     WriteBytes(sim, "Q1ABC.log",
                OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
                                  "AUG.02.2002  " + std::string(c.lastBand) +
                                      "  CW  12:35:56  Q2BBB      012 018   059 013   1"}));
     ReadBackLog(program);
-    EXPECT_EQ(program.state.band, c.current) << c.lastBand;
+    EXPECT_EQ(program.state.setup.band, c.current) << c.lastBand;
   }
 }
 

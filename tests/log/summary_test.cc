@@ -71,7 +71,7 @@ TEST(SummaryHeadTest, ListsTheStationAndSkipsEmptyAddressLines) {
   SimMachine sim;
   Program program(sim);
   ProgramState& s = program.state;
-  s.ownCall = "Q1ABC/P";
+  s.setup.ownCall = "Q1ABC/P";
   s.operatorName = "Ann";
   s.team = "Club";
   s.addressLines = {"Street 1", "", "Town"};
@@ -88,7 +88,7 @@ TEST(SummaryHeadTest, ListsTheStationAndSkipsEmptyAddressLines) {
 TEST(SummaryHeadTest, AFailureEndsTheProgram) {
   SimMachine sim;
   Program program(sim);
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.sum", ENOSPC);
   EXPECT_THROW(WriteSummaryHead(program), ProgramExit);
 }

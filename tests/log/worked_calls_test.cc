@@ -73,7 +73,7 @@ TEST_F(WorkedCallsTest, ACallCountsAgainOnceThePeriodHasPassedAndADupeRestartsIt
   for (const auto& c : kCases) {
     SimMachine machine;
     Program p(machine);
-    p.state.dupesPeriod = c.period;
+    p.state.setup.dupesPeriod = c.period;
     for (std::size_t i = 0; i < c.minutes.size(); ++i) {
       p.state.nowMinuteOfDay = c.minutes[i];
       EXPECT_EQ(StampWorkedCall(p, PadCall("Q1ABC")), c.counts[i])
@@ -85,7 +85,7 @@ TEST_F(WorkedCallsTest, ACallCountsAgainOnceThePeriodHasPassedAndADupeRestartsIt
 
 TEST_F(WorkedCallsTest, AListedCallNeverWorkedCountsWhateverThePeriodAndTheTime) {
   EXPECT_EQ(MinutesSince(0, kNeverWorked), UINT16_MAX);
-  program.state.dupesPeriod = 999;  // the largest the setup dialog takes
+  program.state.setup.dupesPeriod = 999;  // the largest the setup dialog takes
   ASSERT_TRUE(InsertIndexEntry(program.state.workedCalls, PadCall("Q1LST"), kNeverWorked));
   EXPECT_TRUE(Stamp("Q1LST", 0));
   EXPECT_EQ(TimeOf("Q1LST"), 0);
@@ -183,7 +183,7 @@ TEST(FullIndexPlaceTest, ANewCallTakesThePlaceOfTheNearestListedCall) {
 }
 
 TEST_F(FullIndexTest, NewCallsAreJudgedAsInAnIndexWithRoom) {
-  program.state.dupesPeriod = 5;
+  program.state.setup.dupesPeriod = 5;
   EXPECT_TRUE(Stamp("Q2NEW", 100));
   EXPECT_FALSE(Stamp("Q2NEW", 102)) << "within the period";
   EXPECT_TRUE(Stamp("Q2NEW", 107));
@@ -198,7 +198,7 @@ TEST_F(FullIndexTest, NewCallsAreJudgedAsInAnIndexWithRoom) {
 
 TEST_F(WorkedCallsTest, AnIndexOfWorkedCallsOnlyLeavesANewCallOutButCountsIt) {
   WorkedCallIndex& index = program.state.workedCalls;
-  program.state.dupesPeriod = 5;
+  program.state.setup.dupesPeriod = 5;
   for (int i = 0; i < kMaxIndexEntries; ++i) {
     ASSERT_TRUE(InsertIndexEntry(index, PadCall("Q" + std::to_string(10000 + i)), 100));
   }

@@ -22,7 +22,7 @@ TEST_F(DispatchKeyTest, IdleWaitKeepsTheClockRunningIn40MsSteps) {
 }
 
 TEST_F(DispatchKeyTest, WriteLogReadsNoClockAndRunsNoDeferredCommand) {
-  s.runMode = RunMode::kWriteLog;
+  s.setup.runMode = RunMode::kWriteLog;
   s.pendingCommand = 11;
   SetEntry("DL1ABC", "123");
   sim.PressAt(5000, keys::kF1);
@@ -163,7 +163,7 @@ TEST_F(DispatchKeyTest, FunctionKeysSetThePhaseAndCqState) {
 }
 
 TEST_F(DispatchKeyTest, F1DropsTheTrainingCallerAndSlowingKeysStopAt22) {
-  s.runMode = RunMode::kTraining;
+  s.setup.runMode = RunMode::kTraining;
   s.qso.trainingCaller.callerCall = "K1ABC";
   s.qso.trainingCaller.speedStep = 20;
   sim.Press(keys::kF6);
@@ -212,7 +212,7 @@ TEST_F(DispatchKeyTest, TrainingSpeedKeysActOnlyInTrainingWithin10To22) {
                         {RunMode::kTraining, 14, keys::kCtrlF10, 13},
                         {RunMode::kTraining, 10, keys::kCtrlF10, 10}};
   for (const Case& c : cases) {
-    s.runMode = c.runMode;
+    s.setup.runMode = c.runMode;
     s.trainingSpeedIndex = static_cast<uint8_t>(c.before);
     sim.Press(c.key);
     DispatchKey(program);
@@ -253,24 +253,24 @@ TEST_F(DispatchKeyTest, BandAndModeKeysEndTheIterationKeepingTheEntry) {
       {keys::kAltB, 8, 1}, {keys::kAltF2, 8, 1},  {keys::kAltV, 6, 1},  {keys::kAltF1, 6, 1},
       {keys::kAltM, 7, 2}, {keys::kCtrlF2, 7, 2}, {keys::kCtrlF1, 7, 3}};
   for (auto [key, band, mode] : cases) {
-    s.band = 7;
+    s.setup.band = 7;
     SetMode(program, 1);
     s.loopRequest = kKeepReading;
     sim.Press(key);
     DispatchKey(program);
-    EXPECT_EQ(s.band, band);
-    EXPECT_EQ(s.mode, mode);
+    EXPECT_EQ(s.setup.band, band);
+    EXPECT_EQ(s.setup.mode, mode);
     EXPECT_EQ(s.loopRequest, kEndIteration);
   }
 }
 
 TEST_F(DispatchKeyTest, SerialKeys) {
-  s.serialNumber = 5;
+  s.setup.serialNumber = 5;
   sim.Press(keys::kAltJ);
   sim.Press(keys::kCtrlPgUp);
   sim.Press(keys::kCtrlPgDn);
   DispatchAll();
-  EXPECT_EQ(s.serialNumber, 6);
+  EXPECT_EQ(s.setup.serialNumber, 6);
   EXPECT_EQ(sim.Row(21, 31, 36), "000006");
 }
 
@@ -290,7 +290,7 @@ class IterationTest : public MainScreenTest {
  protected:
   IterationTest() {
     s.loopRequest = kLogQso;
-    s.serialNumber = 4;
+    s.setup.serialNumber = 4;
   }
 };
 
@@ -304,7 +304,7 @@ TEST_F(IterationTest, AltEWithNoQsosEndsTheIterationWithoutTheEditor) {
   sim.SetIdleLimit(0);
   EXPECT_THROW(RunMainIteration(program), SimScriptEnded);
   EXPECT_EQ(s.callEntry.str(), "DL1ABC");
-  EXPECT_EQ(s.serialNumber, 5);
+  EXPECT_EQ(s.setup.serialNumber, 5);
 }
 
 TEST_F(IterationTest, CtrlWClearsWithoutLoggingOrStepping) {
@@ -312,12 +312,12 @@ TEST_F(IterationTest, CtrlWClearsWithoutLoggingOrStepping) {
   sim.Press(keys::kCtrlW);
   RunMainIteration(program);
   EXPECT_EQ(s.loopRequest, kClearEntry);
-  EXPECT_EQ(s.serialNumber, 5);
+  EXPECT_EQ(s.setup.serialNumber, 5);
   sim.SetIdleLimit(0);
   EXPECT_THROW(RunMainIteration(program), SimScriptEnded);
   EXPECT_TRUE(s.callEntry.empty());
   EXPECT_TRUE(s.exchangeEntry.empty());
-  EXPECT_EQ(s.serialNumber, 5);
+  EXPECT_EQ(s.setup.serialNumber, 5);
   EXPECT_EQ(sim.Row(21, 20, 45), std::string(11, ' ') + "000005" + std::string(9, ' '));
 }
 

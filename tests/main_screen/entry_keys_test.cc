@@ -85,7 +85,7 @@ TEST_F(EntryLineTest, QueueKeysLeaveTheirCommandAndALaterOneReplacesIt) {
 TEST_F(EntryLineTest, CtrlSTogglesTheSidetoneOnlyInCw) {
   RunKeyHandler(program, 19);
   EXPECT_FALSE(s.sidetoneOn);
-  s.mode = 2;
+  s.setup.mode = 2;
   RunKeyHandler(program, 19);
   EXPECT_FALSE(s.sidetoneOn);
 }
@@ -194,7 +194,7 @@ TEST_F(EntryLineTest, InsOnADupeSendsTheWorkedBeforeTextWithoutCountingIt) {
   EXPECT_EQ(s.qso.messagesSent, 0);
   // Outside CW nothing is sent and nothing counted, but the move still happens.
   SetEntry("K1XYZ", "");
-  s.mode = 2;
+  s.setup.mode = 2;
   s.qsoPhase = 0;
   ShowPartialMatches(program);
   CompleteAndSendExchange(program);

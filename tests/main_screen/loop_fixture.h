@@ -25,15 +25,15 @@ class MainLoopTest : public ::testing::Test {
  protected:
   // Call after setting what the station's setup differs in (run mode, index, clock).
   void StartMainLoop() {
-    s.ownCall = "OK1XYZ";
+    s.setup.ownCall = "OK1XYZ";
     s.qsoCapacity = 5000;
-    s.serialNumber = 41;
+    s.setup.serialNumber = 41;
     BuildKeyHandlers(program);
     WriteLogHead(program);
     DrawMainScreen(program);
     SetMode(program, 0);
     ReadDate(program);
-    if (s.runMode == RunMode::kWriteLog) s.secondText = "00";
+    if (s.setup.runMode == RunMode::kWriteLog) s.secondText = "00";
     s.loopRequest = kLogQso;
   }
 

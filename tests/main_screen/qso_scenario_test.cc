@@ -41,8 +41,8 @@ TEST_F(QsoScenarioTest, TypedCallInsExchangeAndCtrlEnterLogTheQso) {
   EXPECT_EQ(bytes.substr(bytes.size() - line.size()), line);
   EXPECT_EQ(sim.Row(20, 4, 51), "144 CW 14:03:20 DL1ABC     000042  001002   1   ");
   EXPECT_EQ(sim.Foreground(4, 20), kWhite);  // within the dupe period
-  EXPECT_EQ(s.serialNumber, 43);
-  EXPECT_EQ(s.sentExchange.str(), "002043");
+  EXPECT_EQ(s.setup.serialNumber, 43);
+  EXPECT_EQ(s.setup.sentExchange.str(), "002043");
   EXPECT_EQ(sim.Row(21, 20, 45), std::string(11, ' ') + "002043" + std::string(9, ' '));
   EXPECT_EQ(s.qsoCount, 1);
   EXPECT_EQ(s.totalPoints, 1);
@@ -69,7 +69,7 @@ TEST_F(QsoScenarioTest, EnterInMiraAndPlusLogAndARepeatedCallIsADupe) {
   EXPECT_EQ(lines.back(), "AUG.02.2002  144  CW  14:04:20  DL1ABC     005 043   123 456   1");
   EXPECT_EQ(sim.Row(19, 4, 51), "144 CW 14:03:20 OK2AB      000042  000005   1   ");
   EXPECT_EQ(sim.Row(20, 4, 51), "144 CW 14:04:20 DL1ABC     005043  123456   1   ");
-  EXPECT_EQ(s.sentExchange.str(), "456044");
+  EXPECT_EQ(s.setup.sentExchange.str(), "456044");
   EXPECT_EQ(s.qsoPhase, 1);  // '+' left phase 8, so the next QSO starts as after a CQ
 
   EXPECT_TRUE(s.isDupe);

@@ -23,7 +23,7 @@ namespace {
 class ConfirmQuitTest : public ::testing::Test {
  protected:
   ConfirmQuitTest() {
-    program.state.ownCall = "Q1ABC";
+    program.state.setup.ownCall = "Q1ABC";
     CountSampleQsos(program.state);
     sim.files().RewriteFile("Q1ABC.log", {"<START-OF-LOG>"});
     sim.files().RewriteFile("Q1ABC.sum", {"Contest  : X"});
@@ -71,7 +71,7 @@ TEST_F(ConfirmQuitTest, TheQuestionStandsOnRowTwentyTwo) {
 }
 
 TEST_F(ConfirmQuitTest, YesWritesTheStationFileTheLogAndTheSummaryAndEnds) {
-  program.state.timingFactor = 150;
+  program.state.setup.timingFactor = 150;
   ProgramExit exit = Quit();
   EXPECT_EQ(exit.code, 0);
   EXPECT_EQ(sim.nowMs(), 600);  // 400 ms scaled by the timing factor

@@ -14,9 +14,9 @@ namespace {
 using StatusDisplayTest = MainScreenTest;
 
 TEST_F(StatusDisplayTest, MainScreenLayout) {
-  s.ownCall = "OK1XYZ";
-  s.runMode = RunMode::kTraining;
-  s.band = 4;
+  s.setup.ownCall = "OK1XYZ";
+  s.setup.runMode = RunMode::kTraining;
+  s.setup.band = 4;
   DrawMainScreen(program);
   EXPECT_EQ(sim.Row(1, 8, 41), "RF VHF CHAMPIONSHIP  (CW training)");
   EXPECT_EQ(sim.Row(1, 68, 79), "Alt+H = HELP");
@@ -37,13 +37,13 @@ TEST_F(StatusDisplayTest, LongContestNamesAreCutBeforeTheHelpLabel) {
   const std::pair<RunMode, std::string> modes[] = {{RunMode::kOperating, ""},
                                                    {RunMode::kWriteLog, "  (WriteLog mode)"},
                                                    {RunMode::kTraining, "  (CW training)"}};
-  s.ownCall = "OK1XYZ";
+  s.setup.ownCall = "OK1XYZ";
   for (const auto& [runMode, suffix] : modes) {
     for (std::size_t length : {55u, 56u, 60u}) {
       std::string name = std::string(length - 1, 'N') + "Z";
       SCOPED_TRACE(suffix + " with a name of " + std::to_string(length));
       s.contestName = name;
-      s.runMode = runMode;
+      s.setup.runMode = runMode;
       DrawMainScreen(program);
       std::string title = (name + suffix).substr(0, 60);
       title.resize(60, ' ');
@@ -119,7 +119,7 @@ TEST_F(StatusDisplayTest, LogWindowPushesFewQsosToTheBottomAndHighlightsRecentOn
   EXPECT_EQ(sim.Row(20, 4, 51), "432 FM 11:58:00 OK2XY      002002  003004   -   ");
   EXPECT_EQ(sim.Foreground(4, 19), kBlack);
   EXPECT_EQ(sim.Foreground(4, 20), kWhite);
-  s.runMode = RunMode::kWriteLog;
+  s.setup.runMode = RunMode::kWriteLog;
   ShowRecentQsos(program);
   EXPECT_EQ(sim.Foreground(4, 20), kBlack);
 }
@@ -260,26 +260,26 @@ TEST_F(StatusDisplayTest, StepSerialStaysWithin1To999AndComposesTheExchange) {
                         {6, +1, 7, "123007"},
                         {46, -1, 45, "123045"},
                         {100, 0, 100, "123100"}};
-  s.passOnGroup = "123";
+  s.setup.passOnGroup = "123";
   for (const Case& c : cases) {
-    s.serialNumber = static_cast<uint16_t>(c.serial);
+    s.setup.serialNumber = static_cast<uint16_t>(c.serial);
     StepSerial(program, c.step, true);
-    EXPECT_EQ(s.serialNumber, c.want);
-    EXPECT_EQ(s.sentExchange.str(), c.exchange);
+    EXPECT_EQ(s.setup.serialNumber, c.want);
+    EXPECT_EQ(s.setup.sentExchange.str(), c.exchange);
     EXPECT_EQ(sim.Row(21, 31, 36), c.exchange);
   }
 }
 
 TEST_F(StatusDisplayTest, StepBandWraps) {
-  s.band = 1;
+  s.setup.band = 1;
   StepBand(program, 1);
-  EXPECT_EQ(s.band, 8);
+  EXPECT_EQ(s.setup.band, 8);
   EXPECT_EQ(sim.Row(21, 4, 6), "432");
   StepBand(program, 2);
-  EXPECT_EQ(s.band, 1);
+  EXPECT_EQ(s.setup.band, 1);
   EXPECT_EQ(sim.Row(21, 4, 6), "1.8");
   StepBand(program, 0);
-  EXPECT_EQ(s.band, 1);
+  EXPECT_EQ(s.setup.band, 1);
 }
 
 // Whatever value the band holds (none but 1..8 should ever come), a step lands on a real band, so
@@ -292,9 +292,9 @@ TEST_F(StatusDisplayTest, StepBandLandsOnARealBandFromAnyValue) {
   } kCases[] = {{9, 2, 1},   {9, 1, 8}, {0, 2, 1}, {-5, 1, 8}, {100, 2, 1},
                 {127, 0, 1}, {8, 2, 1}, {7, 2, 8}, {2, 1, 1},  {4, 0, 4}};
   for (const auto& c : kCases) {
-    s.band = c.band;
+    s.setup.band = c.band;
     StepBand(program, c.direction);
-    EXPECT_EQ(s.band, c.after) << int{c.band} << " stepped " << c.direction;
+    EXPECT_EQ(s.setup.band, c.after) << int{c.band} << " stepped " << c.direction;
   }
 }
 

@@ -31,7 +31,7 @@ std::vector<PcKey> operator+(std::vector<PcKey> a, const std::vector<PcKey>& b) 
 
 class TimeEntryTest : public MainScreenTest {
  protected:
-  TimeEntryTest() { s.runMode = RunMode::kWriteLog; }
+  TimeEntryTest() { s.setup.runMode = RunMode::kWriteLog; }
 
   // Runs the time entry over `script`. True when it returned, false when it still waited for a
   // key once the script was used up.
@@ -189,8 +189,8 @@ TEST_P(KeysThatLeave, EndTheEntryAndKeepTheTimeTypedLast) {
   s.lastQsoMinuteText = "58";
   EXPECT_TRUE(RunEntry(std::vector<PcKey>{kLeft, kEsc} + Typed("1") + std::vector<PcKey>{c.key}));
   EXPECT_EQ(s.loopRequest, kEndIteration);
-  EXPECT_EQ(s.band, c.band);
-  EXPECT_EQ(s.mode, c.mode);
+  EXPECT_EQ(s.setup.band, c.band);
+  EXPECT_EQ(s.setup.mode, c.mode);
   EXPECT_EQ(s.editLogRequested, c.editLog);
   EXPECT_EQ(s.lastQsoHourText.str(), "14");
   EXPECT_EQ(s.lastQsoMinuteText.str(), "58");
@@ -319,7 +319,7 @@ TEST_F(TimeEntryTest, OnlyTheHour23TurningTo00ChangesTheDate) {
 class WriteLogTest : public MainLoopTest {
  protected:
   WriteLogTest() {
-    s.runMode = RunMode::kWriteLog;
+    s.setup.runMode = RunMode::kWriteLog;
     StartMainLoop();
   }
 

@@ -36,11 +36,11 @@ TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {
   const FieldCase& c = GetParam();
   SimMachine sim;
   Program program(sim);
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   program.state.operatorName = "Anna";
   program.state.team = "Club";
   program.state.addressLines[0] = "Street 1";
-  program.state.settingsFound = static_cast<uint8_t>(c.settingsFound);
+  program.state.setup.settingsFound = static_cast<uint8_t>(c.settingsFound);
   c.setUp(program.state);
   for (keys::PcKey key : c.keys) sim.Press(key);
   SetupDialogState dialog;
@@ -137,7 +137,7 @@ TEST_F(FieldTest, DupesPeriodTakesThreeDigitsAndShowsMinutes) {
   Run(EditDupesPeriod,
       "\x1b"
       "1204\r");
-  EXPECT_EQ(program.state.dupesPeriod, 120);
+  EXPECT_EQ(program.state.setup.dupesPeriod, 120);
   EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  120 min ");
 }
 
@@ -145,30 +145,30 @@ TEST_F(FieldTest, DupesPeriodStaysShownAsTyped) {
   Run(EditDupesPeriod,
       "\x1b"
       "005\r");
-  EXPECT_EQ(program.state.dupesPeriod, 5);
+  EXPECT_EQ(program.state.setup.dupesPeriod, 5);
   EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  005 min ");
 }
 
 TEST_F(FieldTest, OwnCallIsUpperCaseAndRefusesOtherCharacters) {
   Run(EditOwnCall, "q1- a b c/p\r");
-  EXPECT_EQ(program.state.ownCall.str(), "Q1ABC/P");
+  EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC/P");
   EXPECT_EQ(sim.Row(9, 17, 40), "Own CallSign :  Q1ABC/P ");
 }
 
 TEST_F(FieldTest, OwnCallInsertingIntoAFullCallDropsItsLast) {
-  program.state.ownCall = "Q1ABCDEFGH";
+  program.state.setup.ownCall = "Q1ABCDEFGH";
   sim.Press(keys::kHome);
   Run(EditOwnCall, "X\r");
-  EXPECT_EQ(program.state.ownCall.str(), "XQ1ABCDEFG");
+  EXPECT_EQ(program.state.setup.ownCall.str(), "XQ1ABCDEFG");
 }
 
 TEST_F(FieldTest, EditingKeysMoveAndDelete) {
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   for (keys::PcKey key : {keys::kHome, keys::kRight, keys::kDel, keys::kEnd, keys::kBackspace,
                           keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft})
     sim.Press(key);
   Run(EditOwnCall, "Z\r");
-  EXPECT_EQ(program.state.ownCall.str(), "ZQAB");
+  EXPECT_EQ(program.state.setup.ownCall.str(), "ZQAB");
 }
 
 struct SentNumberCase {
@@ -197,18 +197,18 @@ TEST_F(FieldTest, SentNumberTypingAndCompletion) {
        "123000", 1},  // a serial of 0 counts as 1
   };
   for (const SentNumberCase& c : cases) {
-    program.state.sentExchange = "000001";
+    program.state.setup.sentExchange = "000001";
     Run(EditSentNumber, c.typed);
-    EXPECT_EQ(program.state.sentExchange.str(), c.exchange) << c.typed;
-    EXPECT_EQ(program.state.serialNumber, c.serial) << c.typed;
+    EXPECT_EQ(program.state.setup.sentExchange.str(), c.exchange) << c.typed;
+    EXPECT_EQ(program.state.setup.serialNumber, c.serial) << c.typed;
   }
   EXPECT_EQ(sim.Row(10, 18, 40), "Sent number :  123000  ");
 }
 
 TEST_F(FieldTest, SentNumberIsCutAtABlank) {
-  program.state.sentExchange = "12 34";
+  program.state.setup.sentExchange = "12 34";
   Run(EditSentNumber, "\r");
-  EXPECT_EQ(program.state.sentExchange.str(), "001002");
+  EXPECT_EQ(program.state.setup.sentExchange.str(), "001002");
 }
 
 TEST_F(FieldTest, AddressMovesBetweenLinesAndLeavesOnAnEmptyLine) {
@@ -245,10 +245,10 @@ TEST_F(FieldTest, RunModeKeys) {
       {{keys::kPgDn, keys::kCtrlHome}, RunMode::kOperating},
   };
   for (const auto& c : cases) {
-    program.state.runMode = RunMode::kOperating;
+    program.state.setup.runMode = RunMode::kOperating;
     for (keys::PcKey key : c.keys) sim.Press(key);
     Run(ChooseRunMode, "\t");
-    EXPECT_EQ(program.state.runMode, c.mode);
+    EXPECT_EQ(program.state.setup.runMode, c.mode);
   }
   EXPECT_EQ(sim.Row(11, 13, 42), "Logging style \x18\x19 :  OPERATING ");
   EXPECT_EQ(sim.Row(12, 32, 42), std::string(11, ' '));
@@ -257,13 +257,13 @@ TEST_F(FieldTest, RunModeKeys) {
 TEST_F(FieldTest, KeyingPortWrapsAndCollapsesToTheChoice) {
   sim.Press(keys::kUp);
   Run(EditKeyingPort, "\r");
-  EXPECT_EQ(program.state.keyingPort, kPortNone);
+  EXPECT_EQ(program.state.setup.keyingPort, kPortNone);
   EXPECT_TRUE(dialog.portFieldLeft);
   EXPECT_EQ(sim.Row(12, 19, 37), "CW port \x18\x19 :  NONE ");
   EXPECT_EQ(sim.Row(13, 32, 37), std::string(6, ' '));
   sim.Press(keys::kDown);
   Run(EditKeyingPort, "\r");
-  EXPECT_EQ(program.state.keyingPort, kPortCom1);
+  EXPECT_EQ(program.state.setup.keyingPort, kPortCom1);
 }
 
 TEST_F(FieldTest, CtrlSInThePortFieldSwitchesTheSidetoneAndItsLegend) {
@@ -328,13 +328,13 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
   const ProgramState& s = program.state;
-  EXPECT_EQ(s.dupesPeriod, 30);
-  EXPECT_EQ(s.timingFactor, 120);
+  EXPECT_EQ(s.setup.dupesPeriod, 30);
+  EXPECT_EQ(s.setup.timingFactor, 120);
   EXPECT_EQ(s.contestName.str(), "OLD TEST");
   EXPECT_EQ(s.operatorName.str(), "Anna");
   EXPECT_EQ(s.qsoCount, 1);
   // One below the serial after the last QSO read back.
-  EXPECT_EQ(s.serialNumber, 17);
+  EXPECT_EQ(s.setup.serialNumber, 17);
   EXPECT_NE(s.keyingPortAddress, 0) << "the keying port was prepared";
   EXPECT_EQ(Lines("Q1ABC.sum")[0], "Contest  : OLD TEST");
   EXPECT_EQ(Lines("Q1ABC.log")[0], "<START-OF-HEAD>");
@@ -367,10 +367,10 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutQsosSendsTheStationFilesSerial) {
     SetUpRun(run);
     ASSERT_TRUE(machine.ScriptEmpty());
     EXPECT_EQ(run.state.qsoCount, 0);
-    EXPECT_EQ(run.state.sentExchange.str(), c.exchange);
+    EXPECT_EQ(run.state.setup.sentExchange.str(), c.exchange);
     // The first iteration raises the serial that the dialog left one below.
     BeginIteration(run, kLogQso);
-    EXPECT_EQ(run.state.sentExchange.str(), c.firstSent);
+    EXPECT_EQ(run.state.setup.sentExchange.str(), c.firstSent);
   }
 }
 
@@ -384,7 +384,7 @@ TEST_F(SetupDialogTest, PreviousSetupFromTheEMailFieldKeepsTheStationFilesSerial
   sim.Press(keys::kCtrlEnter);  // e-mail: previous setup
   SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  EXPECT_EQ(program.state.serialNumber, 16);
+  EXPECT_EQ(program.state.setup.serialNumber, 16);
 }
 
 TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
@@ -397,7 +397,7 @@ TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
     run.state.qsoCapacity = 5000;
     sim.Press(keys::kCtrlEnter);
     SetUpRun(run);
-    EXPECT_EQ(run.state.ownCall.str(), "Q1ABC") << station;
+    EXPECT_EQ(run.state.setup.ownCall.str(), "Q1ABC") << station;
     EXPECT_TRUE(sim.files().Exists("Q1ABC.sum")) << station;
     EXPECT_FALSE(sim.files().Exists(".sum")) << station;
   }
@@ -433,10 +433,10 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
   SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
   const ProgramState& s = program.state;
-  EXPECT_EQ(s.runMode, RunMode::kTraining);
-  EXPECT_EQ(s.keyingPort, 2);
-  EXPECT_EQ(s.sentExchange.str(), "000042");
-  EXPECT_EQ(s.serialNumber, 41);
+  EXPECT_EQ(s.setup.runMode, RunMode::kTraining);
+  EXPECT_EQ(s.setup.keyingPort, 2);
+  EXPECT_EQ(s.setup.sentExchange.str(), "000042");
+  EXPECT_EQ(s.setup.serialNumber, 41);
   EXPECT_EQ(Lines("Q1ABC.sum")[2], "Name     : Anna");
   EXPECT_EQ(Lines("Q1ABC.log")[3], "Name     : Anna");
   EXPECT_TRUE(sim.files().Exists("Q1ABC.ubn")) << "the mistakes list of the training";
@@ -470,13 +470,13 @@ TEST_P(StationDataRoundTrip, TheHeadCheckReadsBackWhatTheDialogTook) {
   SetUpRun(program);
   ASSERT_TRUE(sim.ScriptEmpty());
   const ProgramState& typed = program.state;
-  ASSERT_EQ(typed.ownCall.str(), d.ownCall);
+  ASSERT_EQ(typed.setup.ownCall.str(), d.ownCall);
 
   Program next(sim);
-  next.state.ownCall = typed.ownCall;
+  next.state.setup.ownCall = typed.setup.ownCall;
   CheckLogHead(next);
   const ProgramState& s = next.state;
-  EXPECT_EQ(s.ownCall, typed.ownCall);
+  EXPECT_EQ(s.setup.ownCall, typed.setup.ownCall);
   EXPECT_EQ(s.operatorName.str(), d.operatorName);
   EXPECT_EQ(s.team.str(), d.team);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s.addressLines[i].str(), d.addressLines[i]);
@@ -520,7 +520,7 @@ TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
   sim.Type("\rN");
   EXPECT_THROW(SetUpRun(again), SimScriptEnded);
   EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  9    min");
-  EXPECT_EQ(again.state.runMode, RunMode::kWriteLog);
+  EXPECT_EQ(again.state.setup.runMode, RunMode::kWriteLog);
 }
 
 TEST_F(SetupDialogTest, TheHintStandsBesideTheFieldsWhenTheStationFileIsComplete) {

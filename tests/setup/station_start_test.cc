@@ -166,8 +166,8 @@ TEST_F(StationStartTest, AByteOrderMarkAndCrLineEndsAreReadAsTheLoggerWritesThem
   std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << log;
   sim.Press(keys::kCtrlEnter);
   SetUpRun(program);
-  EXPECT_EQ(program.state.ownCall.str(), "Q1ABC");
-  EXPECT_EQ(program.state.settingsFound, 6);
+  EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC");
+  EXPECT_EQ(program.state.setup.settingsFound, 6);
   EXPECT_EQ(program.state.operatorName.str(), "Anna");
   EXPECT_EQ(program.state.qsoCount, 2);
   EXPECT_EQ(Entries(sim), (std::set<std::string>{".Q1ABC.lock", "Q1ABC.INI", "Q1ABC.bak",

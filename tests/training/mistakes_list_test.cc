@@ -12,7 +12,7 @@ namespace {
 TEST(OpenMistakesListTest, CreatesTheHeadOnceAndLeavesAnExistingListAlone) {
   SimMachine sim;
   Program program(sim);
-  program.state.ownCall = "Q1ABC/P";
+  program.state.setup.ownCall = "Q1ABC/P";
   OpenMistakesList(program);
   const std::string head = CrLf({"Contest: RF VHF CHAMPIONSHIP", "         Q1ABC/P mistakes list",
                                  "", "BAND MODE UT STATION SENT RCVD  Mistakes:", ""});
