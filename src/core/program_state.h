@@ -136,14 +136,18 @@ struct StationSetup {
   uint8_t settingsFound = 0;
 };
 
-struct ProgramState {
-  StationSetup setup;
-
-  // ---- Contest and station data ----
+// The contest and the station as the heads of the log and the summary name them: the setup
+// dialog edits them and a log head read back supplies them.
+struct StationData {
   ShortString<60> contestName = "RF VHF CHAMPIONSHIP";
   ShortString<60> operatorName, team, email;
   std::array<ShortString<60>, 3> addressLines;
   ShortString<60> equipment, antennae, comments;
+};
+
+struct ProgramState {
+  StationSetup setup;
+  StationData station;
 
   // ---- Keyer settings ----
   uint16_t pttDelayMs = 40;

@@ -51,28 +51,28 @@ void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) 
     return (line.starts_with(word) || (!upper.empty() && line.starts_with(upper))) &&
            value.size() >= minimum;
   };
-  if (found("Contest", "CONTEST", 3)) s.contestName = value;
+  if (found("Contest", "CONTEST", 3)) s.station.contestName = value;
   if (found("Station", "STATION", 3)) {
     s.setup.ownCall = value;
     ++s.headFieldsFound;
   }
   if (found("Name", "NAME", 2)) {
-    s.operatorName = value;
+    s.station.operatorName = value;
     ++s.headFieldsFound;
   }
   if (found("Team", "TEAM", 2)) {
-    s.team = value;
+    s.station.team = value;
     ++s.headFieldsFound;
   }
-  if (found("E-mail", "E-MAIL", 1)) s.email = value;
+  if (found("E-mail", "E-MAIL", 1)) s.station.email = value;
   if (found("Address", "ADDRESS", 1) && addressesRead < 3) {
-    s.addressLines[static_cast<std::size_t>(addressesRead)] = value;
+    s.station.addressLines[static_cast<std::size_t>(addressesRead)] = value;
     if (addressesRead == 0) ++s.headFieldsFound;
     ++addressesRead;
   }
-  if (found("Equipment", "", 6)) s.equipment = value;
-  if (found("Antennae", "", 6)) s.antennae = value;
-  if (found("Comments", "", 3)) s.comments = value;
+  if (found("Equipment", "", 6)) s.station.equipment = value;
+  if (found("Antennae", "", 6)) s.station.antennae = value;
+  if (found("Comments", "", 3)) s.station.comments = value;
 }
 
 }  // namespace
@@ -119,15 +119,15 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
 
 std::vector<std::string> StationIdentityLines(const ProgramState& s) {
   std::vector<std::string> lines = {
-      "Contest  : " + s.contestName.str(),
+      "Contest  : " + s.station.contestName.str(),
       "Station  : " + s.setup.ownCall.str(),
-      "Name     : " + s.operatorName.str(),
-      "Team     : " + s.team.str(),
+      "Name     : " + s.station.operatorName.str(),
+      "Team     : " + s.station.team.str(),
   };
-  for (const ShortString<60>& address : s.addressLines) {
+  for (const ShortString<60>& address : s.station.addressLines) {
     if (!address.empty()) lines.push_back("Address  : " + address.str());
   }
-  lines.push_back("E-mail   : " + s.email.str());
+  lines.push_back("E-mail   : " + s.station.email.str());
   return lines;
 }
 

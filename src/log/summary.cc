@@ -81,9 +81,9 @@ void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
 
 std::vector<std::string> SummaryHeadLines(const ProgramState& s) {
   std::vector<std::string> lines = StationIdentityLines(s);
-  lines.push_back("Equipment: " + s.equipment.str());
-  lines.push_back("Antennae : " + s.antennae.str());
-  lines.push_back("Comments : " + s.comments.str());
+  lines.push_back("Equipment: " + s.station.equipment.str());
+  lines.push_back("Antennae : " + s.station.antennae.str());
+  lines.push_back("Comments : " + s.station.comments.str());
   return lines;
 }
 

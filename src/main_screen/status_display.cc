@@ -145,7 +145,7 @@ void DrawMainScreen(Program& program) {
   Machine& machine = program.machine;
   Console& console = program.console();
   TextWindow(machine, 1, 1, 80, 1, kBlue, kWhite);
-  std::string title = s.contestName.str();
+  std::string title = s.station.contestName.str();
   if (s.setup.runMode == RunMode::kWriteLog) title += "  (WriteLog mode)";
   if (s.setup.runMode == RunMode::kTraining) title += "  (CW training)";
   // A long name is cut before the help label: the title must not run into it, nor reach the end

@@ -313,21 +313,21 @@ void EditOwnCall(Program& program, SetupDialogState& dialog) {
 }
 
 void EditOperatorName(Program& program, SetupDialogState& dialog) {
-  Leave leave =
-      EditStationText(program, 10, "Name   :", AcceptsText, AtLeastTwo, program.state.operatorName);
+  Leave leave = EditStationText(program, 10, "Name   :", AcceptsText, AtLeastTwo,
+                                program.state.station.operatorName);
   dialog.setupStep = leave == Leave::kBack ? 1 : 3;
 }
 
 void EditTeam(Program& program, SetupDialogState& dialog) {
   Leave leave =
-      EditStationText(program, 11, "Team   :", AcceptsText, AtLeastTwo, program.state.team);
+      EditStationText(program, 11, "Team   :", AcceptsText, AtLeastTwo, program.state.station.team);
   dialog.setupStep = leave == Leave::kBack ? 2 : 4;
 }
 
 void EditAddress(Program& program, SetupDialogState& dialog) {
   Machine& machine = program.machine;
   Console& console = program.console();
-  auto& lines = program.state.addressLines;
+  auto& lines = program.state.station.addressLines;
   GreenLabel(program, 5, 14, 12, "Address:");
   TextWindow(machine, 14, 12, 75, 14, kLightGrey, kBlack);
   for (int row = 2; row <= 3; ++row) {
@@ -414,7 +414,7 @@ void EditAddress(Program& program, SetupDialogState& dialog) {
 
 void EditEMail(Program& program, SetupDialogState& dialog) {
   Leave leave =
-      EditStationText(program, 15, "E-Mail :", AcceptsEMail, Anything, program.state.email);
+      EditStationText(program, 15, "E-Mail :", AcceptsEMail, Anything, program.state.station.email);
   if (leave == Leave::kBack) {
     dialog.setupStep = 4;
     return;

@@ -28,7 +28,7 @@ bool CannotOpen(FileStatus status) {
 }
 
 std::vector<std::string> MistakesListHead(const ProgramState& s) {
-  return {"Contest: " + s.contestName.str(),
+  return {"Contest: " + s.station.contestName.str(),
           std::string(9, ' ') + s.setup.ownCall.str() + " mistakes list", "",
           "BAND MODE UT STATION SENT RCVD  Mistakes:", ""};
 }

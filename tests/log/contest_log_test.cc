@@ -55,10 +55,10 @@ TEST(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
   Program program(sim);
   ProgramState& s = program.state;
   s.setup.ownCall = "Q1ABC";
-  s.operatorName = "Ann Operator";
-  s.team = "Hilltop";
-  s.addressLines = {"1 Main St", "", "Hill Town"};
-  s.equipment = "not written to the log";
+  s.station.operatorName = "Ann Operator";
+  s.station.team = "Hilltop";
+  s.station.addressLines = {"1 Main St", "", "Hill Town"};
+  s.station.equipment = "not written to the log";
   WriteBytes(sim, "Q1ABC.log", "old contents\r\n");
   WriteLogHead(program);
   const std::string dashes(65, '-');
@@ -139,18 +139,18 @@ TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
   CheckLogHead(program);
   const ProgramState& s = program.state;
   EXPECT_TRUE(s.logExists);
-  EXPECT_EQ(s.contestName.str(), "FIELD DAY");
+  EXPECT_EQ(s.station.contestName.str(), "FIELD DAY");
   // The three-character station is taken; the long one after it wins, cut to ten.
   EXPECT_EQ(s.setup.ownCall.str(), "XXXXXXXXXX");
-  EXPECT_EQ(s.operatorName.str(), "Second");
+  EXPECT_EQ(s.station.operatorName.str(), "Second");
   // The word Team inside the comments is no label: the team is the team line's.
-  EXPECT_EQ(s.team.str(), "Valley");
-  EXPECT_EQ(s.comments.str(), "no Team here");
-  EXPECT_EQ(s.addressLines[0].str(), "Line one");
-  EXPECT_EQ(s.addressLines[2].str(), "Line three");
-  EXPECT_EQ(s.email.str(), "a@b.cd");
-  EXPECT_EQ(s.equipment.str(), "100 W and a preamp");
-  EXPECT_TRUE(s.antennae.empty());
+  EXPECT_EQ(s.station.team.str(), "Valley");
+  EXPECT_EQ(s.station.comments.str(), "no Team here");
+  EXPECT_EQ(s.station.addressLines[0].str(), "Line one");
+  EXPECT_EQ(s.station.addressLines[2].str(), "Line three");
+  EXPECT_EQ(s.station.email.str(), "a@b.cd");
+  EXPECT_EQ(s.station.equipment.str(), "100 W and a preamp");
+  EXPECT_TRUE(s.station.antennae.empty());
   // Two stations, two names, the team and the first address.
   EXPECT_EQ(s.headFieldsFound, 6);
   EXPECT_EQ(sim.Row(10, 16, 60), std::string(45, ' '));
@@ -173,19 +173,19 @@ void PrintTo(const HeadLineCase& c, std::ostream* os) { *os << c.name << ": \"" 
 std::string FieldText(const ProgramState& s, HeadField field) {
   switch (field) {
     case HeadField::kContest:
-      return s.contestName.str();
+      return s.station.contestName.str();
     case HeadField::kStation:
       return s.setup.ownCall.str();
     case HeadField::kName:
-      return s.operatorName.str();
+      return s.station.operatorName.str();
     case HeadField::kTeam:
-      return s.team.str();
+      return s.station.team.str();
     case HeadField::kEMail:
-      return s.email.str();
+      return s.station.email.str();
     case HeadField::kAddress:
-      return s.addressLines[0].str();
+      return s.station.addressLines[0].str();
     case HeadField::kComments:
-      return s.comments.str();
+      return s.station.comments.str();
     case HeadField::kNone:
       break;
   }
@@ -208,7 +208,7 @@ TEST_P(HeadLineTest, SetsOnlyTheFieldItsLabelNames) {
     std::string expected = field == c.field ? c.value : FieldText(before, field);
     EXPECT_EQ(FieldText(s, field), expected) << "field " << static_cast<int>(field);
   }
-  EXPECT_TRUE(s.addressLines[1].empty());
+  EXPECT_TRUE(s.station.addressLines[1].empty());
   EXPECT_EQ(s.headFieldsFound, c.counted);
 }
 

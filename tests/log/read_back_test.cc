@@ -40,7 +40,7 @@ class ReadBackLogTest : public ::testing::Test {
   ReadBackLogTest() {
     ProgramState& s = program.state;
     s.setup.ownCall = "Q1ABC";
-    s.contestName = "NEW CONTEST";
+    s.station.contestName = "NEW CONTEST";
     s.qsoCapacity = 5000;
     s.logExists = true;
     s.setup.sentExchange = "005009";
@@ -409,7 +409,7 @@ TEST(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
   program.state.logExists = false;
   CheckLogHead(program);
   EXPECT_TRUE(program.state.logExists);
-  EXPECT_EQ(program.state.operatorName.str(), "Anna");
+  EXPECT_EQ(program.state.station.operatorName.str(), "Anna");
   ReadBackLog(program);
   EXPECT_EQ(program.state.qsoCount, 1);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);

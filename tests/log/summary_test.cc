@@ -72,10 +72,10 @@ TEST(SummaryHeadTest, ListsTheStationAndSkipsEmptyAddressLines) {
   Program program(sim);
   ProgramState& s = program.state;
   s.setup.ownCall = "Q1ABC/P";
-  s.operatorName = "Ann";
-  s.team = "Club";
-  s.addressLines = {"Street 1", "", "Town"};
-  s.equipment = "Rig";
+  s.station.operatorName = "Ann";
+  s.station.team = "Club";
+  s.station.addressLines = {"Street 1", "", "Town"};
+  s.station.equipment = "Rig";
   WriteSummaryHead(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC-P.sum", &lines).ok());

@@ -42,7 +42,7 @@ TEST_F(StatusDisplayTest, LongContestNamesAreCutBeforeTheHelpLabel) {
     for (std::size_t length : {55u, 56u, 60u}) {
       std::string name = std::string(length - 1, 'N') + "Z";
       SCOPED_TRACE(suffix + " with a name of " + std::to_string(length));
-      s.contestName = name;
+      s.station.contestName = name;
       s.setup.runMode = runMode;
       DrawMainScreen(program);
       std::string title = (name + suffix).substr(0, 60);

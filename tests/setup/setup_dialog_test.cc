@@ -37,9 +37,9 @@ TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {
   SimMachine sim;
   Program program(sim);
   program.state.setup.ownCall = "Q1ABC";
-  program.state.operatorName = "Anna";
-  program.state.team = "Club";
-  program.state.addressLines[0] = "Street 1";
+  program.state.station.operatorName = "Anna";
+  program.state.station.team = "Club";
+  program.state.station.addressLines[0] = "Street 1";
   program.state.setup.settingsFound = static_cast<uint8_t>(c.settingsFound);
   c.setUp(program.state);
   for (keys::PcKey key : c.keys) sim.Press(key);
@@ -218,17 +218,17 @@ TEST_F(FieldTest, AddressMovesBetweenLinesAndLeavesOnAnEmptyLine) {
   sim.Press(keys::kUp);  // back to line 2, still empty
   Run(EditAddress, "\r");
   EXPECT_EQ(dialog.setupStep, 5);
-  EXPECT_EQ(program.state.addressLines[0].str(), "Street 1");
-  EXPECT_EQ(program.state.addressLines[1].str(), "");
-  EXPECT_EQ(program.state.addressLines[2].str(), "Town");
+  EXPECT_EQ(program.state.station.addressLines[0].str(), "Street 1");
+  EXPECT_EQ(program.state.station.addressLines[1].str(), "");
+  EXPECT_EQ(program.state.station.addressLines[2].str(), "Town");
   EXPECT_EQ(sim.Row(14, 14, 20), " Town  ");
 }
 
 TEST_F(FieldTest, EMailLeftWithEnterClearsTheStationData) {
-  program.state.operatorName = "Anna";
+  program.state.station.operatorName = "Anna";
   Run(EditOperatorName, "\r");
   Run(EditEMail, "a b@c\r");
-  EXPECT_EQ(program.state.email.str(), "ab@c");
+  EXPECT_EQ(program.state.station.email.str(), "ab@c");
   for (int row = 10; row <= 15; ++row) EXPECT_EQ(sim.Row(row, 5, 75), std::string(71, ' '));
 }
 
@@ -330,8 +330,8 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   const ProgramState& s = program.state;
   EXPECT_EQ(s.setup.dupesPeriod, 30);
   EXPECT_EQ(s.setup.timingFactor, 120);
-  EXPECT_EQ(s.contestName.str(), "OLD TEST");
-  EXPECT_EQ(s.operatorName.str(), "Anna");
+  EXPECT_EQ(s.station.contestName.str(), "OLD TEST");
+  EXPECT_EQ(s.station.operatorName.str(), "Anna");
   EXPECT_EQ(s.qsoCount, 1);
   // One below the serial after the last QSO read back.
   EXPECT_EQ(s.setup.serialNumber, 17);
@@ -477,10 +477,10 @@ TEST_P(StationDataRoundTrip, TheHeadCheckReadsBackWhatTheDialogTook) {
   CheckLogHead(next);
   const ProgramState& s = next.state;
   EXPECT_EQ(s.setup.ownCall, typed.setup.ownCall);
-  EXPECT_EQ(s.operatorName.str(), d.operatorName);
-  EXPECT_EQ(s.team.str(), d.team);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s.addressLines[i].str(), d.addressLines[i]);
-  EXPECT_EQ(s.email.str(), d.email);
+  EXPECT_EQ(s.station.operatorName.str(), d.operatorName);
+  EXPECT_EQ(s.station.team.str(), d.team);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s.station.addressLines[i].str(), d.addressLines[i]);
+  EXPECT_EQ(s.station.email.str(), d.email);
   EXPECT_EQ(s.headFieldsFound, kHeadIdentityFields);
 }
 

@@ -168,7 +168,7 @@ TEST_F(StationStartTest, AByteOrderMarkAndCrLineEndsAreReadAsTheLoggerWritesThem
   SetUpRun(program);
   EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC");
   EXPECT_EQ(program.state.setup.settingsFound, 6);
-  EXPECT_EQ(program.state.operatorName.str(), "Anna");
+  EXPECT_EQ(program.state.station.operatorName.str(), "Anna");
   EXPECT_EQ(program.state.qsoCount, 2);
   EXPECT_EQ(Entries(sim), (std::set<std::string>{".Q1ABC.lock", "Q1ABC.INI", "Q1ABC.bak",
                                                  "Q1ABC.log", "Q1ABC.sum"}));
