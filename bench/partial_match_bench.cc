@@ -31,11 +31,11 @@ void BM_ShowPartialMatches(benchmark::State& state) {
   SimMachine sim;
   Program program(sim);
   FillIndex(program.state);
-  program.state.callEntry = kTyped[state.range(0)];
-  program.state.cursorColumn = static_cast<uint8_t>(program.state.callEntry.size() + 1);
+  program.state.entry.callEntry = kTyped[state.range(0)];
+  program.state.entry.cursorColumn = static_cast<uint8_t>(program.state.entry.callEntry.size() + 1);
   for (auto _ : state) {
     ShowPartialMatches(program);
-    benchmark::DoNotOptimize(program.state.isDupe);
+    benchmark::DoNotOptimize(program.state.entry.isDupe);
   }
   state.SetLabel(kTyped[state.range(0)]);
 }

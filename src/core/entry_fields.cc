@@ -9,7 +9,7 @@
 namespace cwlog {
 namespace {
 
-bool InCallField(const ProgramState& s) { return s.activeField == 1; }
+bool InCallField(const ProgramState& s) { return s.entry.activeField == 1; }
 
 void DrawField(Program& program, int left, int right, std::string_view text) {
   TextWindow(program.machine, left, kEntryRow, right, kEntryRow, kLightGrey, kBlack);
@@ -20,12 +20,12 @@ void DrawField(Program& program, int left, int right, std::string_view text) {
 }  // namespace
 
 void RunKeyHandler(Program& program, uint8_t key) {
-  program.state.lastKey = key;
-  program.state.keyHandlers[key](program);
+  program.state.entry.lastKey = key;
+  program.state.entry.keyHandlers[key](program);
 }
 
 bool IsCallValid(Program& program) {
-  const ShortString<10>& call = program.state.callEntry;
+  const ShortString<10>& call = program.state.entry.callEntry;
   if (call.empty()) return false;
   bool digit = false, letter = false;
   for (char c : call.str()) {
@@ -43,7 +43,8 @@ bool IsCallValid(Program& program) {
 
 int EntryState(const Program& program) {
   const ProgramState& s = program.state;
-  return (s.callEntry.empty() ? 0 : 1) + (s.exchangeEntry.empty() ? 0 : 2) + (s.cqMode ? 4 : 0);
+  return (s.entry.callEntry.empty() ? 0 : 1) + (s.entry.exchangeEntry.empty() ? 0 : 2) +
+         (s.cqMode ? 4 : 0);
 }
 
 void RestoreEntryCursor(Program& program) {
@@ -56,15 +57,15 @@ void RestoreEntryCursor(Program& program) {
   } else {
     console.Window(kExchangeFieldLeft, kEntryRow, kExchangeFieldRight, kEntryRow);
   }
-  console.GotoXY(s.cursorColumn, 1);
+  console.GotoXY(s.entry.cursorColumn, 1);
 }
 
 void DrawCallField(Program& program) {
-  DrawField(program, kCallFieldLeft, kCallFieldRight, program.state.callEntry);
+  DrawField(program, kCallFieldLeft, kCallFieldRight, program.state.entry.callEntry);
 }
 
 void DrawExchangeField(Program& program) {
-  DrawField(program, kExchangeFieldLeft, kExchangeFieldRight, program.state.exchangeEntry);
+  DrawField(program, kExchangeFieldLeft, kExchangeFieldRight, program.state.entry.exchangeEntry);
 }
 
 void StepSerial(Program& program, int step, bool show) {

@@ -145,9 +145,24 @@ struct StationData {
   ShortString<60> equipment, antennae, comments;
 };
 
+// The entry line: the call and the exchange as typed, the active field and the cursor in it, what
+// the partial matches found for the call, and the key table every character code runs through.
+struct EntryLine {
+  ShortString<10> callEntry;
+  ShortString<6> exchangeEntry;
+  uint8_t activeField = 1;   // 1 = call field, 2 = exchange field
+  uint8_t cursorColumn = 1;  // 1 .. length+1 in the active field
+  ShortString<10> completionCall;
+  bool isDupe = false;
+  bool callChanged = true;
+  uint8_t lastKey = 0;
+  std::array<KeyHandler, 256> keyHandlers{};
+};
+
 struct ProgramState {
   StationSetup setup;
   StationData station;
+  EntryLine entry;
 
   // ---- Keyer settings ----
   uint16_t pttDelayMs = 40;
@@ -158,17 +173,6 @@ struct ProgramState {
   // port table; 0 means none) and the three values written to it.
   uint16_t keyingPortAddress = 0;
   uint8_t portIdleValue = 0, portPttValue = 0, portKeyDownValue = 0;
-
-  // ---- Entry line ----
-  ShortString<10> callEntry;
-  ShortString<6> exchangeEntry;
-  uint8_t activeField = 1;   // 1 = call field, 2 = exchange field
-  uint8_t cursorColumn = 1;  // 1 .. length+1 in the active field
-  ShortString<10> completionCall;
-  bool isDupe = false;
-  bool callChanged = true;
-  uint8_t lastKey = 0;
-  std::array<KeyHandler, 256> keyHandlers{};
 
   // ---- Time and date ----
   uint16_t hour = 0, minute = 0, second = 0;

@@ -18,14 +18,14 @@ void SendSlot(Program& program, int slot) {
 void MoveOn(Program& program, int fieldAtEnter) {
   ProgramState& s = program.state;
   if (fieldAtEnter == 1) {
-    if (s.callEntry.size() <= 1) return;
-    s.activeField = 2;
-    s.cursorColumn = static_cast<uint8_t>(s.exchangeEntry.size() + 1);
+    if (s.entry.callEntry.size() <= 1) return;
+    s.entry.activeField = 2;
+    s.entry.cursorColumn = static_cast<uint8_t>(s.entry.exchangeEntry.size() + 1);
     DrawExchangeField(program);
     return;
   }
-  s.activeField = 1;
-  s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+  s.entry.activeField = 1;
+  s.entry.cursorColumn = static_cast<uint8_t>(s.entry.callEntry.size() + 1);
   RestoreEntryCursor(program);
 }
 
@@ -63,7 +63,7 @@ void SendOnEnter(Program& program) {
   ProgramState& s = program.state;
   bool kola = s.loggingStyle == LoggingStyle::kKola;
   uint8_t& n = s.qso.messagesSent;
-  int field = s.activeField;
+  int field = s.entry.activeField;
   int state = EntryState(program);
   switch (state) {
     case 0:
@@ -85,8 +85,8 @@ void SendOnEnter(Program& program) {
         SendSlot(program, 4);
         ++n;
       }
-      s.activeField = 1;
-      s.cursorColumn = 1;
+      s.entry.activeField = 1;
+      s.entry.cursorColumn = 1;
       RestoreEntryCursor(program);
       break;
     case 4:
@@ -98,7 +98,7 @@ void SendOnEnter(Program& program) {
       break;
     case 5:
       if (kola) {
-        if (s.isDupe) {
+        if (s.entry.isDupe) {
           SendMessage(program, "@ " + s.messageTexts[8].str(), true);
           s.qsoPhase = 0;
         } else {
@@ -115,8 +115,8 @@ void SendOnEnter(Program& program) {
         ++n;
         s.qsoPhase = 5;
       }
-      s.activeField = 1;
-      s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+      s.entry.activeField = 1;
+      s.entry.cursorColumn = static_cast<uint8_t>(s.entry.callEntry.size() + 1);
       RestoreEntryCursor(program);
       break;
     default:  // 3 and 7

@@ -19,8 +19,9 @@ void StoreQsoRecord(ProgramState& s, char points) {
   s.qsoRecords[at] =
       FitField(s.dateText, 6) + FitField(kBandNames[static_cast<std::size_t>(s.setup.band)], 3) +
       FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) + FitField(s.hourText, 2) +
-      FitField(s.minuteText, 2) + FitField(s.secondText, 2) + FitField(s.callEntry, 10) +
-      FitField(s.setup.sentExchange, 6) + FitField(s.exchangeEntry, 6) + std::string(1, points);
+      FitField(s.minuteText, 2) + FitField(s.secondText, 2) + FitField(s.entry.callEntry, 10) +
+      FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
+      std::string(1, points);
   s.qsoTimes[at] = s.nowMinuteOfDay;
 }
 
@@ -35,7 +36,7 @@ char CountQso(Program& program) {
   if (IsKnownBand(s.setup.band)) ++s.qsoCountByBandMode[band][mode];
   ++s.qsoCountByMode[mode];
   char points = '-';
-  if (StampWorkedCall(program, s.callEntry)) {
+  if (StampWorkedCall(program, s.entry.callEntry)) {
     points = '1';
     if (IsKnownBand(s.setup.band)) ++s.pointsByBand[band];
     ++s.totalPoints;
@@ -46,15 +47,15 @@ char CountQso(Program& program) {
 
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
-  PadExchange(s.exchangeEntry);
-  s.callEntry = PadCall(s.callEntry);
+  PadExchange(s.entry.exchangeEntry);
+  s.entry.callEntry = PadCall(s.entry.callEntry);
   if (s.setup.runMode != RunMode::kWriteLog) s.rateSlots[s.rateSlot] += 6;
   char points = CountQso(program);
   logLines.push_back(FormatQsoLine(
       s.dateText.str() + "." + s.yearText.str(), kBandNames[static_cast<std::size_t>(s.setup.band)],
       kModeNames[static_cast<std::size_t>(s.setup.mode)],
-      s.hourText.str() + ":" + s.minuteText.str() + ":" + s.secondText.str(), s.callEntry,
-      s.setup.sentExchange, s.exchangeEntry, std::string(1, points)));
+      s.hourText.str() + ":" + s.minuteText.str() + ":" + s.secondText.str(), s.entry.callEntry,
+      s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points)));
 }
 
 void LogQso(Program& program) {

@@ -124,7 +124,7 @@ void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& 
   ProgramState& s = program.state;
   if (s.setup.band < 1 || s.setup.band > kBandCount) s.setup.band = setupBand;
   s.lastQsoDateText = dateToken;
-  s.lastLoggedCall = s.callEntry.str().substr(0, s.callEntry.str().find(' '));
+  s.lastLoggedCall = s.entry.callEntry.str().substr(0, s.entry.callEntry.str().find(' '));
   s.lastQsoMinuteText = Part(s.timeText, 3, 2);
   if (s.setup.sentExchange.empty()) {
     s.setup.sentExchange = s.lastSentExchange;
@@ -132,8 +132,8 @@ void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& 
   }
   s.lastSentExchange = s.setup.sentExchange;
   // A received exchange is empty or six characters; an empty one has no group to pass on.
-  if (s.exchangeEntry.size() == 6) s.setup.passOnGroup = Part(s.exchangeEntry, 3, 3);
-  s.lastLoggedCall = s.callEntry;
+  if (s.entry.exchangeEntry.size() == 6) s.setup.passOnGroup = Part(s.entry.exchangeEntry, 3, 3);
+  s.lastLoggedCall = s.entry.callEntry;
   s.setup.serialNumber = LeadingNumber(Part(s.setup.sentExchange, 3, 3));
   StepSerial(program, +1, false);
 }
@@ -243,21 +243,21 @@ bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
   if (line.size() >= 8) ParseTime(s, line);
   SkipToken(line);
   if (line.size() < 12) return false;
-  s.callEntry = line.substr(0, 10);
+  s.entry.callEntry = line.substr(0, 10);
   SkipToken(line);
   bool twoGroups = false;
   s.setup.sentExchange = CollectExchange(line, &twoGroups);
   PadExchange(s.setup.sentExchange);
   SkipToken(line);
   if (twoGroups) SkipToken(line);
-  s.exchangeEntry = CollectExchange(line, nullptr);
-  PadExchange(s.exchangeEntry);
-  s.callEntry = PadCall(s.callEntry);
+  s.entry.exchangeEntry = CollectExchange(line, nullptr);
+  PadExchange(s.entry.exchangeEntry);
+  s.entry.callEntry = PadCall(s.entry.callEntry);
   s.dateText = dateToken.substr(0, 6);
   char points = CountQso(program);
   logLines.push_back(FormatQsoLine(dateToken, kBandNames[static_cast<std::size_t>(s.setup.band)],
                                    kModeNames[static_cast<std::size_t>(s.setup.mode)], s.timeText,
-                                   s.callEntry, s.setup.sentExchange, s.exchangeEntry,
+                                   s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry,
                                    std::string(1, points)));
   return true;
 }

@@ -151,8 +151,8 @@ bool GoesToKeyHandler(uint8_t code) {
 void CharacterKey(Program& program, uint8_t code) {
   ProgramState& s = program.state;
   if (GoesToKeyHandler(code)) {
-    s.keyHandlers[code](program);
-    if (s.callChanged) ShowPartialMatches(program);
+    s.entry.keyHandlers[code](program);
+    if (s.entry.callChanged) ShowPartialMatches(program);
     return;
   }
   bool cwLive = IsCw(s) && IsLive(s);
@@ -438,7 +438,7 @@ void DispatchKey(Program& program) {
     // Typed paper logs: no clock, and no deferred commands (nothing is sent).
     RestoreEntryCursor(program);
   } else {
-    s.callChanged = false;
+    s.entry.callChanged = false;
     RunPendingCommands(program);
     if (s.loopRequest != kKeepReading) return;
     if (training && s.qsoPhase > 0) AnswerOperator(program);
@@ -446,7 +446,7 @@ void DispatchKey(Program& program) {
   }
   uint8_t code = machine.ReadKey();
   if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
-  s.lastKey = code;
+  s.entry.lastKey = code;
   if (code == 0) {
     ExtendedKey(program, machine.ReadKey());
   } else {

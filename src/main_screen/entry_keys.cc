@@ -13,7 +13,7 @@
 namespace cwlog {
 namespace {
 
-bool InCallField(const ProgramState& s) { return s.activeField == 1; }
+bool InCallField(const ProgramState& s) { return s.entry.activeField == 1; }
 
 void Ignore(Program&) {}
 void QueueEnter(Program& program) { program.state.pendingCommand = 20; }
@@ -30,11 +30,11 @@ void ToggleSidetone(Program& program) {
 
 void InsertIntoCall(Program& program) {
   ProgramState& s = program.state;
-  if (s.cursorColumn > kMaxCallLength) return;
-  s.callEntry.InsertAt(s.cursorColumn, static_cast<char>(s.lastKey));
-  ++s.cursorColumn;
+  if (s.entry.cursorColumn > kMaxCallLength) return;
+  s.entry.callEntry.InsertAt(s.entry.cursorColumn, static_cast<char>(s.entry.lastKey));
+  ++s.entry.cursorColumn;
   DrawCallField(program);
-  s.callChanged = true;
+  s.entry.callChanged = true;
 }
 
 void InsertDigit(Program& program) {
@@ -43,9 +43,9 @@ void InsertDigit(Program& program) {
     InsertIntoCall(program);
     return;
   }
-  if (s.cursorColumn > kMaxExchangeLength) return;
-  s.exchangeEntry.InsertAt(s.cursorColumn, static_cast<char>(s.lastKey));
-  ++s.cursorColumn;
+  if (s.entry.cursorColumn > kMaxExchangeLength) return;
+  s.entry.exchangeEntry.InsertAt(s.entry.cursorColumn, static_cast<char>(s.entry.lastKey));
+  ++s.entry.cursorColumn;
   DrawExchangeField(program);
 }
 
@@ -55,29 +55,29 @@ void InsertLetter(Program& program) {
 }
 
 void MoveToCallEnd(ProgramState& s) {
-  s.activeField = 1;
-  s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+  s.entry.activeField = 1;
+  s.entry.cursorColumn = static_cast<uint8_t>(s.entry.callEntry.size() + 1);
 }
 
 void MoveToExchangeEnd(ProgramState& s) {
-  s.activeField = 2;
-  s.cursorColumn = static_cast<uint8_t>(s.exchangeEntry.size() + 1);
+  s.entry.activeField = 2;
+  s.entry.cursorColumn = static_cast<uint8_t>(s.entry.exchangeEntry.size() + 1);
 }
 
 void BackspaceKey(Program& program) {
   ProgramState& s = program.state;
   if (InCallField(s)) {
-    if (s.cursorColumn > 1) {
-      --s.cursorColumn;
-      s.callEntry.DeleteAt(s.cursorColumn);
+    if (s.entry.cursorColumn > 1) {
+      --s.entry.cursorColumn;
+      s.entry.callEntry.DeleteAt(s.entry.cursorColumn);
       DrawCallField(program);
-      s.callChanged = true;
+      s.entry.callChanged = true;
     } else if (s.setup.runMode == RunMode::kWriteLog) {
       EnterQsoTime(program);
     }
-  } else if (s.cursorColumn > 1) {
-    --s.cursorColumn;
-    s.exchangeEntry.DeleteAt(s.cursorColumn);
+  } else if (s.entry.cursorColumn > 1) {
+    --s.entry.cursorColumn;
+    s.entry.exchangeEntry.DeleteAt(s.entry.cursorColumn);
     DrawExchangeField(program);
   } else {
     MoveToCallEnd(s);
@@ -91,8 +91,8 @@ void BackspaceKey(Program& program) {
 void SwitchField(Program& program, bool complete) {
   ProgramState& s = program.state;
   if (InCallField(s)) {
-    if (complete && !s.completionCall.empty()) {
-      s.callEntry = s.completionCall;
+    if (complete && !s.entry.completionCall.empty()) {
+      s.entry.callEntry = s.entry.completionCall;
       DrawCallField(program);
       ShowPartialMatches(program);
     }
@@ -111,7 +111,7 @@ void TabKey(Program& program) { SwitchField(program, true); }
 }  // namespace
 
 void BuildKeyHandlers(Program& program) {
-  std::array<KeyHandler, 256>& table = program.state.keyHandlers;
+  std::array<KeyHandler, 256>& table = program.state.entry.keyHandlers;
   table.fill(&Ignore);
   table[keys::kBackspace.code] = &BackspaceKey;
   table[keys::kTab.code] = &TabKey;
@@ -135,17 +135,17 @@ void BuildKeyHandlers(Program& program) {
 
 void ClearActiveField(Program& program) {
   ProgramState& s = program.state;
-  s.cursorColumn = 1;
+  s.entry.cursorColumn = 1;
   if (!InCallField(s)) {
-    s.exchangeEntry.clear();
+    s.entry.exchangeEntry.clear();
     DrawExchangeField(program);
     return;
   }
-  s.callEntry.clear();
+  s.entry.callEntry.clear();
   // The dupe mark and the completion describe the call just erased; kept, they would make Ins
   // send the worked-before text or Tab bring the old call back.
-  s.isDupe = false;
-  s.completionCall.clear();
+  s.entry.isDupe = false;
+  s.entry.completionCall.clear();
   if (!s.helpShown) TextWindow(program.machine, 53, 2, 80, 20, kLightGrey, kBlack);
   TextWindow(program.machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kLightGrey,
              kBlack);
@@ -153,21 +153,21 @@ void ClearActiveField(Program& program) {
 }
 
 void HomeKey(Program& program) {
-  program.state.cursorColumn = 1;
+  program.state.entry.cursorColumn = 1;
   RestoreEntryCursor(program);
 }
 
 void EndKey(Program& program) {
   ProgramState& s = program.state;
-  s.cursorColumn =
-      static_cast<uint8_t>((InCallField(s) ? s.callEntry.size() : s.exchangeEntry.size()) + 1);
+  s.entry.cursorColumn = static_cast<uint8_t>(
+      (InCallField(s) ? s.entry.callEntry.size() : s.entry.exchangeEntry.size()) + 1);
   RestoreEntryCursor(program);
 }
 
 void LeftKey(Program& program) {
   ProgramState& s = program.state;
-  if (s.cursorColumn > 1) {
-    --s.cursorColumn;
+  if (s.entry.cursorColumn > 1) {
+    --s.entry.cursorColumn;
   } else if (s.setup.runMode == RunMode::kWriteLog && InCallField(s)) {
     EnterQsoTime(program);
   }
@@ -176,33 +176,33 @@ void LeftKey(Program& program) {
 
 void RightKey(Program& program) {
   ProgramState& s = program.state;
-  std::size_t length = InCallField(s) ? s.callEntry.size() : s.exchangeEntry.size();
-  if (s.cursorColumn <= length) ++s.cursorColumn;
+  std::size_t length = InCallField(s) ? s.entry.callEntry.size() : s.entry.exchangeEntry.size();
+  if (s.entry.cursorColumn <= length) ++s.entry.cursorColumn;
   RestoreEntryCursor(program);
 }
 
 void DeleteKey(Program& program) {
   ProgramState& s = program.state;
   if (!InCallField(s)) {
-    s.exchangeEntry.DeleteAt(s.cursorColumn);
+    s.entry.exchangeEntry.DeleteAt(s.entry.cursorColumn);
     DrawExchangeField(program);
     return;
   }
-  s.callEntry.DeleteAt(s.cursorColumn);
+  s.entry.callEntry.DeleteAt(s.entry.cursorColumn);
   DrawCallField(program);
   ShowPartialMatches(program);
 }
 
 void CompleteAndSendExchange(Program& program) {
   ProgramState& s = program.state;
-  if (InCallField(s) && !s.completionCall.empty()) {
-    s.callEntry = s.completionCall;
+  if (InCallField(s) && !s.entry.completionCall.empty()) {
+    s.entry.callEntry = s.entry.completionCall;
     ShowPartialMatches(program);
-    s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+    s.entry.cursorColumn = static_cast<uint8_t>(s.entry.callEntry.size() + 1);
     DrawCallField(program);
   }
   if (s.setup.mode == kModeCw) {
-    if (s.isDupe) {
+    if (s.entry.isDupe) {
       SendMessage(program, "@ " + s.messageTexts[8].str(), true);
       s.qsoPhase = 8;
     } else {
@@ -211,7 +211,7 @@ void CompleteAndSendExchange(Program& program) {
       s.qsoPhase = 3;
     }
   }
-  if (s.callEntry.size() >= 3) {
+  if (s.entry.callEntry.size() >= 3) {
     MoveToExchangeEnd(s);
     DrawExchangeField(program);
   }

@@ -140,7 +140,7 @@ void SetUpRun(Program& program) {
 void BeginIteration(Program& program, LoopRequest previous) {
   ProgramState& s = program.state;
   s.loopRequest = kKeepReading;
-  s.isDupe = false;
+  s.entry.isDupe = false;
   s.qso.messagesSent = 0;
   if (previous == kLogQso || s.editLogRequested) {
     if (!s.editLogRequested) StepSerial(program, +1, true);
@@ -148,13 +148,13 @@ void BeginIteration(Program& program, LoopRequest previous) {
   }
   s.editLogRequested = false;
   if (previous == kClearEntry || previous == kLogQso) {
-    s.callEntry.clear();
-    s.exchangeEntry.clear();
+    s.entry.callEntry.clear();
+    s.entry.exchangeEntry.clear();
     s.qso.trainingCaller.callerCall.clear();
     s.qsoPhase = s.qsoPhase == 8 ? 1 : 0;
     if (s.setup.runMode == RunMode::kWriteLog) s.minuteText.clear();
-    s.activeField = 1;
-    s.cursorColumn = 1;
+    s.entry.activeField = 1;
+    s.entry.cursorColumn = 1;
     TextWindow(program.machine, 39, 21, 45, 21, kLightGrey, kBlack);
     TextWindow(program.machine, 20, 21, 30, 21, kLightGrey, kBlack);
   }
@@ -175,16 +175,16 @@ void RunMainIteration(Program& program) {
 
 void LogEnteredQso(Program& program) {
   ProgramState& s = program.state;
-  s.lastLoggedCall = s.callEntry;
+  s.lastLoggedCall = s.entry.callEntry;
   s.lastSentExchange = s.setup.sentExchange;
   // The simulated caller is compared with the exchange completed to six digits and with the call
   // as typed, before logging fills it with blanks.
-  PadExchange(s.exchangeEntry);
+  PadExchange(s.entry.exchangeEntry);
   if (s.setup.runMode == RunMode::kTraining) WriteMistakeLines(program);
   LogQso(program);
   // Logging has completed the exchange to six digits, so this is always its second group.
-  if (s.exchangeEntry.size() > 3)
-    s.setup.passOnGroup = std::string_view(s.exchangeEntry).substr(3, 3);
+  if (s.entry.exchangeEntry.size() > 3)
+    s.setup.passOnGroup = std::string_view(s.entry.exchangeEntry).substr(3, 3);
   if (s.hourText.str() != s.lastQsoHourText.str()) s.lastQsoHourText = s.hourText;
   // The next QSO's time is judged against this one.
   s.previousQsoTime.taken = false;

@@ -78,7 +78,7 @@ void ShowDupeReport(Program& program, std::string_view paddedCall) {
   const ProgramState& s = program.state;
   Console& console = program.console();
   TextWindow(program.machine, 54, 18, 80, 20, kLightGrey, kRed);
-  console.WriteLn(s.callEntry);
+  console.WriteLn(s.entry.callEntry);
   console.WriteLn("Mc  MD  UT   Sent   Rcvd");
   console.TextColor(kWhite);
   for (int i = s.qsoCount; i >= 1; --i) {
@@ -184,7 +184,7 @@ void UpdateClock(Program& program) {
     s.nowMinuteOfDay = static_cast<uint16_t>(now.hour * 60 + now.minute);
     ShowRate(program);
     ShowRecentQsos(program);
-    if (!s.callEntry.empty()) ShowPartialMatches(program);
+    if (!s.entry.callEntry.empty()) ShowPartialMatches(program);
     WriteOnEntryLine(program, 14, s.minuteText);
     s.fullRedraw = false;
   }
@@ -233,33 +233,33 @@ void ShowPartialMatches(Program& program) {
              kBlack);
   TextWindow(machine, kMatchLeft, s.helpShown ? 19 : kMatchTop, kMatchRight, kMatchBottom,
              kLightGrey, kBlack);
-  s.completionCall.clear();
+  s.entry.completionCall.clear();
   // The dupe mark belongs to the call on the screen; a call too short to match is no dupe either.
-  s.isDupe = false;
-  if (s.callEntry.size() >= 2) {
-    const ShortString<10> key = PadCall(s.callEntry);
+  s.entry.isDupe = false;
+  if (s.entry.callEntry.size() >= 2) {
+    const ShortString<10> key = PadCall(s.entry.callEntry);
     const WorkedCallIndex& index = s.workedCalls;
     int matches = 0;
     int lastMatch = 0;
     for (int j = 1; j <= index.indexCount; ++j) {
       std::string_view call = index.indexCalls[j];
-      if (call.find(s.callEntry.view()) == std::string_view::npos) continue;
+      if (call.find(s.entry.callEntry.view()) == std::string_view::npos) continue;
       lastMatch = j;
       if (matches >= kMaxShownMatches) continue;
       int number = matches++;
       if (s.helpShown) continue;
       bool recent = MinutesSince(s.nowMinuteOfDay, index.indexTimes[j]) < s.setup.dupesPeriod;
       if (recent && call == key) {
-        s.isDupe = true;
+        s.entry.isDupe = true;
         break;
       }
       DrawMatch(program, number, call, index.indexTimes[j], recent);
     }
-    if (s.isDupe) ShowDupeReport(program, key);
+    if (s.entry.isDupe) ShowDupeReport(program, key);
     program.console().TextColor(kBlack);
     if (matches == 1) {
       std::string_view call = index.indexCalls[lastMatch];
-      s.completionCall = call.substr(0, call.find(' '));
+      s.entry.completionCall = call.substr(0, call.find(' '));
     }
   }
   RestoreEntryCursor(program);

@@ -62,12 +62,12 @@ void WriteMistakeLines(Program& program) {
   const TrainingStation& caller = s.qso.trainingCaller;
   std::string common = std::string(kBandNames[static_cast<std::size_t>(s.setup.band)]) + " " +
                        std::string(kModeNames[static_cast<std::size_t>(s.setup.mode)]) + " " +
-                       s.hourText.str() + ":" + s.minuteText.str() + " " + s.callEntry.str() + " " +
-                       s.setup.sentExchange.str() + " " + s.exchangeEntry.str() + "   ";
-  if (caller.expectedCall.str() != s.callEntry.str()) {
+                       s.hourText.str() + ":" + s.minuteText.str() + " " + s.entry.callEntry.str() +
+                       " " + s.setup.sentExchange.str() + " " + s.entry.exchangeEntry.str() + "   ";
+  if (caller.expectedCall.str() != s.entry.callEntry.str()) {
     AppendMistake(program, common + "Bad call: " + caller.expectedCall.str() + " is correct");
   }
-  if (caller.expectedExchange.str() != s.exchangeEntry.str()) {
+  if (caller.expectedExchange.str() != s.entry.exchangeEntry.str()) {
     AppendMistake(program,
                   common + caller.expectedCall.str() + " sent " + caller.expectedExchange.str());
   }

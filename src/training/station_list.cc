@@ -106,7 +106,7 @@ void CheckCall(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
   Console& console = program.console();
-  std::string key = PadTo(s.callEntry, kCompareWidth);
+  std::string key = PadTo(s.entry.callEntry, kCompareWidth);
   if (s.helpShown) {
     s.helpShown = false;
     TextWindow(machine, 55, 1, 80, 1, kBlue, kLightGrey);
@@ -114,7 +114,7 @@ void CheckCall(Program& program) {
     console.Write("Alt+H = HELP");
   }
   TextWindow(machine, 53, 2, 80, 18, kLightGrey, kWhite);
-  console.Write(s.callEntry);
+  console.Write(s.entry.callEntry);
   console.WriteLn(":");
   bool headerShown = false;
   for (int i = 1; i <= s.qsoCount; ++i) {
@@ -129,7 +129,7 @@ void CheckCall(Program& program) {
     }
     console.WriteLn(CheckCallLine(record));
   }
-  s.callChanged = false;
+  s.entry.callChanged = false;
   console.TextColor(kBlack);
   console.TextBackground(kLightGrey);
   RestoreEntryCursor(program);

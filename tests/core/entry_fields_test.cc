@@ -18,7 +18,7 @@ TEST(IsCallValidTest, NeedsALetterAndADigitAndWarnsOtherwise) {
   for (auto [call, valid] : cases) {
     SimMachine sim;
     Program program(sim);
-    program.state.callEntry = call;
+    program.state.entry.callEntry = call;
     EXPECT_EQ(IsCallValid(program), valid) << call;
     EXPECT_EQ(sim.Row(21, 46, 51), valid ? "      " : " CALL ") << call;
     if (!valid) {
@@ -44,8 +44,8 @@ TEST(EntryStateTest, AddsCallExchangeAndCq) {
   SimMachine sim;
   Program program(sim);
   for (const Case& c : cases) {
-    program.state.callEntry = c.call;
-    program.state.exchangeEntry = c.exchange;
+    program.state.entry.callEntry = c.call;
+    program.state.entry.exchangeEntry = c.exchange;
     program.state.cqMode = c.cq;
     EXPECT_EQ(EntryState(program), c.state);
   }

@@ -69,8 +69,8 @@ TEST_F(SendOnEnterTest, ByEntryStateAndStyle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Enter(c.style, c.cq, c.call, c.exchange, c.field, c.sentBefore);
-    EXPECT_EQ(s.activeField, c.wantField);
-    EXPECT_EQ(s.cursorColumn, c.wantCursor);
+    EXPECT_EQ(s.entry.activeField, c.wantField);
+    EXPECT_EQ(s.entry.cursorColumn, c.wantCursor);
     EXPECT_EQ(s.qso.messagesSent, c.wantSent);
     EXPECT_EQ(s.qsoPhase, c.wantPhase);
     EXPECT_EQ(s.loopRequest, c.wantRequest);
@@ -78,11 +78,11 @@ TEST_F(SendOnEnterTest, ByEntryStateAndStyle) {
 }
 
 TEST_F(SendOnEnterTest, KolaCqDupeSendsTheWorkedBeforeTextWithoutCountingIt) {
-  s.isDupe = true;
+  s.entry.isDupe = true;
   Enter(LoggingStyle::kKola, true, "DL1ABC", "", 1, 0);
   EXPECT_EQ(s.qso.messagesSent, 0);
   EXPECT_EQ(s.qsoPhase, 0);
-  EXPECT_EQ(s.activeField, 2);
+  EXPECT_EQ(s.entry.activeField, 2);
 }
 
 TEST_F(SendOnEnterTest, InvalidCompleteEntryShowsTheWarningAndSendsNothing) {

@@ -36,8 +36,8 @@ class LogQsoTest : public ::testing::Test {
   }
   // Logs a QSO as the main loop does: the entry holds the call and exchange as typed.
   void Log(const char* call, const char* received, const char* sent = "000017") {
-    program.state.callEntry = call;
-    program.state.exchangeEntry = received;
+    program.state.entry.callEntry = call;
+    program.state.entry.exchangeEntry = received;
     program.state.setup.sentExchange = sent;
     LogQso(program);
   }
@@ -52,8 +52,8 @@ TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
   EXPECT_EQ(
       FileBytes(sim, "Q1ABC.log"),
       CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   059 012   1"}));
-  EXPECT_EQ(s.exchangeEntry.str(), "059012");
-  EXPECT_EQ(s.callEntry.str(), "Q2XYZ     ");
+  EXPECT_EQ(s.entry.exchangeEntry.str(), "059012");
+  EXPECT_EQ(s.entry.callEntry.str(), "Q2XYZ     ");
   EXPECT_EQ(s.qsoCountByBandMode[7][1], 1);
   EXPECT_EQ(s.qsoCountByMode[1], 1);
   EXPECT_EQ(s.pointsByBand[7], 1);
@@ -118,8 +118,8 @@ TEST_F(LogQsoTest, AQsoBeyondTheRecordsIsStillWrittenAndCounted) {
     p.state.setup.ownCall = "Q1ABC";
     p.state.qsoCapacity = static_cast<uint16_t>(limit == kMaxQsos ? 5000 : limit);
     p.state.qsoCount = static_cast<int16_t>(limit);
-    p.state.callEntry = "Q2XYZ";
-    p.state.exchangeEntry = "1";
+    p.state.entry.callEntry = "Q2XYZ";
+    p.state.entry.exchangeEntry = "1";
     LogQso(p);
     EXPECT_EQ(p.state.qsoCount, limit);
     EXPECT_EQ(p.state.totalPoints, 1);
@@ -160,8 +160,8 @@ class TrainingLogQsoTest : public LogQsoTest {
   }
   // Logs a QSO as the main loop does in TRAINING: the mistake lines, then the QSO.
   void Log(const char* call, const char* received, const char* sent = "000017") {
-    program.state.callEntry = call;
-    program.state.exchangeEntry = received;
+    program.state.entry.callEntry = call;
+    program.state.entry.exchangeEntry = received;
     program.state.setup.sentExchange = sent;
     LogEnteredQso(program);
   }

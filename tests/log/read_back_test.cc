@@ -282,7 +282,7 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
     live.state.qsoCapacity = 5000;
     for (const LongQso& qso : qsos) {
       live.state.nowMinuteOfDay = qso.minuteOfDay;
-      live.state.callEntry = PadCall(qso.call);
+      live.state.entry.callEntry = PadCall(qso.call);
       logged += CountQso(live);
     }
     EXPECT_TRUE(live.state.workedCalls.callsLeftOut);

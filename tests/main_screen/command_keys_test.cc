@@ -17,8 +17,8 @@ TEST_F(DispatchKeyTest, IdleWaitKeepsTheClockRunningIn40MsSteps) {
   DispatchKey(program);
   EXPECT_EQ(sim.nowMs(), 2040);
   EXPECT_EQ(sim.Row(21, 11, 18), "12:00:02");
-  EXPECT_EQ(s.callEntry.str(), "D");  // upper-cased
-  EXPECT_EQ(s.lastKey, 'D');
+  EXPECT_EQ(s.entry.callEntry.str(), "D");  // upper-cased
+  EXPECT_EQ(s.entry.lastKey, 'D');
 }
 
 TEST_F(DispatchKeyTest, WriteLogReadsNoClockAndRunsNoDeferredCommand) {
@@ -123,9 +123,9 @@ TEST_F(DispatchKeyTest, DeferredQueryQuoteAndInsSendTheirSlotsAndChangeNothingEl
     DispatchKey(program);
     EXPECT_EQ(s.pendingCommand, 0) << command;
     EXPECT_EQ(s.qsoPhase, 4) << command;
-    EXPECT_EQ(s.activeField, 1) << command;
+    EXPECT_EQ(s.entry.activeField, 1) << command;
     EXPECT_EQ(s.loopRequest, kKeepReading) << command;
-    EXPECT_EQ(s.callEntry.str(), "DL1ABCX") << command;
+    EXPECT_EQ(s.entry.callEntry.str(), "DL1ABCX") << command;
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(IterationTest, AltEWithNoQsosEndsTheIterationWithoutTheEditor) {
   EXPECT_FALSE(s.fullRedraw);  // set only when the editor runs
   sim.SetIdleLimit(0);
   EXPECT_THROW(RunMainIteration(program), SimScriptEnded);
-  EXPECT_EQ(s.callEntry.str(), "DL1ABC");
+  EXPECT_EQ(s.entry.callEntry.str(), "DL1ABC");
   EXPECT_EQ(s.setup.serialNumber, 5);
 }
 
@@ -315,8 +315,8 @@ TEST_F(IterationTest, CtrlWClearsWithoutLoggingOrStepping) {
   EXPECT_EQ(s.setup.serialNumber, 5);
   sim.SetIdleLimit(0);
   EXPECT_THROW(RunMainIteration(program), SimScriptEnded);
-  EXPECT_TRUE(s.callEntry.empty());
-  EXPECT_TRUE(s.exchangeEntry.empty());
+  EXPECT_TRUE(s.entry.callEntry.empty());
+  EXPECT_TRUE(s.entry.exchangeEntry.empty());
   EXPECT_EQ(s.setup.serialNumber, 5);
   EXPECT_EQ(sim.Row(21, 20, 45), std::string(11, ' ') + "000005" + std::string(9, ' '));
 }

@@ -55,17 +55,17 @@ TEST_F(EntryLineTest, KeyHandlersEditTheFields) {
   };
   for (const HandlerCase& c : cases) {
     SCOPED_TRACE(c.name);
-    s.callEntry = c.call;
-    s.exchangeEntry = c.exchange;
-    s.activeField = static_cast<uint8_t>(c.field);
-    s.cursorColumn = static_cast<uint8_t>(c.cursor);
-    s.callChanged = false;
+    s.entry.callEntry = c.call;
+    s.entry.exchangeEntry = c.exchange;
+    s.entry.activeField = static_cast<uint8_t>(c.field);
+    s.entry.cursorColumn = static_cast<uint8_t>(c.cursor);
+    s.entry.callChanged = false;
     RunKeyHandler(program, c.key);
-    EXPECT_EQ(s.callEntry.str(), c.wantCall);
-    EXPECT_EQ(s.exchangeEntry.str(), c.wantExchange);
-    EXPECT_EQ(s.activeField, c.wantField);
-    EXPECT_EQ(s.cursorColumn, c.wantCursor);
-    EXPECT_EQ(s.callChanged, c.wantCallChanged);
+    EXPECT_EQ(s.entry.callEntry.str(), c.wantCall);
+    EXPECT_EQ(s.entry.exchangeEntry.str(), c.wantExchange);
+    EXPECT_EQ(s.entry.activeField, c.wantField);
+    EXPECT_EQ(s.entry.cursorColumn, c.wantCursor);
+    EXPECT_EQ(s.entry.callChanged, c.wantCallChanged);
   }
 }
 
@@ -105,10 +105,10 @@ TEST_F(EntryLineTest, TypedCharactersAppearInTheFieldsWithTheCursorAfterThem) {
 
 TEST_F(EntryLineTest, TabFillsInTheSingleMatchAndShowsIt) {
   SetEntry("L1A", "");
-  s.completionCall = "DL1ABC";
+  s.entry.completionCall = "DL1ABC";
   RunKeyHandler(program, 9);
-  EXPECT_EQ(s.callEntry.str(), "DL1ABC");
-  EXPECT_EQ(s.activeField, 2);
+  EXPECT_EQ(s.entry.callEntry.str(), "DL1ABC");
+  EXPECT_EQ(s.entry.activeField, 2);
   EXPECT_EQ(sim.Row(21, 20, 30), "DL1ABC     ");
 }
 
@@ -117,13 +117,13 @@ TEST_F(EntryLineTest, EscClearsTheCallWithItsMatchesWarningDupeAndCompletion) {
   DrawCallField(program);
   AddIndexCall("DL1ABC", 718);
   ShowPartialMatches(program);
-  ASSERT_TRUE(s.isDupe);
+  ASSERT_TRUE(s.entry.isDupe);
   ClearActiveField(program);
-  EXPECT_EQ(s.callEntry.str(), "");
-  EXPECT_EQ(s.cursorColumn, 1);
-  EXPECT_EQ(s.exchangeEntry.str(), "123");
-  EXPECT_FALSE(s.isDupe);
-  EXPECT_TRUE(s.completionCall.empty());
+  EXPECT_EQ(s.entry.callEntry.str(), "");
+  EXPECT_EQ(s.entry.cursorColumn, 1);
+  EXPECT_EQ(s.entry.exchangeEntry.str(), "123");
+  EXPECT_FALSE(s.entry.isDupe);
+  EXPECT_TRUE(s.entry.completionCall.empty());
   EXPECT_EQ(sim.Row(21, 20, 51), std::string(32, ' '));
   EXPECT_EQ(sim.Row(21, 52, 52), std::string(1, glyph::kSingleVertical));
   EXPECT_EQ(sim.Row(18, 53, 80), std::string(28, ' '));
@@ -132,45 +132,45 @@ TEST_F(EntryLineTest, EscClearsTheCallWithItsMatchesWarningDupeAndCompletion) {
   SetEntry("K1", "123", 2);
   DrawExchangeField(program);
   ClearActiveField(program);
-  EXPECT_EQ(s.exchangeEntry.str(), "");
-  EXPECT_EQ(s.callEntry.str(), "K1");
+  EXPECT_EQ(s.entry.exchangeEntry.str(), "");
+  EXPECT_EQ(s.entry.callEntry.str(), "K1");
   EXPECT_EQ(sim.Row(21, 39, 45), std::string(7, ' '));
 }
 
 TEST_F(EntryLineTest, CursorKeysStayWithinTheField) {
   SetEntry("DL1", "");
-  s.cursorColumn = 2;
+  s.entry.cursorColumn = 2;
   HomeKey(program);
-  EXPECT_EQ(s.cursorColumn, 1);
+  EXPECT_EQ(s.entry.cursorColumn, 1);
   LeftKey(program);
-  EXPECT_EQ(s.cursorColumn, 1);
+  EXPECT_EQ(s.entry.cursorColumn, 1);
   EndKey(program);
-  EXPECT_EQ(s.cursorColumn, 4);
+  EXPECT_EQ(s.entry.cursorColumn, 4);
   RightKey(program);
-  EXPECT_EQ(s.cursorColumn, 4);
+  EXPECT_EQ(s.entry.cursorColumn, 4);
   LeftKey(program);
-  EXPECT_EQ(s.cursorColumn, 3);
+  EXPECT_EQ(s.entry.cursorColumn, 3);
   EXPECT_EQ(sim.console().cursorColumn(), 22);
 }
 
 TEST_F(EntryLineTest, DelInTheCallRedrawsTheMatchesAtOnce) {
   AddIndexCall("DL1ABC", kNeverWorked);
   SetEntry("DL1X", "");
-  s.cursorColumn = 4;
+  s.entry.cursorColumn = 4;
   DeleteKey(program);
-  EXPECT_EQ(s.callEntry.str(), "DL1");
-  EXPECT_EQ(s.completionCall.str(), "DL1ABC");
+  EXPECT_EQ(s.entry.callEntry.str(), "DL1");
+  EXPECT_EQ(s.entry.completionCall.str(), "DL1ABC");
   EXPECT_EQ(sim.Row(2, 53, 62), "DL1ABC    ");
   SetEntry("DL1", "123", 2);
-  s.cursorColumn = 2;
+  s.entry.cursorColumn = 2;
   DeleteKey(program);
-  EXPECT_EQ(s.exchangeEntry.str(), "13");
+  EXPECT_EQ(s.entry.exchangeEntry.str(), "13");
 }
 
 TEST_F(EntryLineTest, InsCompletesSendsAndMovesOnOnlyWithThreeCharacters) {
   SetEntry("DL", "");
   CompleteAndSendExchange(program);
-  EXPECT_EQ(s.activeField, 1);
+  EXPECT_EQ(s.entry.activeField, 1);
   EXPECT_EQ(s.qso.messagesSent, 1);
   EXPECT_EQ(s.qsoPhase, 3);
 
@@ -178,10 +178,10 @@ TEST_F(EntryLineTest, InsCompletesSendsAndMovesOnOnlyWithThreeCharacters) {
   SetEntry("1AB", "12");
   ShowPartialMatches(program);
   CompleteAndSendExchange(program);
-  EXPECT_EQ(s.callEntry.str(), "DL1ABC");
+  EXPECT_EQ(s.entry.callEntry.str(), "DL1ABC");
   EXPECT_EQ(sim.Row(21, 20, 30), "DL1ABC     ");
-  EXPECT_EQ(s.activeField, 2);
-  EXPECT_EQ(s.cursorColumn, 3);
+  EXPECT_EQ(s.entry.activeField, 2);
+  EXPECT_EQ(s.entry.cursorColumn, 3);
   EXPECT_EQ(s.qso.messagesSent, 2);
 }
 
@@ -199,7 +199,7 @@ TEST_F(EntryLineTest, InsOnADupeSendsTheWorkedBeforeTextWithoutCountingIt) {
   ShowPartialMatches(program);
   CompleteAndSendExchange(program);
   EXPECT_EQ(s.qsoPhase, 0);
-  EXPECT_EQ(s.activeField, 2);
+  EXPECT_EQ(s.entry.activeField, 2);
 }
 
 TEST_F(EntryLineTest, CtrlEnterMovesOrLogsByEntryState) {
@@ -224,8 +224,8 @@ TEST_F(EntryLineTest, CtrlEnterMovesOrLogsByEntryState) {
     s.cqMode = c.cq;
     s.loopRequest = kKeepReading;
     CtrlEnterKey(program);
-    EXPECT_EQ(s.activeField, c.wantField);
-    EXPECT_EQ(s.cursorColumn, c.wantCursor);
+    EXPECT_EQ(s.entry.activeField, c.wantField);
+    EXPECT_EQ(s.entry.cursorColumn, c.wantCursor);
     EXPECT_EQ(s.loopRequest, c.wantRequest);
   }
   // The call without a digit was refused with the warning.

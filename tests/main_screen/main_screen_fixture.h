@@ -50,10 +50,10 @@ class MainScreenTest : public ::testing::Test {
 
   // Sets the entry as if typed: the field and the cursor at its end.
   void SetEntry(std::string_view call, std::string_view exchange, int field = 1) {
-    s.callEntry = call;
-    s.exchangeEntry = exchange;
-    s.activeField = static_cast<uint8_t>(field);
-    s.cursorColumn = static_cast<uint8_t>((field == 1 ? call.size() : exchange.size()) + 1);
+    s.entry.callEntry = call;
+    s.entry.exchangeEntry = exchange;
+    s.entry.activeField = static_cast<uint8_t>(field);
+    s.entry.cursorColumn = static_cast<uint8_t>((field == 1 ? call.size() : exchange.size()) + 1);
   }
 
   // Runs the dispatcher until the script is used up or an action leaves a loop request.

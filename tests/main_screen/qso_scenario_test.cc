@@ -46,8 +46,8 @@ TEST_F(QsoScenarioTest, TypedCallInsExchangeAndCtrlEnterLogTheQso) {
   EXPECT_EQ(sim.Row(21, 20, 45), std::string(11, ' ') + "002043" + std::string(9, ' '));
   EXPECT_EQ(s.qsoCount, 1);
   EXPECT_EQ(s.totalPoints, 1);
-  EXPECT_EQ(s.activeField, 1);
-  EXPECT_TRUE(s.callEntry.empty());
+  EXPECT_EQ(s.entry.activeField, 1);
+  EXPECT_TRUE(s.entry.callEntry.empty());
 }
 
 TEST_F(QsoScenarioTest, EnterInMiraAndPlusLogAndARepeatedCallIsADupe) {
@@ -72,7 +72,7 @@ TEST_F(QsoScenarioTest, EnterInMiraAndPlusLogAndARepeatedCallIsADupe) {
   EXPECT_EQ(s.setup.sentExchange.str(), "456044");
   EXPECT_EQ(s.qsoPhase, 1);  // '+' left phase 8, so the next QSO starts as after a CQ
 
-  EXPECT_TRUE(s.isDupe);
+  EXPECT_TRUE(s.entry.isDupe);
   EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");
   EXPECT_EQ(sim.Row(18, 54, 60), "DL1ABC ");
   EXPECT_EQ(sim.Row(20, 54, 79), "144 CW 14:04 005043 123456");
@@ -88,9 +88,9 @@ TEST_F(QsoScenarioTest, TabCompletionToARecentCallShowsTheDupe) {
   sim.TypeAt(60000, "q2ab\t");
   RunUntilScriptEnds();
 
-  EXPECT_EQ(s.callEntry.str(), "Q2ABC");
-  EXPECT_EQ(s.activeField, 2);
-  EXPECT_TRUE(s.isDupe);
+  EXPECT_EQ(s.entry.callEntry.str(), "Q2ABC");
+  EXPECT_EQ(s.entry.activeField, 2);
+  EXPECT_TRUE(s.entry.isDupe);
   EXPECT_EQ(sim.Row(21, 20, 30), "Q2ABC      ");
   EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");
   EXPECT_EQ(sim.Row(18, 54, 59), "Q2ABC ");
@@ -120,7 +120,7 @@ TEST_F(QsoScenarioTest, MoreThan38MatchesShowTheFirst38) {
   EXPECT_EQ(sim.Row(2, 53, 66), "DL1ABC        ");
   EXPECT_EQ(sim.Row(4, 53, 66), "K10AB         ");
   EXPECT_EQ(sim.Row(20, 67, 80), "K45AB         ");
-  EXPECT_TRUE(s.completionCall.empty());
+  EXPECT_TRUE(s.entry.completionCall.empty());
 }
 
 }  // namespace

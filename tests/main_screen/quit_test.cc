@@ -150,8 +150,8 @@ void CopyDirectory(const SimMachine& from, const SimMachine& to) {
 void LogOneQso(Program& program, const char* call) {
   ProgramState& s = program.state;
   s.qsoCapacity = 5000;
-  s.callEntry = call;
-  s.exchangeEntry = "12";
+  s.entry.callEntry = call;
+  s.entry.exchangeEntry = "12";
   s.hourText = "12";
   s.minuteText = "34";
   s.secondText = "56";

@@ -137,8 +137,8 @@ TEST_F(StatusDisplayTest, OneCharacterCallMatchesNothing) {
   SetEntry("D", "");
   ShowPartialMatches(program);
   EXPECT_EQ(sim.Row(2, 53, 80), std::string(28, ' '));
-  EXPECT_TRUE(s.completionCall.empty());
-  EXPECT_FALSE(s.isDupe);
+  EXPECT_TRUE(s.entry.completionCall.empty());
+  EXPECT_FALSE(s.entry.isDupe);
 }
 
 TEST_F(StatusDisplayTest, MatchesShowNeverWorkedWhiteAndRecentRedWithTheirMinute) {
@@ -153,8 +153,8 @@ TEST_F(StatusDisplayTest, MatchesShowNeverWorkedWhiteAndRecentRedWithTheirMinute
   EXPECT_EQ(sim.Foreground(53, 3), kRed);
   EXPECT_EQ(sim.Row(4, 53, 66), "DL1ABD    :40 ");
   EXPECT_EQ(sim.Foreground(53, 4), kWhite);
-  EXPECT_FALSE(s.isDupe);
-  EXPECT_TRUE(s.completionCall.empty());
+  EXPECT_FALSE(s.entry.isDupe);
+  EXPECT_TRUE(s.entry.completionCall.empty());
 }
 
 TEST_F(StatusDisplayTest, ExactRecentCallIsReportedAsDupeWithItsLastQso) {
@@ -166,7 +166,7 @@ TEST_F(StatusDisplayTest, ExactRecentCallIsReportedAsDupeWithItsLastQso) {
   AddQso("144", "CW", 11, 58, "OK1AA", "005006", "007008");
   SetEntry("DL1ABC", "");
   ShowPartialMatches(program);
-  EXPECT_TRUE(s.isDupe);
+  EXPECT_TRUE(s.entry.isDupe);
   // The search stops at the dupe, which is not listed.
   EXPECT_EQ(sim.Row(3, 53, 66), std::string(14, ' '));
   EXPECT_EQ(sim.Row(18, 54, 80), "DL1ABC                     ");
@@ -185,7 +185,7 @@ TEST_F(StatusDisplayTest, ExactRecentCallIsReportedAsDupeWithItsLastQso) {
   // A new call clears the report and the mark.
   SetEntry("OK1AA", "");
   ShowPartialMatches(program);
-  EXPECT_FALSE(s.isDupe);
+  EXPECT_FALSE(s.entry.isDupe);
   EXPECT_EQ(sim.Row(21, 46, 51), "      ");
   EXPECT_EQ(sim.Row(20, 54, 80), std::string(27, ' '));
 }
@@ -201,16 +201,16 @@ TEST_F(StatusDisplayTest, OnlyTheFirst38MatchesAreShownAndADupeBeyondThemIsMisse
   EXPECT_EQ(sim.Row(20, 67, 80), "K47AB         ");
   SetEntry("K99AB", "");
   ShowPartialMatches(program);
-  EXPECT_TRUE(s.isDupe);
+  EXPECT_TRUE(s.entry.isDupe);
   // 40 calls that contain it and sort before it push the exact call past the 38 shown.
   s.workedCalls.indexCount = 0;
   for (int i = 10; i <= 49; ++i) AddIndexCall("A" + std::to_string(i) + "K99AB", kNeverWorked);
   AddIndexCall("K99AB", 719);
   ShowPartialMatches(program);
   EXPECT_EQ(sim.Row(20, 67, 80), "A47K99AB      ");
-  EXPECT_FALSE(s.isDupe);
+  EXPECT_FALSE(s.entry.isDupe);
   EXPECT_EQ(sim.Row(21, 46, 51), "      ");
-  EXPECT_TRUE(s.completionCall.empty());
+  EXPECT_TRUE(s.entry.completionCall.empty());
 }
 
 TEST_F(StatusDisplayTest, SingleMatchOffersCompletion) {
@@ -218,7 +218,7 @@ TEST_F(StatusDisplayTest, SingleMatchOffersCompletion) {
   AddIndexCall("OK1XYZ", kNeverWorked);
   SetEntry("1AB", "");
   ShowPartialMatches(program);
-  EXPECT_EQ(s.completionCall.str(), "DL1ABC");
+  EXPECT_EQ(s.entry.completionCall.str(), "DL1ABC");
 }
 
 TEST_F(StatusDisplayTest, QsoAt2358IsStillRecentAt0002AndNoLongerAt0003) {
@@ -227,7 +227,7 @@ TEST_F(StatusDisplayTest, QsoAt2358IsStillRecentAt0002AndNoLongerAt0003) {
   s.nowMinuteOfDay = 2;
   SetEntry("DL1ABD", "");
   ShowPartialMatches(program);
-  EXPECT_TRUE(s.isDupe);
+  EXPECT_TRUE(s.entry.isDupe);
   EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");
   SetEntry("DL1AB", "");
   ShowPartialMatches(program);
@@ -246,8 +246,8 @@ TEST_F(StatusDisplayTest, WithHelpShownMatchesCountButAreNotDrawnOrChecked) {
   SetEntry("DL1ABC", "");
   ShowPartialMatches(program);
   EXPECT_EQ(sim.Row(2, 53, 61), "help text");
-  EXPECT_FALSE(s.isDupe);
-  EXPECT_EQ(s.completionCall.str(), "DL1ABC");
+  EXPECT_FALSE(s.entry.isDupe);
+  EXPECT_EQ(s.entry.completionCall.str(), "DL1ABC");
 }
 
 TEST_F(StatusDisplayTest, StepSerialStaysWithin1To999AndComposesTheExchange) {

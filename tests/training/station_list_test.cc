@@ -154,7 +154,7 @@ TEST(CheckCallTest, ListsTheMatchingQsosInLogOrder) {
   AddQso(program, "144", "CW", "1405", "Q1AA", "001002", "045123");
   AddQso(program, "144", "CW", "1410", "Q2BB", "001003", "001001");
   AddQso(program, "432", "FM", "1502", "Q1AA", "001004", "045124");
-  program.state.callEntry = "Q1AA";
+  program.state.entry.callEntry = "Q1AA";
   CheckCall(program);
   EXPECT_EQ(sim.Row(2, 53, 80), "Q1AA:" + std::string(23, ' '));
   EXPECT_EQ(sim.Row(3, 53, 80), "Mc  MD  UT   Sent   Rcvd    ");
@@ -163,14 +163,14 @@ TEST(CheckCallTest, ListsTheMatchingQsosInLogOrder) {
   EXPECT_EQ(sim.Row(6, 53, 80), std::string(28, ' '));
   EXPECT_EQ(sim.Background(53, 2), kLightGrey);
   EXPECT_EQ(sim.Foreground(53, 4), kWhite);
-  EXPECT_FALSE(program.state.callChanged);
+  EXPECT_FALSE(program.state.entry.callChanged);
 }
 
 TEST(CheckCallTest, ComparesTheFirstEightCharacters) {
   SimMachine sim;
   Program program(sim);
   AddQso(program, "144", "CW", "1405", "Q1AAAAAA1", "001002", "045123");
-  program.state.callEntry = "Q1AAAAAA9";
+  program.state.entry.callEntry = "Q1AAAAAA9";
   CheckCall(program);
   EXPECT_EQ(sim.Row(4, 53, 78), "144 CW 14:05 001002 045123");
 }
@@ -178,7 +178,7 @@ TEST(CheckCallTest, ComparesTheFirstEightCharacters) {
 TEST(CheckCallTest, WithoutQsosShowsOnlyTheCall) {
   SimMachine sim;
   Program program(sim);
-  program.state.callEntry = "Q1AA";
+  program.state.entry.callEntry = "Q1AA";
   program.state.helpShown = true;
   CheckCall(program);
   EXPECT_EQ(sim.Row(2, 53, 80), "Q1AA:" + std::string(23, ' '));
