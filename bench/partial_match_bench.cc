@@ -19,7 +19,7 @@ void FillIndex(ProgramState& s) {
                        std::string(1, 'A' + i / 26 % 26) + std::to_string(i / 676);
     InsertIndexEntry(s.workedCalls, PadCall(call), i % 10 == 0 ? 719 : kNeverWorked);
   }
-  s.nowMinuteOfDay = 720;
+  s.clock.nowMinuteOfDay = 720;
 }
 
 // Arguments: the typed call, as an index into kTyped.

@@ -159,22 +159,9 @@ struct EntryLine {
   std::array<KeyHandler, 256> keyHandlers{};
 };
 
-struct ProgramState {
-  StationSetup setup;
-  StationData station;
-  EntryLine entry;
-
-  // ---- Keyer settings ----
-  uint16_t pttDelayMs = 40;
-  uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
-  bool sidetoneOn = true;
-  uint16_t sidetonePitch = 544;  // Hz
-  // The keying register: whether a device stands behind the chosen port (the address of the old
-  // port table; 0 means none) and the three values written to it.
-  uint16_t keyingPortAddress = 0;
-  uint8_t portIdleValue = 0, portPttValue = 0, portKeyDownValue = 0;
-
-  // ---- Time and date ----
+// The time and the date of the QSO being made: the clock as last read (or, in WRITELOG, as
+// typed) and what the screen shows of it, the time of the last QSO, and the rate's slots.
+struct Clock {
   uint16_t hour = 0, minute = 0, second = 0;
   ShortString<2> hourText, minuteText, secondText;
   ShortString<8> timeText;
@@ -194,6 +181,23 @@ struct ProgramState {
   // shown all through that minute.
   uint16_t rateMinuteOfDay = kNoRateMinute;
   uint16_t shownRate = 0;
+};
+
+struct ProgramState {
+  StationSetup setup;
+  StationData station;
+  EntryLine entry;
+  Clock clock;
+
+  // ---- Keyer settings ----
+  uint16_t pttDelayMs = 40;
+  uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
+  bool sidetoneOn = true;
+  uint16_t sidetonePitch = 544;  // Hz
+  // The keying register: whether a device stands behind the chosen port (the address of the old
+  // port table; 0 means none) and the three values written to it.
+  uint16_t keyingPortAddress = 0;
+  uint8_t portIdleValue = 0, portPttValue = 0, portKeyDownValue = 0;
 
   // ---- Loop control and panels ----
   LoopRequest loopRequest = kLogQso;

@@ -16,13 +16,14 @@ void StoreQsoRecord(ProgramState& s, char points) {
   if (s.qsoCount >= kMaxQsos || s.qsoCount >= s.qsoCapacity) return;
   ++s.qsoCount;
   auto at = static_cast<std::size_t>(s.qsoCount);
-  s.qsoRecords[at] =
-      FitField(s.dateText, 6) + FitField(kBandNames[static_cast<std::size_t>(s.setup.band)], 3) +
-      FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) + FitField(s.hourText, 2) +
-      FitField(s.minuteText, 2) + FitField(s.secondText, 2) + FitField(s.entry.callEntry, 10) +
-      FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
-      std::string(1, points);
-  s.qsoTimes[at] = s.nowMinuteOfDay;
+  s.qsoRecords[at] = FitField(s.clock.dateText, 6) +
+                     FitField(kBandNames[static_cast<std::size_t>(s.setup.band)], 3) +
+                     FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) +
+                     FitField(s.clock.hourText, 2) + FitField(s.clock.minuteText, 2) +
+                     FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
+                     FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
+                     std::string(1, points);
+  s.qsoTimes[at] = s.clock.nowMinuteOfDay;
 }
 
 }  // namespace
@@ -49,13 +50,14 @@ void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
   PadExchange(s.entry.exchangeEntry);
   s.entry.callEntry = PadCall(s.entry.callEntry);
-  if (s.setup.runMode != RunMode::kWriteLog) s.rateSlots[s.rateSlot] += 6;
+  if (s.setup.runMode != RunMode::kWriteLog) s.clock.rateSlots[s.clock.rateSlot] += 6;
   char points = CountQso(program);
   logLines.push_back(FormatQsoLine(
-      s.dateText.str() + "." + s.yearText.str(), kBandNames[static_cast<std::size_t>(s.setup.band)],
+      s.clock.dateText.str() + "." + s.clock.yearText.str(),
+      kBandNames[static_cast<std::size_t>(s.setup.band)],
       kModeNames[static_cast<std::size_t>(s.setup.mode)],
-      s.hourText.str() + ":" + s.minuteText.str() + ":" + s.secondText.str(), s.entry.callEntry,
-      s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points)));
+      s.clock.hourText.str() + ":" + s.clock.minuteText.str() + ":" + s.clock.secondText.str(),
+      s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points)));
 }
 
 void LogQso(Program& program) {

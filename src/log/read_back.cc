@@ -58,21 +58,21 @@ void ParseTime(ProgramState& s, const std::string& line) {
   std::string time = FitField(line, 8);
   std::size_t blank = time.find(' ');
   if (blank != std::string::npos) time = FitField(time.substr(0, blank + 1), 8);
-  s.hourText = time.substr(0, 2);
-  s.minuteText = time.substr(3, 2);
-  s.secondText = time.substr(6, 2);
-  if (s.secondText[1] == ' ') {
-    s.secondText = "00";
+  s.clock.hourText = time.substr(0, 2);
+  s.clock.minuteText = time.substr(3, 2);
+  s.clock.secondText = time.substr(6, 2);
+  if (s.clock.secondText[1] == ' ') {
+    s.clock.secondText = "00";
     time = time.substr(0, 5) + ":00";
   }
-  s.timeText = time;
-  s.hour = LeadingNumber(s.hourText);
-  s.minute = LeadingNumber(s.minuteText);
-  s.nowMinuteOfDay = static_cast<uint16_t>(s.hour * 60 + s.minute);
-  s.lastQsoHourText = s.hourText;
-  s.shownHour = s.hour;
-  s.lastQsoMinuteText = s.minuteText;
-  s.shownMinute = s.minute;
+  s.clock.timeText = time;
+  s.clock.hour = LeadingNumber(s.clock.hourText);
+  s.clock.minute = LeadingNumber(s.clock.minuteText);
+  s.clock.nowMinuteOfDay = static_cast<uint16_t>(s.clock.hour * 60 + s.clock.minute);
+  s.clock.lastQsoHourText = s.clock.hourText;
+  s.clock.shownHour = s.clock.hour;
+  s.clock.lastQsoMinuteText = s.clock.minuteText;
+  s.clock.shownMinute = s.clock.minute;
 }
 
 // Reads the old log, whole, before anything replaces it. Returns false when there is none. The
@@ -123,9 +123,9 @@ void DiscardWaitingKeys(Machine& machine) {
 void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& dateToken) {
   ProgramState& s = program.state;
   if (s.setup.band < 1 || s.setup.band > kBandCount) s.setup.band = setupBand;
-  s.lastQsoDateText = dateToken;
+  s.clock.lastQsoDateText = dateToken;
   s.lastLoggedCall = s.entry.callEntry.str().substr(0, s.entry.callEntry.str().find(' '));
-  s.lastQsoMinuteText = Part(s.timeText, 3, 2);
+  s.clock.lastQsoMinuteText = Part(s.clock.timeText, 3, 2);
   if (s.setup.sentExchange.empty()) {
     s.setup.sentExchange = s.lastSentExchange;
     return;
@@ -148,7 +148,7 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   s.lastSentExchange = s.setup.sentExchange;
   s.setup.sentExchange.clear();
   const int8_t setupBand = s.setup.band;
-  std::string dateToken = s.dateText.str() + "." + s.yearText.str();
+  std::string dateToken = s.clock.dateText.str() + "." + s.clock.yearText.str();
   bool parsedAny = false;
   std::string lastQsoDate;
   std::vector<std::string> unread;
@@ -253,12 +253,12 @@ bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
   s.entry.exchangeEntry = CollectExchange(line, nullptr);
   PadExchange(s.entry.exchangeEntry);
   s.entry.callEntry = PadCall(s.entry.callEntry);
-  s.dateText = dateToken.substr(0, 6);
+  s.clock.dateText = dateToken.substr(0, 6);
   char points = CountQso(program);
   logLines.push_back(FormatQsoLine(dateToken, kBandNames[static_cast<std::size_t>(s.setup.band)],
-                                   kModeNames[static_cast<std::size_t>(s.setup.mode)], s.timeText,
-                                   s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry,
-                                   std::string(1, points)));
+                                   kModeNames[static_cast<std::size_t>(s.setup.mode)],
+                                   s.clock.timeText, s.entry.callEntry, s.setup.sentExchange,
+                                   s.entry.exchangeEntry, std::string(1, points)));
   return true;
 }
 
@@ -285,8 +285,8 @@ void ReadBackLog(Program& program) {
   program.console().Window(16, 14, 43, 14);
   program.console().ClrScr();
   if (!unread.empty()) ReportUnreadLines(program, unread.size());
-  s.shownHour = LeadingNumber(s.lastQsoHourText);
-  s.hourText = s.lastQsoHourText;
+  s.clock.shownHour = LeadingNumber(s.clock.lastQsoHourText);
+  s.clock.hourText = s.clock.lastQsoHourText;
 }
 
 }  // namespace cwlog

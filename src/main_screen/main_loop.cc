@@ -38,7 +38,7 @@ void ShowMachineNotices(Program& program, bool acknowledge) {
 // typed in: the date entry starts from the last QSO's date when the log had one of the form
 // "MMM.DD.YYYY".
 void OfferLastQsoDate(ProgramState& s) {
-  const std::string& date = s.lastQsoDateText.str();
+  const std::string& date = s.clock.lastQsoDateText.str();
   auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   if (date.size() != 11 || date[3] != '.' || date[6] != '.') return;
@@ -48,8 +48,8 @@ void OfferLastQsoDate(ProgramState& s) {
   for (std::size_t i : {4, 5, 7, 8, 9, 10}) {
     if (!isDigit(date[i])) return;
   }
-  s.dateText = date.substr(0, 6);
-  s.yearText = date.substr(7, 4);
+  s.clock.dateText = date.substr(0, 6);
+  s.clock.yearText = date.substr(7, 4);
 }
 
 // The run preparation that depends on the run mode.
@@ -118,10 +118,10 @@ void StartUp(Program& program) {
   if (s.setup.runMode == RunMode::kWriteLog) {
     OfferLastQsoDate(s);
     EnterDate(program);
-    s.secondText = "00";
+    s.clock.secondText = "00";
   }
   s.loopRequest = kLogQso;
-  s.rateSlots.fill(0);
+  s.clock.rateSlots.fill(0);
 }
 
 void SetUpRun(Program& program) {
@@ -152,14 +152,14 @@ void BeginIteration(Program& program, LoopRequest previous) {
     s.entry.exchangeEntry.clear();
     s.qso.trainingCaller.callerCall.clear();
     s.qsoPhase = s.qsoPhase == 8 ? 1 : 0;
-    if (s.setup.runMode == RunMode::kWriteLog) s.minuteText.clear();
+    if (s.setup.runMode == RunMode::kWriteLog) s.clock.minuteText.clear();
     s.entry.activeField = 1;
     s.entry.cursorColumn = 1;
     TextWindow(program.machine, 39, 21, 45, 21, kLightGrey, kBlack);
     TextWindow(program.machine, 20, 21, 30, 21, kLightGrey, kBlack);
   }
   ShowPartialMatches(program);
-  if (s.setup.runMode == RunMode::kWriteLog && s.minuteText.size() < 2) EnterQsoTime(program);
+  if (s.setup.runMode == RunMode::kWriteLog && s.clock.minuteText.size() < 2) EnterQsoTime(program);
 }
 
 void RunMainIteration(Program& program) {
@@ -167,7 +167,7 @@ void RunMainIteration(Program& program) {
   BeginIteration(program, s.loopRequest);
   while (s.loopRequest == kKeepReading) DispatchKey(program);
   if (s.editLogRequested && s.qsoCount > 0) {
-    s.fullRedraw = true;
+    s.clock.fullRedraw = true;
     EditLog(program);
   }
   if (s.loopRequest == kLogQso) LogEnteredQso(program);
@@ -185,9 +185,10 @@ void LogEnteredQso(Program& program) {
   // Logging has completed the exchange to six digits, so this is always its second group.
   if (s.entry.exchangeEntry.size() > 3)
     s.setup.passOnGroup = std::string_view(s.entry.exchangeEntry).substr(3, 3);
-  if (s.hourText.str() != s.lastQsoHourText.str()) s.lastQsoHourText = s.hourText;
+  if (s.clock.hourText.str() != s.clock.lastQsoHourText.str())
+    s.clock.lastQsoHourText = s.clock.hourText;
   // The next QSO's time is judged against this one.
-  s.previousQsoTime.taken = false;
+  s.clock.previousQsoTime.taken = false;
 }
 
 void RunProgram(Program& program) {

@@ -102,17 +102,18 @@ int RateSlotOf(int minuteOfDay) { return minuteOfDay % 10 + 1; }
 // the ten minutes before this one; then this minute's slot starts empty. A redraw later in the
 // minute shows the same rate and keeps the QSOs counted meanwhile.
 void StartRateMinute(ProgramState& s) {
-  if (s.rateMinuteOfDay < kMinutesPerDay) {
-    int passed = (s.nowMinuteOfDay - s.rateMinuteOfDay + kMinutesPerDay) % kMinutesPerDay;
+  if (s.clock.rateMinuteOfDay < kMinutesPerDay) {
+    int passed =
+        (s.clock.nowMinuteOfDay - s.clock.rateMinuteOfDay + kMinutesPerDay) % kMinutesPerDay;
     for (int minute = 1; minute < passed && minute <= 10; ++minute) {
-      s.rateSlots[RateSlotOf(s.rateMinuteOfDay + minute)] = 0;
+      s.clock.rateSlots[RateSlotOf(s.clock.rateMinuteOfDay + minute)] = 0;
     }
   }
   int sum = 0;
-  for (int slot = 1; slot <= 10; ++slot) sum += s.rateSlots[slot];
-  s.shownRate = static_cast<uint16_t>(sum);
-  s.rateSlots[s.rateSlot] = 0;
-  s.rateMinuteOfDay = s.nowMinuteOfDay;
+  for (int slot = 1; slot <= 10; ++slot) sum += s.clock.rateSlots[slot];
+  s.clock.shownRate = static_cast<uint16_t>(sum);
+  s.clock.rateSlots[s.clock.rateSlot] = 0;
+  s.clock.rateMinuteOfDay = s.clock.nowMinuteOfDay;
 }
 
 void DrawMatch(Program& program, int number, std::string_view call, uint16_t minuteOfDay,
@@ -168,40 +169,40 @@ void DrawMainScreen(Program& program) {
 void UpdateClock(Program& program) {
   ProgramState& s = program.state;
   ClockTime now = program.machine.TimeOfDay();
-  if (now.hour != s.shownHour || s.fullRedraw) {
-    s.shownHour = static_cast<uint16_t>(now.hour);
+  if (now.hour != s.clock.shownHour || s.clock.fullRedraw) {
+    s.clock.shownHour = static_cast<uint16_t>(now.hour);
     if (now.hour == 0) ReadDate(program);
-    s.hour = static_cast<uint16_t>(now.hour);
-    s.hourText = TwoDigits(now.hour);
-    WriteOnEntryLine(program, 11, s.hourText);
+    s.clock.hour = static_cast<uint16_t>(now.hour);
+    s.clock.hourText = TwoDigits(now.hour);
+    WriteOnEntryLine(program, 11, s.clock.hourText);
   }
-  if (now.minute != s.shownMinute || s.fullRedraw) {
-    s.shownMinute = static_cast<uint16_t>(now.minute);
-    s.minute = static_cast<uint16_t>(now.minute);
-    s.minuteText = TwoDigits(now.minute);
-    s.timeText = s.hourText.str() + ":" + s.minuteText.str();
-    s.rateSlot = static_cast<uint8_t>(now.minute % 10 + 1);
-    s.nowMinuteOfDay = static_cast<uint16_t>(now.hour * 60 + now.minute);
+  if (now.minute != s.clock.shownMinute || s.clock.fullRedraw) {
+    s.clock.shownMinute = static_cast<uint16_t>(now.minute);
+    s.clock.minute = static_cast<uint16_t>(now.minute);
+    s.clock.minuteText = TwoDigits(now.minute);
+    s.clock.timeText = s.clock.hourText.str() + ":" + s.clock.minuteText.str();
+    s.clock.rateSlot = static_cast<uint8_t>(now.minute % 10 + 1);
+    s.clock.nowMinuteOfDay = static_cast<uint16_t>(now.hour * 60 + now.minute);
     ShowRate(program);
     ShowRecentQsos(program);
     if (!s.entry.callEntry.empty()) ShowPartialMatches(program);
-    WriteOnEntryLine(program, 14, s.minuteText);
-    s.fullRedraw = false;
+    WriteOnEntryLine(program, 14, s.clock.minuteText);
+    s.clock.fullRedraw = false;
   }
-  if (now.second != s.shownSecond) {
-    s.shownSecond = static_cast<uint16_t>(now.second);
-    s.second = static_cast<uint16_t>(now.second);
-    s.secondText = TwoDigits(now.second);
-    WriteOnEntryLine(program, 17, s.secondText);
+  if (now.second != s.clock.shownSecond) {
+    s.clock.shownSecond = static_cast<uint16_t>(now.second);
+    s.clock.second = static_cast<uint16_t>(now.second);
+    s.clock.secondText = TwoDigits(now.second);
+    WriteOnEntryLine(program, 17, s.clock.secondText);
   }
   RestoreEntryCursor(program);
 }
 
 void ShowRate(Program& program) {
   ProgramState& s = program.state;
-  if (s.nowMinuteOfDay != s.rateMinuteOfDay) StartRateMinute(s);
+  if (s.clock.nowMinuteOfDay != s.clock.rateMinuteOfDay) StartRateMinute(s);
   TextWindow(program.machine, 37, 2, 52, 2, kLightGrey, kBlack);
-  program.console().Write(RightAligned(s.shownRate, 4) + " QSOs/hour ");
+  program.console().Write(RightAligned(s.clock.shownRate, 4) + " QSOs/hour ");
 }
 
 void ShowRecentQsos(Program& program) {
@@ -217,7 +218,8 @@ void ShowRecentQsos(Program& program) {
   console.GotoXY(1, kLogWindowRows - shown + 1);
   for (int i = first; i <= s.qsoCount; ++i) {
     // Once one QSO falls within the dupe period, the later ones do too.
-    if (live && MinutesSince(s.nowMinuteOfDay, s.qsoTimes[i]) < s.setup.dupesPeriod) recent = true;
+    if (live && MinutesSince(s.clock.nowMinuteOfDay, s.qsoTimes[i]) < s.setup.dupesPeriod)
+      recent = true;
     console.TextColor(recent ? kWhite : kBlack);
     if (i > first) console.WriteLn();
     console.Write(LogWindowLine(s.qsoRecords[i]));
@@ -248,7 +250,7 @@ void ShowPartialMatches(Program& program) {
       if (matches >= kMaxShownMatches) continue;
       int number = matches++;
       if (s.helpShown) continue;
-      bool recent = MinutesSince(s.nowMinuteOfDay, index.indexTimes[j]) < s.setup.dupesPeriod;
+      bool recent = MinutesSince(s.clock.nowMinuteOfDay, index.indexTimes[j]) < s.setup.dupesPeriod;
       if (recent && call == key) {
         s.entry.isDupe = true;
         break;
@@ -304,9 +306,9 @@ void ReadDate(Program& program) {
   std::string year = std::to_string(today.year);
   // Clocks that count years from 1900 report this century as 1xx; the log wants 20xx.
   if (year.size() >= 4 && year[0] == '1') year = "20" + year.substr(2, 2);
-  s.yearText = year;
+  s.clock.yearText = year;
   int month = today.month >= 1 && today.month <= 12 ? today.month : 1;
-  s.dateText = std::string(kMonthNames[month]) + TwoDigits(today.day);
+  s.clock.dateText = std::string(kMonthNames[month]) + TwoDigits(today.day);
 }
 
 namespace {
@@ -352,7 +354,7 @@ void EnterDate(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
   Console& console = machine.console();
-  ShortString<kDateLength> text(s.dateText.str() + "." + s.yearText.str());
+  ShortString<kDateLength> text(s.clock.dateText.str() + "." + s.clock.yearText.str());
   TextWindow(machine, 57, kEntryRow, 64, kEntryRow, kRed, kWhite);
   console.Write(" Date :");
   console.Window(65, kEntryRow, 77, kEntryRow);
@@ -386,8 +388,8 @@ void EnterDate(Program& program) {
       if (position <= text.size()) ++position;
     }
   }
-  s.dateText = std::string_view(text).substr(0, 6);
-  s.yearText = std::string_view(text).substr(7, 4);
+  s.clock.dateText = std::string_view(text).substr(0, 6);
+  s.clock.yearText = std::string_view(text).substr(7, 4);
   TextWindow(machine, 57, kEntryRow, 77, kEntryRow, kBlue, kLightGrey);
   console.TextBackground(kLightGrey);
   console.TextColor(kBlue);
@@ -395,7 +397,7 @@ void EnterDate(Program& program) {
 
 void StepDate(Program& program, int step) {
   ProgramState& s = program.state;
-  std::string text = s.dateText.str() + "." + s.yearText.str();
+  std::string text = s.clock.dateText.str() + "." + s.clock.yearText.str();
   if (!IsCompleteDate(text)) return;
   int month =
       static_cast<int>(std::find(kMonthNames.begin() + 1, kMonthNames.end(), text.substr(0, 4)) -
@@ -417,8 +419,8 @@ void StepDate(Program& program, int step) {
   }
   if (year < 0 || year > 9999) return;
   std::string yearDigits = std::to_string(year);
-  s.dateText = std::string(kMonthNames[static_cast<std::size_t>(month)]) + TwoDigits(day);
-  s.yearText = std::string(4 - yearDigits.size(), '0') + yearDigits;
+  s.clock.dateText = std::string(kMonthNames[static_cast<std::size_t>(month)]) + TwoDigits(day);
+  s.clock.yearText = std::string(4 - yearDigits.size(), '0') + yearDigits;
 }
 
 }  // namespace cwlog

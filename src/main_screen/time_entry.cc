@@ -164,13 +164,13 @@ bool SharedKey(Program& program, TimeEntry& entry, uint8_t scan, int headerLeft)
 // tells the operator.
 void AdvanceHour(Program& program) {
   ProgramState& s = program.state;
-  const PreviousQsoTime& previous = s.previousQsoTime;
-  if (!(s.minuteText.view() < previous.minuteText.view())) return;
-  if (s.hourText.view() != previous.hourText.view() || !IsNumber(s.hourText)) return;
-  int hour = NumberOf(s.hourText) + 1;
+  const PreviousQsoTime& previous = s.clock.previousQsoTime;
+  if (!(s.clock.minuteText.view() < previous.minuteText.view())) return;
+  if (s.clock.hourText.view() != previous.hourText.view() || !IsNumber(s.clock.hourText)) return;
+  int hour = NumberOf(s.clock.hourText) + 1;
   if (hour >= 24) hour = 0;
-  s.hourText = (hour < 10 ? "0" : "") + std::to_string(hour);
-  WriteClockField(program, kHourColumn, s.hourText);
+  s.clock.hourText = (hour < 10 ? "0" : "") + std::to_string(hour);
+  WriteClockField(program, kHourColumn, s.clock.hourText);
   Beep(program.machine);
 }
 
@@ -179,9 +179,9 @@ void AdvanceHour(Program& program) {
 // impossible time reaches the log.
 void CompleteMinute(Program& program, TimeEntry& entry) {
   ProgramState& s = program.state;
-  WriteClockField(program, kMinuteColumn, s.minuteText);
+  WriteClockField(program, kMinuteColumn, s.clock.minuteText);
   AdvanceHour(program);
-  if (IsHour(s.hourText)) {
+  if (IsHour(s.clock.hourText)) {
     entry.done = true;
   } else {
     entry.field = 1;
@@ -191,9 +191,10 @@ void CompleteMinute(Program& program, TimeEntry& entry) {
 void HourCharacter(Program& program, TimeEntry& entry, uint8_t code) {
   ProgramState& s = program.state;
   if (IsDigit(static_cast<char>(code))) {
-    if (!InsertDigit(s.hourText, entry.position, static_cast<char>(code), IsHourSoFar)) return;
+    if (!InsertDigit(s.clock.hourText, entry.position, static_cast<char>(code), IsHourSoFar))
+      return;
     if (entry.position == kFieldLength) {
-      WriteClockField(program, kHourColumn, s.hourText);
+      WriteClockField(program, kHourColumn, s.clock.hourText);
       entry.field = 2;
     } else {
       ++entry.position;
@@ -204,16 +205,16 @@ void HourCharacter(Program& program, TimeEntry& entry, uint8_t code) {
     case keys::kTab.code:
     case keys::kEnter.code:
     case keys::kSpace.code:
-      if (s.hourText.empty()) return;
-      AddLeadingZero(s.hourText);
-      WriteClockField(program, kHourColumn, s.hourText);
+      if (s.clock.hourText.empty()) return;
+      AddLeadingZero(s.clock.hourText);
+      WriteClockField(program, kHourColumn, s.clock.hourText);
       entry.field = 2;
       break;
     case keys::kBackspace.code:
-      if (entry.position > 1) s.hourText.DeleteAt(--entry.position);
+      if (entry.position > 1) s.clock.hourText.DeleteAt(--entry.position);
       break;
     case keys::kEsc.code:
-      s.hourText.clear();
+      s.clock.hourText.clear();
       entry.position = 1;
       break;
     default:
@@ -226,13 +227,13 @@ void HourExtended(Program& program, TimeEntry& entry, uint8_t scan) {
   if (SharedKey(program, entry, scan, kHourHeaderLeft)) return;
   switch (scan) {
     case keys::kDel.scan:
-      s.hourText.DeleteAt(entry.position);
+      s.clock.hourText.DeleteAt(entry.position);
       break;
     case keys::kLeft.scan:
       if (entry.position > 1) --entry.position;
       break;
     case keys::kRight.scan:
-      if (entry.position <= s.hourText.size()) {
+      if (entry.position <= s.clock.hourText.size()) {
         ++entry.position;
       } else {
         entry.field = 2;
@@ -246,7 +247,8 @@ void HourExtended(Program& program, TimeEntry& entry, uint8_t scan) {
 void MinuteCharacter(Program& program, TimeEntry& entry, uint8_t code) {
   ProgramState& s = program.state;
   if (IsDigit(static_cast<char>(code))) {
-    if (!InsertDigit(s.minuteText, entry.position, static_cast<char>(code), IsMinuteSoFar)) return;
+    if (!InsertDigit(s.clock.minuteText, entry.position, static_cast<char>(code), IsMinuteSoFar))
+      return;
     if (++entry.position == kFieldLength + 1) CompleteMinute(program, entry);
     return;
   }
@@ -255,22 +257,22 @@ void MinuteCharacter(Program& program, TimeEntry& entry, uint8_t code) {
     case keys::kEnter.code:
     case keys::kSpace.code:
       // An empty minute repeats the previous QSO's; before the first QSO there is none to repeat.
-      if (s.minuteText.empty()) {
-        if (!IsMinute(s.previousQsoTime.minuteText)) return;
-        s.minuteText = s.previousQsoTime.minuteText;
+      if (s.clock.minuteText.empty()) {
+        if (!IsMinute(s.clock.previousQsoTime.minuteText)) return;
+        s.clock.minuteText = s.clock.previousQsoTime.minuteText;
       }
-      AddLeadingZero(s.minuteText);
+      AddLeadingZero(s.clock.minuteText);
       CompleteMinute(program, entry);
       break;
     case keys::kBackspace.code:
       if (entry.position > 1) {
-        s.minuteText.DeleteAt(--entry.position);
+        s.clock.minuteText.DeleteAt(--entry.position);
       } else {
         entry.field = 1;
       }
       break;
     case keys::kEsc.code:
-      s.minuteText.clear();
+      s.clock.minuteText.clear();
       entry.position = 1;
       break;
     default:
@@ -283,7 +285,7 @@ void MinuteExtended(Program& program, TimeEntry& entry, uint8_t scan) {
   if (SharedKey(program, entry, scan, kMinuteHeaderLeft)) return;
   switch (scan) {
     case keys::kDel.scan:
-      s.minuteText.DeleteAt(entry.position);
+      s.clock.minuteText.DeleteAt(entry.position);
       break;
     case keys::kLeft.scan:
       if (entry.position > 1) {
@@ -293,7 +295,7 @@ void MinuteExtended(Program& program, TimeEntry& entry, uint8_t scan) {
       }
       break;
     case keys::kRight.scan:
-      if (entry.position <= s.minuteText.size()) ++entry.position;
+      if (entry.position <= s.clock.minuteText.size()) ++entry.position;
       break;
     default:
       break;
@@ -306,11 +308,12 @@ void MinuteExtended(Program& program, TimeEntry& entry, uint8_t scan) {
 // rather than the QSO being logged under a time that never passed the hour advance.
 void KeepLastTime(Program& program) {
   ProgramState& s = program.state;
-  s.hourText = s.lastQsoHourText;
-  WriteClockField(program, kHourColumn, s.hourText);
-  if (s.minuteText.size() == kFieldLength && s.minuteText.view() != s.lastQsoMinuteText.view()) {
-    s.minuteText.clear();
-    WriteClockField(program, kMinuteColumn, s.minuteText);
+  s.clock.hourText = s.clock.lastQsoHourText;
+  WriteClockField(program, kHourColumn, s.clock.hourText);
+  if (s.clock.minuteText.size() == kFieldLength &&
+      s.clock.minuteText.view() != s.clock.lastQsoMinuteText.view()) {
+    s.clock.minuteText.clear();
+    WriteClockField(program, kMinuteColumn, s.clock.minuteText);
   }
 }
 
@@ -319,8 +322,8 @@ void KeepLastTime(Program& program) {
 // its time typed again under the hour 00 leaves the date, under another hour moves it back.
 void FollowMidnight(Program& program) {
   ProgramState& s = program.state;
-  PreviousQsoTime& previous = s.previousQsoTime;
-  bool nextDay = previous.hourText.view() == "23" && s.hourText.view() == "00";
+  PreviousQsoTime& previous = s.clock.previousQsoTime;
+  bool nextDay = previous.hourText.view() == "23" && s.clock.hourText.view() == "00";
   if (nextDay == previous.nextDay) return;
   StepDate(program, nextDay ? +1 : -1);
   previous.nextDay = nextDay;
@@ -330,9 +333,9 @@ void FollowMidnight(Program& program) {
 
 void EditHour(Program& program, TimeEntry& entry) {
   ProgramState& s = program.state;
-  entry.position = s.hourText.size() + 1;
+  entry.position = s.clock.hourText.size() + 1;
   while (entry.field == 1 && s.loopRequest == kKeepReading) {
-    ShowClockField(program, kHourColumn, s.hourText, entry.position);
+    ShowClockField(program, kHourColumn, s.clock.hourText, entry.position);
     keys::PcKey key = ReadPcKey(program.machine);
     if (key.code != 0) {
       HourCharacter(program, entry, key.code);
@@ -344,9 +347,9 @@ void EditHour(Program& program, TimeEntry& entry) {
 
 void EditMinute(Program& program, TimeEntry& entry) {
   ProgramState& s = program.state;
-  entry.position = s.minuteText.size() + 1;
+  entry.position = s.clock.minuteText.size() + 1;
   while (!entry.done && entry.field == 2 && s.loopRequest == kKeepReading) {
-    ShowClockField(program, kMinuteColumn, s.minuteText, entry.position);
+    ShowClockField(program, kMinuteColumn, s.clock.minuteText, entry.position);
     keys::PcKey key = ReadPcKey(program.machine);
     if (key.code != 0) {
       MinuteCharacter(program, entry, key.code);
@@ -358,11 +361,11 @@ void EditMinute(Program& program, TimeEntry& entry) {
 
 void EnterQsoTime(Program& program) {
   ProgramState& s = program.state;
-  if (!s.previousQsoTime.taken) {
-    s.previousQsoTime = {true, s.lastQsoHourText, s.lastQsoMinuteText, false};
+  if (!s.clock.previousQsoTime.taken) {
+    s.clock.previousQsoTime = {true, s.clock.lastQsoHourText, s.clock.lastQsoMinuteText, false};
   }
-  s.hourText = s.lastQsoHourText;
-  WriteClockField(program, kHourColumn, s.hourText);
+  s.clock.hourText = s.clock.lastQsoHourText;
+  WriteClockField(program, kHourColumn, s.clock.hourText);
   TimeEntry entry;
   do {
     if (entry.field == 1) {
@@ -374,13 +377,14 @@ void EnterQsoTime(Program& program) {
   // Only a minute completed under a real hour ends the entry without a loop request.
   bool finished = s.loopRequest == kKeepReading;
   if (!finished) KeepLastTime(program);
-  s.hour = static_cast<uint16_t>(IsNumber(s.hourText) ? NumberOf(s.hourText) : 0);
-  s.minute = static_cast<uint16_t>(IsNumber(s.minuteText) ? NumberOf(s.minuteText) : 0);
-  s.nowMinuteOfDay = static_cast<uint16_t>(s.hour * 60 + s.minute);
+  s.clock.hour = static_cast<uint16_t>(IsNumber(s.clock.hourText) ? NumberOf(s.clock.hourText) : 0);
+  s.clock.minute =
+      static_cast<uint16_t>(IsNumber(s.clock.minuteText) ? NumberOf(s.clock.minuteText) : 0);
+  s.clock.nowMinuteOfDay = static_cast<uint16_t>(s.clock.hour * 60 + s.clock.minute);
   if (finished) {
-    s.lastQsoHourText = s.hourText;
-    s.shownMinute = s.minute;
-    s.lastQsoMinuteText = s.minuteText;
+    s.clock.lastQsoHourText = s.clock.hourText;
+    s.clock.shownMinute = s.clock.minute;
+    s.clock.lastQsoMinuteText = s.clock.minuteText;
     FollowMidnight(program);
   }
   RestoreEntryCursor(program);

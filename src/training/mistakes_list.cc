@@ -62,8 +62,9 @@ void WriteMistakeLines(Program& program) {
   const TrainingStation& caller = s.qso.trainingCaller;
   std::string common = std::string(kBandNames[static_cast<std::size_t>(s.setup.band)]) + " " +
                        std::string(kModeNames[static_cast<std::size_t>(s.setup.mode)]) + " " +
-                       s.hourText.str() + ":" + s.minuteText.str() + " " + s.entry.callEntry.str() +
-                       " " + s.setup.sentExchange.str() + " " + s.entry.exchangeEntry.str() + "   ";
+                       s.clock.hourText.str() + ":" + s.clock.minuteText.str() + " " +
+                       s.entry.callEntry.str() + " " + s.setup.sentExchange.str() + " " +
+                       s.entry.exchangeEntry.str() + "   ";
   if (caller.expectedCall.str() != s.entry.callEntry.str()) {
     AppendMistake(program, common + "Bad call: " + caller.expectedCall.str() + " is correct");
   }

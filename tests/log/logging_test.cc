@@ -23,16 +23,16 @@ class LogQsoTest : public ::testing::Test {
     ProgramState& s = program.state;
     s.setup.ownCall = "Q1ABC";
     s.qsoCapacity = 5000;
-    s.rateSlot = 5;
+    s.clock.rateSlot = 5;
     SetTime("12", "34", "56");
     WriteBytes(sim, "Q1ABC.log", CrLf({"<START-OF-LOG>"}));
   }
   void SetTime(const char* hour, const char* minute, const char* second) {
     ProgramState& s = program.state;
-    s.hourText = hour;
-    s.minuteText = minute;
-    s.secondText = second;
-    s.nowMinuteOfDay = static_cast<uint16_t>(std::stoi(hour) * 60 + std::stoi(minute));
+    s.clock.hourText = hour;
+    s.clock.minuteText = minute;
+    s.clock.secondText = second;
+    s.clock.nowMinuteOfDay = static_cast<uint16_t>(std::stoi(hour) * 60 + std::stoi(minute));
   }
   // Logs a QSO as the main loop does: the entry holds the call and exchange as typed.
   void Log(const char* call, const char* received, const char* sent = "000017") {
@@ -58,7 +58,7 @@ TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
   EXPECT_EQ(s.qsoCountByMode[1], 1);
   EXPECT_EQ(s.pointsByBand[7], 1);
   EXPECT_EQ(s.totalPoints, 1);
-  EXPECT_EQ(s.rateSlots[5], 6);
+  EXPECT_EQ(s.clock.rateSlots[5], 6);
   ASSERT_EQ(s.qsoCount, 1);
   EXPECT_EQ(s.qsoRecords[1].str(),
             "AUG.02144CW123456Q2XYZ     000017059012"
@@ -82,7 +82,7 @@ TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
   EXPECT_EQ(s.qsoCountByMode[3], 1);
   EXPECT_EQ(s.pointsByBand[8], 0);
   EXPECT_EQ(s.totalPoints, 1);
-  EXPECT_EQ(s.rateSlots[5], 12);
+  EXPECT_EQ(s.clock.rateSlots[5], 12);
   EXPECT_EQ(s.qsoRecords[2].str(), "AUG.02432FM123800Q2XYZ     00701800102?-");
 }
 
@@ -91,7 +91,7 @@ TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAnd
   program.state.setup.band = kUnknownBand;
   Log("Q2XYZ", "123456");
   const ProgramState& s = program.state;
-  EXPECT_EQ(s.rateSlots[5], 0);
+  EXPECT_EQ(s.clock.rateSlots[5], 0);
   EXPECT_EQ(s.qsoCountByMode[1], 1);
   EXPECT_EQ(s.totalPoints, 1);
   for (int band = 1; band <= kBandCount; ++band) EXPECT_EQ(s.pointsByBand[band], 0);
@@ -153,8 +153,8 @@ class TrainingLogQsoTest : public LogQsoTest {
   TrainingLogQsoTest() {
     program.state.setup.runMode = RunMode::kTraining;
     program.state.setup.band = 3;
-    program.state.hourText = "14";
-    program.state.minuteText = "05";
+    program.state.clock.hourText = "14";
+    program.state.clock.minuteText = "05";
     program.state.qso.trainingCaller.expectedCall = "Q1ABC";
     program.state.qso.trainingCaller.expectedExchange = "045123";
   }

@@ -166,12 +166,12 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_EQ(s.lastSentExchange.str(), "202026");
   EXPECT_EQ(s.setup.passOnGroup.str(), "302");
   EXPECT_EQ(s.setup.serialNumber, 27);
-  EXPECT_EQ(s.lastQsoHourText.str(), "12");
-  EXPECT_EQ(s.lastQsoMinuteText.str(), "50");
-  EXPECT_EQ(s.hourText.str(), "12");
-  EXPECT_EQ(s.shownHour, 12);
-  EXPECT_EQ(s.dateText.str(), "AUG.03");
-  EXPECT_EQ(s.lastQsoDateText.str(), "AUG.03.2002");
+  EXPECT_EQ(s.clock.lastQsoHourText.str(), "12");
+  EXPECT_EQ(s.clock.lastQsoMinuteText.str(), "50");
+  EXPECT_EQ(s.clock.hourText.str(), "12");
+  EXPECT_EQ(s.clock.shownHour, 12);
+  EXPECT_EQ(s.clock.dateText.str(), "AUG.03");
+  EXPECT_EQ(s.clock.lastQsoDateText.str(), "AUG.03.2002");
   EXPECT_EQ(s.setup.band, 7);
   EXPECT_EQ(sim.Row(14, 16, 80), std::string(65, ' '));
 }
@@ -219,8 +219,8 @@ TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
   EXPECT_EQ(program.state.qsoCount, 0);
   EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
   EXPECT_EQ(program.state.setup.serialNumber, 9);
-  EXPECT_EQ(program.state.hourText.str(), "24");
-  EXPECT_EQ(program.state.shownHour, 24);
+  EXPECT_EQ(program.state.clock.hourText.str(), "24");
+  EXPECT_EQ(program.state.clock.shownHour, 24);
 }
 
 TEST_F(ReadBackLogTest, AHeadOnlyLogKeepsTheSetupExchange) {
@@ -281,7 +281,7 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
     LoadLongStationList(live.state);
     live.state.qsoCapacity = 5000;
     for (const LongQso& qso : qsos) {
-      live.state.nowMinuteOfDay = qso.minuteOfDay;
+      live.state.clock.nowMinuteOfDay = qso.minuteOfDay;
       live.state.entry.callEntry = PadCall(qso.call);
       logged += CountQso(live);
     }

@@ -29,7 +29,7 @@ TEST(BandIndexOfTest, NeedsAllThreeCharactersOfTheName) {
 struct IndexHarness {
   // Stamps `call` at `minuteOfDay`; true when the QSO counts.
   bool Stamp(const std::string& call, uint16_t minuteOfDay) {
-    program.state.nowMinuteOfDay = minuteOfDay;
+    program.state.clock.nowMinuteOfDay = minuteOfDay;
     return StampWorkedCall(program, PadCall(call));
   }
   std::vector<std::string> Calls() const {
@@ -75,7 +75,7 @@ TEST_F(WorkedCallsTest, ACallCountsAgainOnceThePeriodHasPassedAndADupeRestartsIt
     Program p(machine);
     p.state.setup.dupesPeriod = c.period;
     for (std::size_t i = 0; i < c.minutes.size(); ++i) {
-      p.state.nowMinuteOfDay = c.minutes[i];
+      p.state.clock.nowMinuteOfDay = c.minutes[i];
       EXPECT_EQ(StampWorkedCall(p, PadCall("Q1ABC")), c.counts[i])
           << "period " << c.period << ", QSO " << i + 1 << " at minute " << c.minutes[i];
     }
@@ -230,15 +230,15 @@ TEST_F(WorkedCallsTest, ResetLogTotalsKeepsOnlyTheNeverWorkedListedCalls) {
   s.pointsByBand[7] = 2;
   s.qsoCountByMode[1] = 3;
   s.totalPoints = 2;
-  s.lastQsoHourText = "12";
+  s.clock.lastQsoHourText = "12";
   ResetLogTotals(program);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Q1AA      ", "Q5EE      "}));
   EXPECT_EQ(s.qsoCountByBandMode[7][1], 0);
   EXPECT_EQ(s.pointsByBand[7], 0);
   EXPECT_EQ(s.qsoCountByMode[1], 0);
   EXPECT_EQ(s.totalPoints, 0);
-  EXPECT_EQ(s.lastQsoHourText.str(), "24");
-  EXPECT_EQ(s.shownHour, 24);
+  EXPECT_EQ(s.clock.lastQsoHourText.str(), "24");
+  EXPECT_EQ(s.clock.shownHour, 24);
 
   ResetLogTotals(program);  // listed calls only: nothing changes
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Q1AA      ", "Q5EE      "}));

@@ -300,7 +300,7 @@ TEST_F(IterationTest, AltEWithNoQsosEndsTheIterationWithoutTheEditor) {
   RunMainIteration(program);
   EXPECT_EQ(s.loopRequest, kEndIteration);
   EXPECT_TRUE(s.editLogRequested);
-  EXPECT_FALSE(s.fullRedraw);  // set only when the editor runs
+  EXPECT_FALSE(s.clock.fullRedraw);  // set only when the editor runs
   sim.SetIdleLimit(0);
   EXPECT_THROW(RunMainIteration(program), SimScriptEnded);
   EXPECT_EQ(s.entry.callEntry.str(), "DL1ABC");

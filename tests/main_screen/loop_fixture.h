@@ -33,7 +33,7 @@ class MainLoopTest : public ::testing::Test {
     DrawMainScreen(program);
     SetMode(program, 0);
     ReadDate(program);
-    if (s.setup.runMode == RunMode::kWriteLog) s.secondText = "00";
+    if (s.setup.runMode == RunMode::kWriteLog) s.clock.secondText = "00";
     s.loopRequest = kLogQso;
   }
 

@@ -26,7 +26,7 @@ class MainScreenTest : public ::testing::Test {
     DrawMainScreen(program);
     SetMode(program, 0);
     s.loopRequest = kKeepReading;
-    s.nowMinuteOfDay = 720;
+    s.clock.nowMinuteOfDay = 720;
   }
 
   // Puts a call into the index at its place, with the minute of its last QSO or kNeverWorked.

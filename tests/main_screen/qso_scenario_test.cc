@@ -109,7 +109,7 @@ TEST_F(QsoScenarioTest, ARedrawInTheMinuteOfAQsoKeepsItInTheRate) {
   RunUntilScriptEnds();
 
   EXPECT_EQ(s.qsoCount, 1);
-  EXPECT_EQ(s.rateSlots[4], 6);
+  EXPECT_EQ(s.clock.rateSlots[4], 6);
   EXPECT_EQ(sim.Row(2, 37, 51), "   6 QSOs/hour ");
 }
 

@@ -152,11 +152,11 @@ void LogOneQso(Program& program, const char* call) {
   s.qsoCapacity = 5000;
   s.entry.callEntry = call;
   s.entry.exchangeEntry = "12";
-  s.hourText = "12";
-  s.minuteText = "34";
-  s.secondText = "56";
-  s.timeText = "12:34";
-  s.nowMinuteOfDay = 12 * 60 + 34;
+  s.clock.hourText = "12";
+  s.clock.minuteText = "34";
+  s.clock.secondText = "56";
+  s.clock.timeText = "12:34";
+  s.clock.nowMinuteOfDay = 12 * 60 + 34;
   LogQso(program);
 }
 

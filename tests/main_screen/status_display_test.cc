@@ -58,15 +58,15 @@ TEST_F(StatusDisplayTest, LongContestNamesAreCutBeforeTheHelpLabel) {
 
 TEST_F(StatusDisplayTest, ClockDrawsTheTimeAndTheRateOncePerMinute) {
   sim.SetStart({2002, 8, 2}, {9, 5, 7, 0});
-  s.rateSlots = {0, 6, 6, 0, 0, 0, 0, 12, 0, 0, 0};
+  s.clock.rateSlots = {0, 6, 6, 0, 0, 0, 0, 12, 0, 0, 0};
   UpdateClock(program);
   EXPECT_EQ(sim.Row(21, 11, 18), "09:05:07");
-  EXPECT_EQ(s.timeText.str(), "09:05");
-  EXPECT_EQ(s.nowMinuteOfDay, 545);
-  EXPECT_EQ(s.rateSlot, 6);
+  EXPECT_EQ(s.clock.timeText.str(), "09:05");
+  EXPECT_EQ(s.clock.nowMinuteOfDay, 545);
+  EXPECT_EQ(s.clock.rateSlot, 6);
   EXPECT_EQ(sim.Row(2, 37, 51), "  24 QSOs/hour ");
   // Within the minute only the seconds change; the rate stays though its slots change.
-  s.rateSlots[1] = 60;
+  s.clock.rateSlots[1] = 60;
   sim.Delay(2000);
   UpdateClock(program);
   EXPECT_EQ(sim.Row(21, 11, 18), "09:05:09");
@@ -81,15 +81,15 @@ TEST_F(StatusDisplayTest, TheRateKeepsTheMinutesQsosThroughARedrawAndForgetsMinu
   sim.SetStart({2002, 8, 2}, {9, 5, 7, 0});
   sim.SetIdleLimit(3'600'000);  // the clock is moved on by delays, with no keys
   // Slot of minute m is m mod 10 + 1: two QSOs at 09:00 and 09:01, four at 08:56.
-  s.rateSlots = {0, 6, 6, 0, 0, 0, 0, 24, 0, 0, 0};
+  s.clock.rateSlots = {0, 6, 6, 0, 0, 0, 0, 24, 0, 0, 0};
   UpdateClock(program);
   EXPECT_EQ(sim.Row(2, 37, 51), "  36 QSOs/hour ");
-  s.rateSlots[s.rateSlot] += 12;  // two QSOs logged at 09:05
+  s.clock.rateSlots[s.clock.rateSlot] += 12;  // two QSOs logged at 09:05
   sim.Delay(30000);
-  s.fullRedraw = true;  // the log editor was opened
+  s.clock.fullRedraw = true;  // the log editor was opened
   UpdateClock(program);
   EXPECT_EQ(sim.Row(2, 37, 51), "  36 QSOs/hour ");
-  EXPECT_EQ(s.rateSlots[6], 12);
+  EXPECT_EQ(s.clock.rateSlots[6], 12);
 
   struct Step {
     int64_t afterMs;
@@ -104,13 +104,13 @@ TEST_F(StatusDisplayTest, TheRateKeepsTheMinutesQsosThroughARedrawAndForgetsMinu
   for (const Step& step : steps) {
     sim.Delay(static_cast<unsigned>(step.afterMs));
     UpdateClock(program);
-    EXPECT_EQ(sim.Row(2, 37, 51), step.rate) << s.timeText.str();
+    EXPECT_EQ(sim.Row(2, 37, 51), step.rate) << s.clock.timeText.str();
   }
-  EXPECT_EQ(s.rateSlots, (std::array<uint16_t, 11>{}));
+  EXPECT_EQ(s.clock.rateSlots, (std::array<uint16_t, 11>{}));
 }
 
 TEST_F(StatusDisplayTest, LogWindowPushesFewQsosToTheBottomAndHighlightsRecentOnes) {
-  s.nowMinuteOfDay = 720;
+  s.clock.nowMinuteOfDay = 720;
   AddQso("144", "CW", 11, 50, "DL1ABC", "000001", "001002");
   AddQso("432", "FM", 11, 58, "OK2XY", "002002", "003004", '-');
   ShowRecentQsos(program);
@@ -224,7 +224,7 @@ TEST_F(StatusDisplayTest, SingleMatchOffersCompletion) {
 TEST_F(StatusDisplayTest, QsoAt2358IsStillRecentAt0002AndNoLongerAt0003) {
   AddIndexCall("DL1ABC", 23 * 60 + 58);
   AddIndexCall("DL1ABD", 23 * 60 + 58);
-  s.nowMinuteOfDay = 2;
+  s.clock.nowMinuteOfDay = 2;
   SetEntry("DL1ABD", "");
   ShowPartialMatches(program);
   EXPECT_TRUE(s.entry.isDupe);
@@ -233,7 +233,7 @@ TEST_F(StatusDisplayTest, QsoAt2358IsStillRecentAt0002AndNoLongerAt0003) {
   ShowPartialMatches(program);
   EXPECT_EQ(sim.Row(2, 53, 66), "DL1ABC    :58 ");
   EXPECT_EQ(sim.Foreground(53, 2), kRed);
-  s.nowMinuteOfDay = 3;
+  s.clock.nowMinuteOfDay = 3;
   ShowPartialMatches(program);
   EXPECT_EQ(sim.Foreground(53, 2), kWhite);
 }
@@ -324,8 +324,8 @@ TEST_F(StatusDisplayTest, ReadDateNamesTheMonthAndMendsNineteenHundredYears) {
   for (auto [date, dateText, yearText] : cases) {
     sim.SetStart(date, {12, 0, 0, 0});
     ReadDate(program);
-    EXPECT_EQ(s.dateText.str(), dateText);
-    EXPECT_EQ(s.yearText.str(), yearText);
+    EXPECT_EQ(s.clock.dateText.str(), dateText);
+    EXPECT_EQ(s.clock.yearText.str(), yearText);
   }
 }
 
@@ -345,8 +345,8 @@ TEST_F(StatusDisplayTest, EnterDateRefusesToFinishWhileShortAndKeepsThePositions
   sim.Press(keys::kEsc);
   EnterDate(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  EXPECT_EQ(s.dateText.str(), "SEP.02");
-  EXPECT_EQ(s.yearText.str(), "2025");
+  EXPECT_EQ(s.clock.dateText.str(), "SEP.02");
+  EXPECT_EQ(s.clock.yearText.str(), "2025");
   EXPECT_EQ(sim.Background(60, 21), kBlue);
   EXPECT_EQ(sim.Row(21, 57, 77), std::string(21, ' '));
 }
@@ -380,13 +380,13 @@ TEST_F(StatusDisplayTest, EnterDateFinishesOnlyOnARealDate) {
     SimMachine machine;
     Program p(machine);
     std::string date = c.date;
-    p.state.dateText = date.substr(0, 6);
-    p.state.yearText = date.substr(7, 4);
+    p.state.clock.dateText = date.substr(0, 6);
+    p.state.clock.yearText = date.substr(7, 4);
     machine.Press(keys::kEnter);
     machine.SetIdleLimit(0);
     if (c.finishes) {
       EnterDate(p);
-      EXPECT_EQ(p.state.dateText.str() + "." + p.state.yearText.str(), date);
+      EXPECT_EQ(p.state.clock.dateText.str() + "." + p.state.clock.yearText.str(), date);
     } else {
       EXPECT_THROW(EnterDate(p), SimScriptEnded);
       EXPECT_EQ(machine.Row(21, 65, 75), date) << "still editing";
@@ -416,8 +416,8 @@ TEST_F(StatusDisplayTest, EnterDateGoesOnAfterASlipUntilTheDateIsMended) {
   sim.Press(keys::kAltN);
   EnterDate(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  EXPECT_EQ(s.dateText.str(), "AUG.09");
-  EXPECT_EQ(s.yearText.str(), "2003");
+  EXPECT_EQ(s.clock.dateText.str(), "AUG.09");
+  EXPECT_EQ(s.clock.yearText.str(), "2003");
 }
 
 }  // namespace

@@ -69,19 +69,19 @@ class TypedTimes : public TimeEntryTest, public ::testing::WithParamInterface<Ti
 
 TEST_P(TypedTimes, GiveTheTime) {
   const TimeCase& c = GetParam();
-  s.lastQsoHourText = c.lastHour;
-  s.lastQsoMinuteText = c.lastMinute;
+  s.clock.lastQsoHourText = c.lastHour;
+  s.clock.lastQsoMinuteText = c.lastMinute;
   EXPECT_EQ(RunEntry(c.script), c.finished);
-  EXPECT_EQ(s.hourText.str(), c.hour);
-  EXPECT_EQ(s.minuteText.str(), c.minute);
+  EXPECT_EQ(s.clock.hourText.str(), c.hour);
+  EXPECT_EQ(s.clock.minuteText.str(), c.minute);
   EXPECT_EQ(Beeped(), c.beep);
   EXPECT_EQ(s.loopRequest, kKeepReading);
   EXPECT_EQ(sim.Row(21, 11, 12), (std::string(c.hour) + "  ").substr(0, 2));
   if (!c.finished) return;
   EXPECT_EQ(sim.Row(21, 11, 16), std::string(c.hour) + ":" + c.minute + ":");
-  EXPECT_EQ(s.nowMinuteOfDay, std::stoi(c.hour) * 60 + std::stoi(c.minute));
-  EXPECT_EQ(s.lastQsoHourText.str(), c.hour);
-  EXPECT_EQ(s.lastQsoMinuteText.str(), c.minute);
+  EXPECT_EQ(s.clock.nowMinuteOfDay, std::stoi(c.hour) * 60 + std::stoi(c.minute));
+  EXPECT_EQ(s.clock.lastQsoHourText.str(), c.hour);
+  EXPECT_EQ(s.clock.lastQsoMinuteText.str(), c.minute);
 }
 
 using namespace keys;  // NOLINT: the key names read as the keyboard
@@ -138,34 +138,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TimeEntryTest, Hours20To23CanBeTyped) {
   for (std::string hour : {"20", "21", "22", "23"}) {
-    s.lastQsoHourText = "14";
-    s.lastQsoMinuteText = "58";
-    s.minuteText.clear();
+    s.clock.lastQsoHourText = "14";
+    s.clock.lastQsoMinuteText = "58";
+    s.clock.minuteText.clear();
     EXPECT_TRUE(RunEntry(std::vector<PcKey>{keys::kLeft, keys::kEsc} + Typed(hour + "05")));
-    EXPECT_EQ(s.hourText.str(), hour);
-    EXPECT_EQ(s.nowMinuteOfDay, std::stoi(hour) * 60 + 5);
+    EXPECT_EQ(s.clock.hourText.str(), hour);
+    EXPECT_EQ(s.clock.nowMinuteOfDay, std::stoi(hour) * 60 + 5);
   }
 }
 
 TEST_F(TimeEntryTest, DigitsBehindACompleteMinuteAreRefused) {
   // Ctrl+T on a time already typed: the complete minute stays until it is changed or confirmed.
-  s.lastQsoHourText = "15";
-  s.lastQsoMinuteText = "03";
-  s.minuteText = "03";
+  s.clock.lastQsoHourText = "15";
+  s.clock.lastQsoMinuteText = "03";
+  s.clock.minuteText = "03";
   // The 7 finds no room; Backspace then takes the 3, and the 5 completes the minute.
   EXPECT_TRUE(RunEntry(Typed("7\b5")));
-  EXPECT_EQ(s.hourText.str() + ":" + s.minuteText.str(), "15:05");
+  EXPECT_EQ(s.clock.hourText.str() + ":" + s.clock.minuteText.str(), "15:05");
   EXPECT_FALSE(Beeped());
 }
 
 TEST_F(TimeEntryTest, NoMinuteOver59AfterDel) {
   // Del in front of 59 leaves the 9 alone: no digit may follow it, and Enter makes it 09.
-  s.lastQsoHourText = "14";
-  s.lastQsoMinuteText = "59";
-  s.minuteText = "59";
+  s.clock.lastQsoHourText = "14";
+  s.clock.lastQsoMinuteText = "59";
+  s.clock.minuteText = "59";
   EXPECT_TRUE(RunEntry(std::vector<PcKey>{keys::kLeft, keys::kLeft, keys::kDel, keys::kRight} +
                        Typed("5\r")));
-  EXPECT_EQ(s.hourText.str() + ":" + s.minuteText.str(), "15:09");
+  EXPECT_EQ(s.clock.hourText.str() + ":" + s.clock.minuteText.str(), "15:09");
   EXPECT_TRUE(Beeped());
 }
 
@@ -185,16 +185,16 @@ class KeysThatLeave : public TimeEntryTest, public ::testing::WithParamInterface
 // reference, so the entry that starts again behaves as the first did.
 TEST_P(KeysThatLeave, EndTheEntryAndKeepTheTimeTypedLast) {
   const LeavingKey& c = GetParam();
-  s.lastQsoHourText = "14";
-  s.lastQsoMinuteText = "58";
+  s.clock.lastQsoHourText = "14";
+  s.clock.lastQsoMinuteText = "58";
   EXPECT_TRUE(RunEntry(std::vector<PcKey>{kLeft, kEsc} + Typed("1") + std::vector<PcKey>{c.key}));
   EXPECT_EQ(s.loopRequest, kEndIteration);
   EXPECT_EQ(s.setup.band, c.band);
   EXPECT_EQ(s.setup.mode, c.mode);
   EXPECT_EQ(s.editLogRequested, c.editLog);
-  EXPECT_EQ(s.lastQsoHourText.str(), "14");
-  EXPECT_EQ(s.lastQsoMinuteText.str(), "58");
-  EXPECT_EQ(s.hourText.str(), "14");
+  EXPECT_EQ(s.clock.lastQsoHourText.str(), "14");
+  EXPECT_EQ(s.clock.lastQsoMinuteText.str(), "58");
+  EXPECT_EQ(s.clock.hourText.str(), "14");
   EXPECT_EQ(sim.Row(21, 11, 12), "14");
 }
 
@@ -213,18 +213,18 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysThatLeave,
 
 TEST_F(TimeEntryTest, AMinuteTypedButNotFinishedIsDroppedWhenTheEntryIsLeft) {
   // 5, then 1 typed in front of it: "15" with the cursor inside, not yet finished.
-  s.lastQsoHourText = "14";
-  s.lastQsoMinuteText = "58";
+  s.clock.lastQsoHourText = "14";
+  s.clock.lastQsoMinuteText = "58";
   EXPECT_TRUE(RunEntry(Typed("5") + std::vector<PcKey>{keys::kLeft} + Typed("1") +
                        std::vector<PcKey>{keys::kAltB}));
-  EXPECT_TRUE(s.minuteText.empty());  // so the entry starts again
+  EXPECT_TRUE(s.clock.minuteText.empty());  // so the entry starts again
   EXPECT_EQ(sim.Row(21, 14, 15), "  ");
-  EXPECT_EQ(s.lastQsoMinuteText.str(), "58");
+  EXPECT_EQ(s.clock.lastQsoMinuteText.str(), "58");
 }
 
 TEST_F(TimeEntryTest, AltHTogglesTheHelpHeaderInEachField) {
-  s.lastQsoHourText = "14";
-  s.lastQsoMinuteText = "58";
+  s.clock.lastQsoHourText = "14";
+  s.clock.lastQsoMinuteText = "58";
   EXPECT_FALSE(RunEntry({kAltH}));
   EXPECT_TRUE(s.helpShown);
   EXPECT_EQ(sim.Row(1, 55, 80), "PgUp " + std::string(1, glyph::kUpArrow) + std::string(12, ' ') +
@@ -247,8 +247,8 @@ TEST_F(TimeEntryTest, AltHTogglesTheHelpHeaderInEachField) {
 }
 
 TEST_F(TimeEntryTest, TheHelpHeaderCellIsRedrawnWholeFromEitherField) {
-  s.lastQsoHourText = "14";
-  s.lastQsoMinuteText = "58";
+  s.clock.lastQsoHourText = "14";
+  s.clock.lastQsoMinuteText = "58";
   const std::string off = std::string(14, ' ') + "Alt+H = HELP ";
   const std::string onFromMinute = " PgUp " + std::string(1, glyph::kUpArrow) +
                                    std::string(12, ' ') + "PgDwn " + glyph::kDownArrow + " ";
@@ -278,14 +278,14 @@ class DateAfterMidnight : public TimeEntryTest,
 
 TEST_P(DateAfterMidnight, IsTheNextDay) {
   const MidnightCase& c = GetParam();
-  s.lastQsoHourText = "23";
-  s.lastQsoMinuteText = "50";
+  s.clock.lastQsoHourText = "23";
+  s.clock.lastQsoMinuteText = "50";
   std::string date = c.date;
-  s.dateText = date.substr(0, 6);
-  s.yearText = date.substr(7);
+  s.clock.dateText = date.substr(0, 6);
+  s.clock.yearText = date.substr(7);
   ASSERT_TRUE(RunEntry(Typed("10")));
-  EXPECT_EQ(s.hourText.str() + ":" + s.minuteText.str(), "00:10");
-  EXPECT_EQ(s.dateText.str() + "." + s.yearText.str(), c.nextDay);
+  EXPECT_EQ(s.clock.hourText.str() + ":" + s.clock.minuteText.str(), "00:10");
+  EXPECT_EQ(s.clock.dateText.str() + "." + s.clock.yearText.str(), c.nextDay);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,12 +306,12 @@ TEST_F(TimeEntryTest, OnlyTheHour23TurningTo00ChangesTheDate) {
   // advance within the day change the date.
   for (const char* previous : {"24", "14"}) {
     SCOPED_TRACE(previous);
-    s.previousQsoTime = {};
-    s.minuteText.clear();
-    s.lastQsoHourText = previous;
-    s.lastQsoMinuteText = "58";
+    s.clock.previousQsoTime = {};
+    s.clock.minuteText.clear();
+    s.clock.lastQsoHourText = previous;
+    s.clock.lastQsoMinuteText = "58";
     ASSERT_TRUE(RunEntry(Typed("05")));
-    EXPECT_EQ(s.dateText.str() + "." + s.yearText.str(), "AUG.02.2002");
+    EXPECT_EQ(s.clock.dateText.str() + "." + s.clock.yearText.str(), "AUG.02.2002");
   }
 }
 
@@ -347,7 +347,7 @@ TEST_F(WriteLogTest, TypedTimesCallsAndExchangesGoToTheLog) {
   EXPECT_EQ(Beeps(), 1);
   // The third QSO waits in its time entry with the last hour filled in.
   EXPECT_EQ(sim.Row(21, 11, 16), "15:  :");
-  EXPECT_TRUE(s.minuteText.empty());
+  EXPECT_TRUE(s.clock.minuteText.empty());
 }
 
 // Today a WRITELOG QSO would go to the log under the hour 24 this way: the band key inside the
@@ -425,8 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReentryCase>& c) { return std::string(c.param.name); });
 
 TEST_F(WriteLogTest, TheQsoAfterMidnightIsLoggedUnderTheNextDay) {
-  s.dateText = "DEC.31";
-  s.yearText = "2002";
+  s.clock.dateText = "DEC.31";
+  s.clock.yearText = "2002";
   sim.Press(kLeft);
   sim.Press(kEsc);
   sim.Type("2350dl1abc\r12\r");
@@ -450,8 +450,8 @@ TEST_F(WriteLogTest, TheQsoAfterMidnightIsLoggedUnderTheNextDay) {
 }
 
 TEST_F(WriteLogTest, ATimeCorrectedBackBeforeMidnightTakesTheDateBack) {
-  s.dateText = "DEC.31";
-  s.yearText = "2002";
+  s.clock.dateText = "DEC.31";
+  s.clock.yearText = "2002";
   sim.Press(kLeft);
   sim.Press(kEsc);
   sim.Type("2350dl1abc\r12\r");
