@@ -44,7 +44,7 @@ bool IsCallValid(Program& program) {
 int EntryState(const Program& program) {
   const ProgramState& s = program.state;
   return (s.entry.callEntry.empty() ? 0 : 1) + (s.entry.exchangeEntry.empty() ? 0 : 2) +
-         (s.cqMode ? 4 : 0);
+         (s.loop.cqMode ? 4 : 0);
 }
 
 void RestoreEntryCursor(Program& program) {

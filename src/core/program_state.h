@@ -183,6 +183,25 @@ struct Clock {
   uint16_t shownRate = 0;
 };
 
+// What the main loop and its panels go by: the request that ends an iteration, the command queued
+// while a message was sent, whether Esc stopped it, the help panel, the logging style with CQ or
+// Search, half-baud sending, the phase of the QSO that a simulated caller answers, and the
+// caller's speed.
+struct LoopControl {
+  LoopRequest loopRequest = kLogQso;
+  bool editLogRequested = false;
+  uint8_t pendingCommand = 0;
+  bool sendingAborted = true;
+  bool helpShown = false;
+  uint8_t helpTopLine = 0;
+  LoggingStyle loggingStyle = LoggingStyle::kMira;
+  bool cqMode = false;
+  bool halfBaud = false;
+  uint8_t qsoPhase = 0;
+  uint8_t trainingSpeedIndex = 14;
+  bool autoCqRunning = false;  // the dispatcher's own flag: AUTO-CQ is sending
+};
+
 struct ProgramState {
   StationSetup setup;
   StationData station;
@@ -199,19 +218,7 @@ struct ProgramState {
   uint16_t keyingPortAddress = 0;
   uint8_t portIdleValue = 0, portPttValue = 0, portKeyDownValue = 0;
 
-  // ---- Loop control and panels ----
-  LoopRequest loopRequest = kLogQso;
-  bool editLogRequested = false;
-  uint8_t pendingCommand = 0;
-  bool sendingAborted = true;
-  bool helpShown = false;
-  uint8_t helpTopLine = 0;
-  LoggingStyle loggingStyle = LoggingStyle::kMira;
-  bool cqMode = false;
-  bool halfBaud = false;
-  uint8_t qsoPhase = 0;
-  uint8_t trainingSpeedIndex = 14;
-  bool autoCqRunning = false;  // the dispatcher's own flag: AUTO-CQ is sending
+  LoopControl loop;
   QsoContext qso;
 
   // ---- Log totals and the in-memory log ----

@@ -42,18 +42,18 @@ void CompleteEntry(Program& program, bool kola, int state) {
       SendSlot(program, n > 0 ? 21 : 25);
     } else if (n > 0) {
       SendSlot(program, 2);
-      s.qsoPhase = 7;
+      s.loop.qsoPhase = 7;
     } else {
       SendSlot(program, 4);
-      s.qsoPhase = 5;
+      s.loop.qsoPhase = 5;
     }
     ++n;
   } else {
     n = 2;
   }
   if (EntryState(program) == state && n > 1) {
-    s.loopRequest = kLogQso;
-    if (cq) s.qsoPhase = 8;
+    s.loop.loopRequest = kLogQso;
+    if (cq) s.loop.qsoPhase = 8;
   }
 }
 
@@ -61,7 +61,7 @@ void CompleteEntry(Program& program, bool kola, int state) {
 
 void SendOnEnter(Program& program) {
   ProgramState& s = program.state;
-  bool kola = s.loggingStyle == LoggingStyle::kKola;
+  bool kola = s.loop.loggingStyle == LoggingStyle::kKola;
   uint8_t& n = s.qso.messagesSent;
   int field = s.entry.activeField;
   int state = EntryState(program);
@@ -76,7 +76,7 @@ void SendOnEnter(Program& program) {
       if (kola) {
         SendSlot(program, 4);
         ++n;
-        s.qsoPhase = 5;
+        s.loop.qsoPhase = 5;
       }
       MoveOn(program, field);
       break;
@@ -93,18 +93,18 @@ void SendOnEnter(Program& program) {
       if (kola) {
         SendSlot(program, 1);
         n = 0;
-        s.qsoPhase = 1;
+        s.loop.qsoPhase = 1;
       }
       break;
     case 5:
       if (kola) {
         if (s.entry.isDupe) {
           SendMessage(program, "@ " + s.messageTexts[8].str(), true);
-          s.qsoPhase = 0;
+          s.loop.qsoPhase = 0;
         } else {
           SendSlot(program, 25);
           ++n;
-          s.qsoPhase = 3;
+          s.loop.qsoPhase = 3;
         }
       }
       MoveOn(program, field);
@@ -113,7 +113,7 @@ void SendOnEnter(Program& program) {
       if (kola) {
         SendSlot(program, 25);
         ++n;
-        s.qsoPhase = 5;
+        s.loop.qsoPhase = 5;
       }
       s.entry.activeField = 1;
       s.entry.cursorColumn = static_cast<uint8_t>(s.entry.callEntry.size() + 1);

@@ -49,9 +49,9 @@ void SlowDownCaller(ProgramState& s) {
 void SendQuery(Program& program) {
   ProgramState& s = program.state;
   SendSlot(program, 23);
-  if (s.qsoPhase == 2) s.qsoPhase = 1;
-  if (s.qsoPhase == 4) s.qsoPhase = 3;
-  if (s.qsoPhase == 6) s.qsoPhase = 5;
+  if (s.loop.qsoPhase == 2) s.loop.qsoPhase = 1;
+  if (s.loop.qsoPhase == 4) s.loop.qsoPhase = 3;
+  if (s.loop.qsoPhase == 6) s.loop.qsoPhase = 5;
   SlowDownCaller(s);
 }
 
@@ -62,8 +62,8 @@ void SendQuote(Program& program) { SendMessage(program, "\"", true); }
 void SendAndMaybeLog(Program& program, int slot) {
   ProgramState& s = program.state;
   SendSlot(program, slot, " ");
-  if (IsCallValid(program) && BothFieldsFilled(program) && !s.sendingAborted) {
-    s.loopRequest = kLogQso;
+  if (IsCallValid(program) && BothFieldsFilled(program) && !s.loop.sendingAborted) {
+    s.loop.loopRequest = kLogQso;
   }
 }
 
@@ -73,7 +73,7 @@ void RunPendingCommand(Program& program, int command) {
   // message slot: the operator's texts for those slots are what '\', '"' and Ins send then.
   if ((command >= 1 && command <= 10) || (command >= 13 && command <= 15)) {
     if (command == 1 || command == 9) ShowCqSearch(program, true);
-    if (command == 2) s.qsoPhase = s.qsoPhase < 5 ? 3 : 7;
+    if (command == 2) s.loop.qsoPhase = s.loop.qsoPhase < 5 ? 3 : 7;
     if (command == 4) ShowCqSearch(program, false);
     SendSlot(program, command, " ");
     return;
@@ -100,10 +100,10 @@ void RunPendingCommands(Program& program) {
   if (!IsCw(s)) return;
   do {
     UpdateClock(program);
-    int command = s.pendingCommand;
-    s.pendingCommand = 0;
+    int command = s.loop.pendingCommand;
+    s.loop.pendingCommand = 0;
     RunPendingCommand(program, command);
-  } while (s.pendingCommand != 0);
+  } while (s.loop.pendingCommand != 0);
 }
 
 void WaitForKey(Program& program) {
@@ -112,35 +112,35 @@ void WaitForKey(Program& program) {
     if (program.machine.KeyPressed()) break;
     program.machine.Delay(kIdlePollMs);
   }
-  program.state.sendingAborted = false;
-  program.state.autoCqRunning = false;
+  program.state.loop.sendingAborted = false;
+  program.state.loop.autoCqRunning = false;
 }
 
 void ToggleHalfBaud(Program& program) {
   ProgramState& s = program.state;
-  s.halfBaud = !s.halfBaud;
+  s.loop.halfBaud = !s.loop.halfBaud;
   TextWindow(program.machine, 54, 21, 78, 21, kBlue, kLightGrey);
-  if (s.halfBaud) program.console().Write("Half-baud sending");
+  if (s.loop.halfBaud) program.console().Write("Half-baud sending");
   RestoreEntryCursor(program);
 }
 
 void PlusKey(Program& program) {
   ProgramState& s = program.state;
   if (IsCw(s)) SendSlot(program, 21);
-  if (BothFieldsFilled(program) && !s.sendingAborted) {
-    s.loopRequest = kLogQso;
-    s.qsoPhase = 8;
+  if (BothFieldsFilled(program) && !s.loop.sendingAborted) {
+    s.loop.loopRequest = kLogQso;
+    s.loop.qsoPhase = 8;
   }
 }
 
 void MinusKey(Program& program) {
   ProgramState& s = program.state;
   SendSlot(program, 22);
-  if (BothFieldsFilled(program) && !s.sendingAborted && IsCallValid(program)) {
-    s.loopRequest = kLogQso;
+  if (BothFieldsFilled(program) && !s.loop.sendingAborted && IsCallValid(program)) {
+    s.loop.loopRequest = kLogQso;
     ShowCqSearch(program, false);
   }
-  s.qsoPhase = 7;
+  s.loop.qsoPhase = 7;
 }
 
 bool GoesToKeyHandler(uint8_t code) {
@@ -170,7 +170,7 @@ void CharacterKey(Program& program, uint8_t code) {
       if (!IsLive(s)) EnterQsoTime(program);
       break;
     case keys::kCtrlW.code:
-      s.loopRequest = kClearEntry;
+      s.loop.loopRequest = kClearEntry;
       break;
     case keys::kCtrlY.code:
       if (s.qsoCount > 0) DeleteLastQso(program);
@@ -208,28 +208,28 @@ void CharacterKey(Program& program, uint8_t code) {
 void ToggleHelp(Program& program) {
   ProgramState& s = program.state;
   Console& console = program.console();
-  if (s.helpShown) {
-    s.helpShown = false;
+  if (s.loop.helpShown) {
+    s.loop.helpShown = false;
     DrawHelpHeader(program, 54, false);
     console.TextBackground(kLightGrey);
     console.TextColor(kBlack);
     ShowPartialMatches(program);
     return;
   }
-  s.helpShown = true;
+  s.loop.helpShown = true;
   DrawHelpHeader(program, 54, true);
-  s.helpTopLine = 0;
+  s.loop.helpTopLine = 0;
   ShowHelp(program);
 }
 
 void ChangeModeAndEnd(Program& program, int mode) {
   SetMode(program, mode);
-  program.state.loopRequest = kEndIteration;
+  program.state.loop.loopRequest = kEndIteration;
 }
 
 void StepBandAndEnd(Program& program, int direction) {
   StepBand(program, direction);
-  program.state.loopRequest = kEndIteration;
+  program.state.loop.loopRequest = kEndIteration;
 }
 
 void FunctionKey(Program& program, int key) {
@@ -239,31 +239,31 @@ void FunctionKey(Program& program, int key) {
     case 9:
       ShowCqSearch(program, true);
       SendSlot(program, key);
-      s.qsoPhase = 1;
+      s.loop.qsoPhase = 1;
       s.qso.trainingCaller.callerCall.clear();
       break;
     case 2:
-      s.qsoPhase = s.qsoPhase == 2 ? 3 : 7;
+      s.loop.qsoPhase = s.loop.qsoPhase == 2 ? 3 : 7;
       SendSlot(program, 2);
       break;
     case 4:
       s.qso.messagesSent = 1;
       ShowCqSearch(program, false);
-      s.qsoPhase = 5;
+      s.loop.qsoPhase = 5;
       SendSlot(program, 4);
       break;
     case 6:
-      s.qsoPhase = 1;
+      s.loop.qsoPhase = 1;
       SlowDownCaller(s);
       SendSlot(program, 6);
       break;
     case 7:
-      s.qsoPhase = s.qsoPhase < 5 ? 3 : 5;
+      s.loop.qsoPhase = s.loop.qsoPhase < 5 ? 3 : 5;
       SlowDownCaller(s);
       SendSlot(program, 7);
       break;
     case 8:
-      s.qsoPhase = 0;
+      s.loop.qsoPhase = 0;
       SendSlot(program, 8);
       break;
     case 10:
@@ -290,24 +290,24 @@ void ExtendedKey(Program& program, uint8_t scan) {
   switch (scan) {
     case keys::kShiftTab.scan:
       if (IsLive(s) && cw) {
-        s.loggingStyle =
-            s.loggingStyle == LoggingStyle::kKola ? LoggingStyle::kMira : LoggingStyle::kKola;
+        s.loop.loggingStyle =
+            s.loop.loggingStyle == LoggingStyle::kKola ? LoggingStyle::kMira : LoggingStyle::kKola;
         ShowLoggingStyle(program);
       }
       break;
     case keys::kAltW.scan:
-      s.loopRequest = kClearEntry;
+      s.loop.loopRequest = kClearEntry;
       break;
     case keys::kAltE.scan:
     case keys::kUp.scan:
-      s.editLogRequested = true;
-      s.loopRequest = kEndIteration;
+      s.loop.editLogRequested = true;
+      s.loop.loopRequest = kEndIteration;
       break;
     case keys::kAltT.scan:
       if (!IsLive(s)) {
         EnterQsoTime(program);
       } else if (cw) {
-        s.helpShown = false;
+        s.loop.helpShown = false;
         EditMessageTexts(program);
       }
       break;
@@ -344,7 +344,7 @@ void ExtendedKey(Program& program, uint8_t scan) {
       break;
     case keys::kAltC.scan:
     case keys::kF11.scan:
-      if (cw && s.loggingStyle == LoggingStyle::kKola) ShowCqSearch(program, !s.cqMode);
+      if (cw && s.loop.loggingStyle == LoggingStyle::kKola) ShowCqSearch(program, !s.loop.cqMode);
       break;
     case keys::kAltV.scan:
     case keys::kAltF1.scan:
@@ -384,25 +384,26 @@ void ExtendedKey(Program& program, uint8_t scan) {
       CompleteAndSendExchange(program);
       break;
     case keys::kPgUp.scan:
-      if (s.helpShown) {
-        s.helpTopLine = s.helpTopLine == 33 ? 16 : 0;
+      if (s.loop.helpShown) {
+        s.loop.helpTopLine = s.loop.helpTopLine == 33 ? 16 : 0;
         ShowHelp(program);
       }
       break;
     case keys::kPgDn.scan:
-      if (s.helpShown) {
-        s.helpTopLine = s.helpTopLine == 0 ? 16 : 33;
+      if (s.loop.helpShown) {
+        s.loop.helpTopLine = s.loop.helpTopLine == 0 ? 16 : 33;
         ShowHelp(program);
       }
       break;
     case keys::kCtrlF9.scan:
-      if (s.setup.runMode == RunMode::kTraining && s.trainingSpeedIndex < kSlowestStep) {
-        ++s.trainingSpeedIndex;
+      if (s.setup.runMode == RunMode::kTraining && s.loop.trainingSpeedIndex < kSlowestStep) {
+        ++s.loop.trainingSpeedIndex;
       }
       break;
     case keys::kCtrlF10.scan:
-      if (s.setup.runMode == RunMode::kTraining && s.trainingSpeedIndex > kFastestTrainingStep) {
-        --s.trainingSpeedIndex;
+      if (s.setup.runMode == RunMode::kTraining &&
+          s.loop.trainingSpeedIndex > kFastestTrainingStep) {
+        --s.loop.trainingSpeedIndex;
       }
       break;
     case keys::kAltF9.scan:
@@ -440,8 +441,8 @@ void DispatchKey(Program& program) {
   } else {
     s.entry.callChanged = false;
     RunPendingCommands(program);
-    if (s.loopRequest != kKeepReading) return;
-    if (training && s.qsoPhase > 0) AnswerOperator(program);
+    if (s.loop.loopRequest != kKeepReading) return;
+    if (training && s.loop.qsoPhase > 0) AnswerOperator(program);
     WaitForKey(program);
   }
   uint8_t code = machine.ReadKey();
@@ -452,7 +453,7 @@ void DispatchKey(Program& program) {
   } else {
     CharacterKey(program, code);
   }
-  if (training && s.qsoPhase == 7) AnswerOperator(program);
+  if (training && s.loop.qsoPhase == 7) AnswerOperator(program);
 }
 
 }  // namespace cwlog

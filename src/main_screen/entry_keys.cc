@@ -16,12 +16,12 @@ namespace {
 bool InCallField(const ProgramState& s) { return s.entry.activeField == 1; }
 
 void Ignore(Program&) {}
-void QueueEnter(Program& program) { program.state.pendingCommand = 20; }
-void QueuePlus(Program& program) { program.state.pendingCommand = 11; }
-void QueueMinus(Program& program) { program.state.pendingCommand = 12; }
-void QueueQuery(Program& program) { program.state.pendingCommand = 13; }
-void QueueQuote(Program& program) { program.state.pendingCommand = 14; }
-void AbortSending(Program& program) { program.state.sendingAborted = true; }
+void QueueEnter(Program& program) { program.state.loop.pendingCommand = 20; }
+void QueuePlus(Program& program) { program.state.loop.pendingCommand = 11; }
+void QueueMinus(Program& program) { program.state.loop.pendingCommand = 12; }
+void QueueQuery(Program& program) { program.state.loop.pendingCommand = 13; }
+void QueueQuote(Program& program) { program.state.loop.pendingCommand = 14; }
+void AbortSending(Program& program) { program.state.loop.sendingAborted = true; }
 
 void ToggleSidetone(Program& program) {
   ProgramState& s = program.state;
@@ -146,7 +146,7 @@ void ClearActiveField(Program& program) {
   // send the worked-before text or Tab bring the old call back.
   s.entry.isDupe = false;
   s.entry.completionCall.clear();
-  if (!s.helpShown) TextWindow(program.machine, 53, 2, 80, 20, kLightGrey, kBlack);
+  if (!s.loop.helpShown) TextWindow(program.machine, 53, 2, 80, 20, kLightGrey, kBlack);
   TextWindow(program.machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kLightGrey,
              kBlack);
   DrawCallField(program);
@@ -204,11 +204,11 @@ void CompleteAndSendExchange(Program& program) {
   if (s.setup.mode == kModeCw) {
     if (s.entry.isDupe) {
       SendMessage(program, "@ " + s.messageTexts[8].str(), true);
-      s.qsoPhase = 8;
+      s.loop.qsoPhase = 8;
     } else {
       SendMessage(program, s.messageTexts[25].str(), true);
       ++s.qso.messagesSent;
-      s.qsoPhase = 3;
+      s.loop.qsoPhase = 3;
     }
   }
   if (s.entry.callEntry.size() >= 3) {
@@ -230,7 +230,7 @@ void CtrlEnterKey(Program& program) {
       break;
     case 3:
     case 7:
-      if (IsCallValid(program)) s.loopRequest = kLogQso;
+      if (IsCallValid(program)) s.loop.loopRequest = kLogQso;
       break;
     default:
       break;

@@ -10,8 +10,8 @@ namespace cwlog {
 
 void ShowCqSearch(Program& program, bool cq) {
   ProgramState& s = program.state;
-  s.cqMode = cq;
-  if (s.loggingStyle == LoggingStyle::kMira) return;
+  s.loop.cqMode = cq;
+  if (s.loop.loggingStyle == LoggingStyle::kMira) return;
   TextWindow(program.machine, 68, 24, 74, 24, kBlue, kWhite);
   program.console().Write(cq ? "  CQ  " : "Search");
   RestoreEntryCursor(program);
@@ -22,12 +22,12 @@ void ShowLoggingStyle(Program& program) {
   Console& console = program.console();
   TextWindow(program.machine, 65, 23, 78, 25, kBlue, kLightGrey);
   DrawKeyCap(program.machine, 10);
-  if (s.loggingStyle == LoggingStyle::kKola) {
+  if (s.loop.loggingStyle == LoggingStyle::kKola) {
     console.GotoXY(2, 1);
     console.Write("ENTER");
     console.GotoXY(7, 3);
     console.Write("KOLA");
-    ShowCqSearch(program, s.cqMode);
+    ShowCqSearch(program, s.loop.cqMode);
   } else {
     console.GotoXY(7, 3);
     console.Write("MIRA");

@@ -120,7 +120,7 @@ void StartUp(Program& program) {
     EnterDate(program);
     s.clock.secondText = "00";
   }
-  s.loopRequest = kLogQso;
+  s.loop.loopRequest = kLogQso;
   s.clock.rateSlots.fill(0);
 }
 
@@ -139,19 +139,19 @@ void SetUpRun(Program& program) {
 
 void BeginIteration(Program& program, LoopRequest previous) {
   ProgramState& s = program.state;
-  s.loopRequest = kKeepReading;
+  s.loop.loopRequest = kKeepReading;
   s.entry.isDupe = false;
   s.qso.messagesSent = 0;
-  if (previous == kLogQso || s.editLogRequested) {
-    if (!s.editLogRequested) StepSerial(program, +1, true);
+  if (previous == kLogQso || s.loop.editLogRequested) {
+    if (!s.loop.editLogRequested) StepSerial(program, +1, true);
     ShowRecentQsos(program);
   }
-  s.editLogRequested = false;
+  s.loop.editLogRequested = false;
   if (previous == kClearEntry || previous == kLogQso) {
     s.entry.callEntry.clear();
     s.entry.exchangeEntry.clear();
     s.qso.trainingCaller.callerCall.clear();
-    s.qsoPhase = s.qsoPhase == 8 ? 1 : 0;
+    s.loop.qsoPhase = s.loop.qsoPhase == 8 ? 1 : 0;
     if (s.setup.runMode == RunMode::kWriteLog) s.clock.minuteText.clear();
     s.entry.activeField = 1;
     s.entry.cursorColumn = 1;
@@ -164,13 +164,13 @@ void BeginIteration(Program& program, LoopRequest previous) {
 
 void RunMainIteration(Program& program) {
   ProgramState& s = program.state;
-  BeginIteration(program, s.loopRequest);
-  while (s.loopRequest == kKeepReading) DispatchKey(program);
-  if (s.editLogRequested && s.qsoCount > 0) {
+  BeginIteration(program, s.loop.loopRequest);
+  while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
+  if (s.loop.editLogRequested && s.qsoCount > 0) {
     s.clock.fullRedraw = true;
     EditLog(program);
   }
-  if (s.loopRequest == kLogQso) LogEnteredQso(program);
+  if (s.loop.loopRequest == kLogQso) LogEnteredQso(program);
 }
 
 void LogEnteredQso(Program& program) {

@@ -233,7 +233,7 @@ void ShowPartialMatches(Program& program) {
   Machine& machine = program.machine;
   TextWindow(machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kLightGrey,
              kBlack);
-  TextWindow(machine, kMatchLeft, s.helpShown ? 19 : kMatchTop, kMatchRight, kMatchBottom,
+  TextWindow(machine, kMatchLeft, s.loop.helpShown ? 19 : kMatchTop, kMatchRight, kMatchBottom,
              kLightGrey, kBlack);
   s.entry.completionCall.clear();
   // The dupe mark belongs to the call on the screen; a call too short to match is no dupe either.
@@ -249,7 +249,7 @@ void ShowPartialMatches(Program& program) {
       lastMatch = j;
       if (matches >= kMaxShownMatches) continue;
       int number = matches++;
-      if (s.helpShown) continue;
+      if (s.loop.helpShown) continue;
       bool recent = MinutesSince(s.clock.nowMinuteOfDay, index.indexTimes[j]) < s.setup.dupesPeriod;
       if (recent && call == key) {
         s.entry.isDupe = true;
@@ -292,7 +292,7 @@ void SetMode(Program& program, int mode) {
     TextWindow(machine, 53, 21, 80, 22, kBlue, kBlack);
     ShowSenderKind(program, false);
   } else {
-    s.halfBaud = false;
+    s.loop.halfBaud = false;
     TextWindow(machine, 1, 23, 80, 25, kBlue, kBlack);
     TextWindow(machine, 53, 21, 80, 22, kBlue, kBlack);
   }

@@ -94,21 +94,21 @@ void AddLeadingZero(ShortString<N>& text) {
 // The help panel off or on, with the legend of row 1 starting at `left`.
 void ToggleTimeHelp(Program& program, int left) {
   ProgramState& s = program.state;
-  if (s.helpShown) {
-    s.helpShown = false;
+  if (s.loop.helpShown) {
+    s.loop.helpShown = false;
     DrawHelpHeader(program, left, false);
     TextWindow(program.machine, 53, 2, 80, 18, kLightGrey, kBlack);
     return;
   }
-  s.helpShown = true;
+  s.loop.helpShown = true;
   DrawHelpHeader(program, left, true);
-  s.helpTopLine = 0;
+  s.loop.helpTopLine = 0;
   ShowHelp(program);
 }
 
 void StepBandAndEnd(Program& program, int direction) {
   StepBand(program, direction);
-  program.state.loopRequest = kEndIteration;
+  program.state.loop.loopRequest = kEndIteration;
 }
 
 // The extended keys both editors share: help, the log editor, quit, band and mode. Returns false
@@ -120,21 +120,21 @@ bool SharedKey(Program& program, TimeEntry& entry, uint8_t scan, int headerLeft)
       ToggleTimeHelp(program, headerLeft);
       break;
     case keys::kPgUp.scan:
-      if (s.helpShown && s.helpTopLine > 14) {
-        s.helpTopLine = static_cast<uint8_t>(s.helpTopLine - 15);
+      if (s.loop.helpShown && s.loop.helpTopLine > 14) {
+        s.loop.helpTopLine = static_cast<uint8_t>(s.loop.helpTopLine - 15);
         ShowHelp(program);
       }
       break;
     case keys::kPgDn.scan:
-      if (s.helpShown && s.helpTopLine < 16) {
-        s.helpTopLine = static_cast<uint8_t>(s.helpTopLine + 15);
+      if (s.loop.helpShown && s.loop.helpTopLine < 16) {
+        s.loop.helpTopLine = static_cast<uint8_t>(s.loop.helpTopLine + 15);
         ShowHelp(program);
       }
       break;
     case keys::kAltE.scan:
       entry.done = true;
-      s.editLogRequested = true;
-      s.loopRequest = kEndIteration;
+      s.loop.editLogRequested = true;
+      s.loop.loopRequest = kEndIteration;
       break;
     case keys::kAltX.scan:
       ConfirmQuit(program);
@@ -151,7 +151,7 @@ bool SharedKey(Program& program, TimeEntry& entry, uint8_t scan, int headerLeft)
     case keys::kCtrlF1.scan:
     case keys::kCtrlF2.scan:
       SetMode(program, s.setup.mode == kModeCw ? kModeSb : kModeCw);
-      s.loopRequest = kEndIteration;
+      s.loop.loopRequest = kEndIteration;
       break;
     default:
       return false;
@@ -334,7 +334,7 @@ void FollowMidnight(Program& program) {
 void EditHour(Program& program, TimeEntry& entry) {
   ProgramState& s = program.state;
   entry.position = s.clock.hourText.size() + 1;
-  while (entry.field == 1 && s.loopRequest == kKeepReading) {
+  while (entry.field == 1 && s.loop.loopRequest == kKeepReading) {
     ShowClockField(program, kHourColumn, s.clock.hourText, entry.position);
     keys::PcKey key = ReadPcKey(program.machine);
     if (key.code != 0) {
@@ -348,7 +348,7 @@ void EditHour(Program& program, TimeEntry& entry) {
 void EditMinute(Program& program, TimeEntry& entry) {
   ProgramState& s = program.state;
   entry.position = s.clock.minuteText.size() + 1;
-  while (!entry.done && entry.field == 2 && s.loopRequest == kKeepReading) {
+  while (!entry.done && entry.field == 2 && s.loop.loopRequest == kKeepReading) {
     ShowClockField(program, kMinuteColumn, s.clock.minuteText, entry.position);
     keys::PcKey key = ReadPcKey(program.machine);
     if (key.code != 0) {
@@ -373,9 +373,9 @@ void EnterQsoTime(Program& program) {
     } else {
       EditMinute(program, entry);
     }
-  } while (!entry.done && s.loopRequest == kKeepReading);
+  } while (!entry.done && s.loop.loopRequest == kKeepReading);
   // Only a minute completed under a real hour ends the entry without a loop request.
-  bool finished = s.loopRequest == kKeepReading;
+  bool finished = s.loop.loopRequest == kKeepReading;
   if (!finished) KeepLastTime(program);
   s.clock.hour = static_cast<uint16_t>(IsNumber(s.clock.hourText) ? NumberOf(s.clock.hourText) : 0);
   s.clock.minute =

@@ -107,8 +107,8 @@ void CheckCall(Program& program) {
   Machine& machine = program.machine;
   Console& console = program.console();
   std::string key = PadTo(s.entry.callEntry, kCompareWidth);
-  if (s.helpShown) {
-    s.helpShown = false;
+  if (s.loop.helpShown) {
+    s.loop.helpShown = false;
     TextWindow(machine, 55, 1, 80, 1, kBlue, kLightGrey);
     console.GotoXY(66 - 55 + 1, 1);
     console.Write("Alt+H = HELP");

@@ -46,7 +46,7 @@ TEST(EntryStateTest, AddsCallExchangeAndCq) {
   for (const Case& c : cases) {
     program.state.entry.callEntry = c.call;
     program.state.entry.exchangeEntry = c.exchange;
-    program.state.cqMode = c.cq;
+    program.state.loop.cqMode = c.cq;
     EXPECT_EQ(EntryState(program), c.state);
   }
 }

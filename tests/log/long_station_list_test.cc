@@ -52,7 +52,7 @@ class FullIndexScenarioTest : public ::testing::Test {
     DrawMainScreen(program);
     SetMode(program, 0);
     ReadDate(program);
-    s.loopRequest = kLogQso;
+    s.loop.loopRequest = kLogQso;
   }
 
   // A QSO typed at `ms`: the call, Tab, the exchange and Ctrl+Enter.

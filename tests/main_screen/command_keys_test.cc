@@ -23,80 +23,80 @@ TEST_F(DispatchKeyTest, IdleWaitKeepsTheClockRunningIn40MsSteps) {
 
 TEST_F(DispatchKeyTest, WriteLogReadsNoClockAndRunsNoDeferredCommand) {
   s.setup.runMode = RunMode::kWriteLog;
-  s.pendingCommand = 11;
+  s.loop.pendingCommand = 11;
   SetEntry("DL1ABC", "123");
   sim.PressAt(5000, keys::kF1);
   DispatchKey(program);
   EXPECT_EQ(sim.Row(21, 11, 18), "  :  :  ");
-  EXPECT_EQ(s.pendingCommand, 11);
-  EXPECT_EQ(s.loopRequest, kKeepReading);
+  EXPECT_EQ(s.loop.pendingCommand, 11);
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);
   // '+' never logs there: nothing clears sendingAborted, which starts set.
   sim.Type("+");
   DispatchKey(program);
-  EXPECT_EQ(s.loopRequest, kKeepReading);
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);
   sim.Press(keys::kCtrlEnter);
   DispatchKey(program);
-  EXPECT_EQ(s.loopRequest, kLogQso);
+  EXPECT_EQ(s.loop.loopRequest, kLogQso);
 }
 
 TEST_F(DispatchKeyTest, EqualsIsDeferredAndChecksTheCallWhilePlusLogsAtOnce) {
   SetEntry("DLABC", "123", 2);
   sim.Type("=");
   DispatchKey(program);
-  EXPECT_EQ(s.pendingCommand, 11);
-  EXPECT_EQ(s.loopRequest, kKeepReading);
+  EXPECT_EQ(s.loop.pendingCommand, 11);
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);
   sim.Type("+");
   DispatchKey(program);  // carries out the '=', which refuses the call without a digit
   EXPECT_EQ(sim.Row(21, 46, 51), " CALL ");
-  EXPECT_EQ(s.loopRequest, kLogQso);  // the '+' read by the same call logs it anyway
-  EXPECT_EQ(s.qsoPhase, 8);
+  EXPECT_EQ(s.loop.loopRequest, kLogQso);  // the '+' read by the same call logs it anyway
+  EXPECT_EQ(s.loop.qsoPhase, 8);
 
-  s.loopRequest = kKeepReading;
-  s.qsoPhase = 0;
+  s.loop.loopRequest = kKeepReading;
+  s.loop.qsoPhase = 0;
   SetEntry("DL1ABC", "123", 2);
   sim.Type("=");
   DispatchKey(program);
   DispatchKey(program);  // logs without reading a key: the script is empty
-  EXPECT_EQ(s.loopRequest, kLogQso);
-  EXPECT_EQ(s.qsoPhase, 0);
+  EXPECT_EQ(s.loop.loopRequest, kLogQso);
+  EXPECT_EQ(s.loop.qsoPhase, 0);
 }
 
 TEST_F(DispatchKeyTest, EscDuringAMessageKeepsTheDeferredPlusFromLogging) {
   SetEntry("DL1ABC", "123", 2);
-  s.pendingCommand = 11;
-  s.sendingAborted = true;
+  s.loop.pendingCommand = 11;
+  s.loop.sendingAborted = true;
   sim.Type("5");
   DispatchKey(program);
-  EXPECT_EQ(s.loopRequest, kKeepReading);
-  EXPECT_FALSE(s.sendingAborted);  // cleared once the next key was waiting
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);
+  EXPECT_FALSE(s.loop.sendingAborted);  // cleared once the next key was waiting
 }
 
 TEST_F(DispatchKeyTest, PlusAndMinusOutsideCw) {
   SetMode(program, 2);
   SetEntry("DL1ABC", "123", 2);
-  s.qsoPhase = 3;
+  s.loop.qsoPhase = 3;
   sim.Type("-");
   DispatchKey(program);
-  EXPECT_EQ(s.loopRequest, kKeepReading);
-  EXPECT_EQ(s.qsoPhase, 3);
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);
+  EXPECT_EQ(s.loop.qsoPhase, 3);
   sim.Type("+");
   DispatchKey(program);
-  EXPECT_EQ(s.loopRequest, kLogQso);
+  EXPECT_EQ(s.loop.loopRequest, kLogQso);
 }
 
 TEST_F(DispatchKeyTest, MinusLogsOnlyAValidCompleteEntryAndSetsSearch) {
   SetEntry("DL1ABC", "", 1);
-  s.cqMode = true;
+  s.loop.cqMode = true;
   sim.Type("-");
   DispatchKey(program);
-  EXPECT_EQ(s.loopRequest, kKeepReading);
-  EXPECT_EQ(s.qsoPhase, 7);
-  EXPECT_TRUE(s.cqMode);
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);
+  EXPECT_EQ(s.loop.qsoPhase, 7);
+  EXPECT_TRUE(s.loop.cqMode);
   SetEntry("DL1ABC", "123", 2);
   sim.Type("_");
   DispatchKey(program);
-  EXPECT_EQ(s.loopRequest, kLogQso);
-  EXPECT_FALSE(s.cqMode);
+  EXPECT_EQ(s.loop.loopRequest, kLogQso);
+  EXPECT_FALSE(s.loop.cqMode);
 }
 
 TEST_F(DispatchKeyTest, QueuedCommandWaitsOutsideCwUntilCwReturns) {
@@ -106,25 +106,25 @@ TEST_F(DispatchKeyTest, QueuedCommandWaitsOutsideCwUntilCwReturns) {
   DispatchKey(program);
   sim.Type("1");
   DispatchKey(program);
-  EXPECT_EQ(s.pendingCommand, 11);
-  EXPECT_EQ(s.loopRequest, kKeepReading);
+  EXPECT_EQ(s.loop.pendingCommand, 11);
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);
   SetMode(program, 1);
   DispatchKey(program);
-  EXPECT_EQ(s.pendingCommand, 0);
-  EXPECT_EQ(s.loopRequest, kLogQso);
+  EXPECT_EQ(s.loop.pendingCommand, 0);
+  EXPECT_EQ(s.loop.loopRequest, kLogQso);
 }
 
 TEST_F(DispatchKeyTest, DeferredQueryQuoteAndInsSendTheirSlotsAndChangeNothingElse) {
   for (int command : {13, 14, 15}) {
     SetEntry("DL1ABC", "", 1);
-    s.qsoPhase = 4;
-    s.pendingCommand = static_cast<uint8_t>(command);
+    s.loop.qsoPhase = 4;
+    s.loop.pendingCommand = static_cast<uint8_t>(command);
     sim.Type("X");
     DispatchKey(program);
-    EXPECT_EQ(s.pendingCommand, 0) << command;
-    EXPECT_EQ(s.qsoPhase, 4) << command;
+    EXPECT_EQ(s.loop.pendingCommand, 0) << command;
+    EXPECT_EQ(s.loop.qsoPhase, 4) << command;
     EXPECT_EQ(s.entry.activeField, 1) << command;
-    EXPECT_EQ(s.loopRequest, kKeepReading) << command;
+    EXPECT_EQ(s.loop.loopRequest, kKeepReading) << command;
     EXPECT_EQ(s.entry.callEntry.str(), "DL1ABCX") << command;
   }
 }
@@ -145,21 +145,21 @@ TEST_F(DispatchKeyTest, FunctionKeysSetThePhaseAndCqState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.key.scan});
-    s.qsoPhase = static_cast<uint8_t>(c.phaseBefore);
-    s.cqMode = false;
+    s.loop.qsoPhase = static_cast<uint8_t>(c.phaseBefore);
+    s.loop.cqMode = false;
     s.qso.messagesSent = 0;
     sim.Press(c.key);
     DispatchKey(program);
-    EXPECT_EQ(s.qsoPhase, c.phaseAfter);
-    EXPECT_EQ(s.cqMode, c.cqAfter);
+    EXPECT_EQ(s.loop.qsoPhase, c.phaseAfter);
+    EXPECT_EQ(s.loop.cqMode, c.cqAfter);
     EXPECT_EQ(s.qso.messagesSent, c.messagesSentAfter);
   }
   // Outside CW the function keys do nothing.
   SetMode(program, 2);
-  s.qsoPhase = 5;
+  s.loop.qsoPhase = 5;
   sim.Press(keys::kF1);
   DispatchKey(program);
-  EXPECT_EQ(s.qsoPhase, 5);
+  EXPECT_EQ(s.loop.qsoPhase, 5);
 }
 
 TEST_F(DispatchKeyTest, F1DropsTheTrainingCallerAndSlowingKeysStopAt22) {
@@ -173,16 +173,16 @@ TEST_F(DispatchKeyTest, F1DropsTheTrainingCallerAndSlowingKeysStopAt22) {
   DispatchAll();
   EXPECT_EQ(s.qso.trainingCaller.speedStep, 22);
   EXPECT_TRUE(s.qso.trainingCaller.callerCall.empty());
-  EXPECT_EQ(s.qsoPhase, 1);
+  EXPECT_EQ(s.loop.qsoPhase, 1);
 }
 
 TEST_F(DispatchKeyTest, PageKeysActOnlyWhileHelpIsShown) {
   sim.Press(keys::kPgDn);
   DispatchKey(program);
-  EXPECT_EQ(s.helpTopLine, 0);
+  EXPECT_EQ(s.loop.helpTopLine, 0);
   sim.Press(keys::kAltH);
   DispatchKey(program);
-  EXPECT_TRUE(s.helpShown);
+  EXPECT_TRUE(s.loop.helpShown);
   EXPECT_EQ(sim.Row(1, 54, 59), std::string("PgUp ") + glyph::kUpArrow);
   EXPECT_EQ(sim.Foreground(54, 1), kYellow);
   const std::pair<keys::PcKey, int> steps[] = {{keys::kPgDn, 16}, {keys::kPgDn, 33},
@@ -191,11 +191,11 @@ TEST_F(DispatchKeyTest, PageKeysActOnlyWhileHelpIsShown) {
   for (auto [key, line] : steps) {
     sim.Press(key);
     DispatchKey(program);
-    EXPECT_EQ(s.helpTopLine, line);
+    EXPECT_EQ(s.loop.helpTopLine, line);
   }
   sim.Press(keys::kAltH);
   DispatchKey(program);
-  EXPECT_FALSE(s.helpShown);
+  EXPECT_FALSE(s.loop.helpShown);
   EXPECT_EQ(sim.Row(1, 54, 80), std::string(14, ' ') + "Alt+H = HELP ");
 }
 
@@ -213,38 +213,38 @@ TEST_F(DispatchKeyTest, TrainingSpeedKeysActOnlyInTrainingWithin10To22) {
                         {RunMode::kTraining, 10, keys::kCtrlF10, 10}};
   for (const Case& c : cases) {
     s.setup.runMode = c.runMode;
-    s.trainingSpeedIndex = static_cast<uint8_t>(c.before);
+    s.loop.trainingSpeedIndex = static_cast<uint8_t>(c.before);
     sim.Press(c.key);
     DispatchKey(program);
-    EXPECT_EQ(s.trainingSpeedIndex, c.after);
+    EXPECT_EQ(s.loop.trainingSpeedIndex, c.after);
   }
 }
 
 TEST_F(DispatchKeyTest, HalfBaudKeyTogglesItsNotice) {
   sim.Type("*");
   DispatchKey(program);
-  EXPECT_TRUE(s.halfBaud);
+  EXPECT_TRUE(s.loop.halfBaud);
   EXPECT_EQ(sim.Row(21, 54, 70), "Half-baud sending");
   EXPECT_EQ(sim.Background(54, 21), kBlue);
   sim.Type("*");
   DispatchKey(program);
-  EXPECT_FALSE(s.halfBaud);
+  EXPECT_FALSE(s.loop.halfBaud);
   EXPECT_EQ(sim.Row(21, 54, 70), std::string(17, ' '));
 }
 
 TEST_F(DispatchKeyTest, LoggingStyleAndCqSearchKeys) {
   sim.Press(keys::kAltC);  // MIRA: nothing
   DispatchKey(program);
-  EXPECT_FALSE(s.cqMode);
+  EXPECT_FALSE(s.loop.cqMode);
   sim.Press(keys::kShiftTab);
   DispatchKey(program);
-  EXPECT_EQ(s.loggingStyle, LoggingStyle::kKola);
+  EXPECT_EQ(s.loop.loggingStyle, LoggingStyle::kKola);
   EXPECT_EQ(sim.Row(23, 66, 70), "ENTER");
   EXPECT_EQ(sim.Row(25, 71, 74), "KOLA");
   EXPECT_EQ(sim.Row(24, 68, 73), "Search");
   sim.Press(keys::kF11);
   DispatchKey(program);
-  EXPECT_TRUE(s.cqMode);
+  EXPECT_TRUE(s.loop.cqMode);
   EXPECT_EQ(sim.Row(24, 68, 73), "  CQ  ");
 }
 
@@ -255,12 +255,12 @@ TEST_F(DispatchKeyTest, BandAndModeKeysEndTheIterationKeepingTheEntry) {
   for (auto [key, band, mode] : cases) {
     s.setup.band = 7;
     SetMode(program, 1);
-    s.loopRequest = kKeepReading;
+    s.loop.loopRequest = kKeepReading;
     sim.Press(key);
     DispatchKey(program);
     EXPECT_EQ(s.setup.band, band);
     EXPECT_EQ(s.setup.mode, mode);
-    EXPECT_EQ(s.loopRequest, kEndIteration);
+    EXPECT_EQ(s.loop.loopRequest, kEndIteration);
   }
 }
 
@@ -289,7 +289,7 @@ TEST_F(DispatchKeyTest, AltXEndsTheProgram) {
 class IterationTest : public MainScreenTest {
  protected:
   IterationTest() {
-    s.loopRequest = kLogQso;
+    s.loop.loopRequest = kLogQso;
     s.setup.serialNumber = 4;
   }
 };
@@ -298,8 +298,8 @@ TEST_F(IterationTest, AltEWithNoQsosEndsTheIterationWithoutTheEditor) {
   sim.Type("DL1ABC");
   sim.Press(keys::kAltE);
   RunMainIteration(program);
-  EXPECT_EQ(s.loopRequest, kEndIteration);
-  EXPECT_TRUE(s.editLogRequested);
+  EXPECT_EQ(s.loop.loopRequest, kEndIteration);
+  EXPECT_TRUE(s.loop.editLogRequested);
   EXPECT_FALSE(s.clock.fullRedraw);  // set only when the editor runs
   sim.SetIdleLimit(0);
   EXPECT_THROW(RunMainIteration(program), SimScriptEnded);
@@ -311,7 +311,7 @@ TEST_F(IterationTest, CtrlWClearsWithoutLoggingOrStepping) {
   sim.Type("DL1ABC 123");
   sim.Press(keys::kCtrlW);
   RunMainIteration(program);
-  EXPECT_EQ(s.loopRequest, kClearEntry);
+  EXPECT_EQ(s.loop.loopRequest, kClearEntry);
   EXPECT_EQ(s.setup.serialNumber, 5);
   sim.SetIdleLimit(0);
   EXPECT_THROW(RunMainIteration(program), SimScriptEnded);

@@ -73,13 +73,13 @@ TEST_F(EntryLineTest, QueueKeysLeaveTheirCommandAndALaterOneReplacesIt) {
   const std::pair<uint8_t, int> cases[] = {{'+', 11}, {'=', 11}, {'-', 12}, {'_', 12}, {'\\', 13},
                                            {'|', 13}, {'"', 14}, {',', 14}, {13, 20}};
   for (auto [key, command] : cases) {
-    s.pendingCommand = 99;
+    s.loop.pendingCommand = 99;
     RunKeyHandler(program, key);
-    EXPECT_EQ(s.pendingCommand, command) << "key " << int{key};
+    EXPECT_EQ(s.loop.pendingCommand, command) << "key " << int{key};
   }
-  s.sendingAborted = false;
+  s.loop.sendingAborted = false;
   RunKeyHandler(program, 27);
-  EXPECT_TRUE(s.sendingAborted);
+  EXPECT_TRUE(s.loop.sendingAborted);
 }
 
 TEST_F(EntryLineTest, CtrlSTogglesTheSidetoneOnlyInCw) {
@@ -172,7 +172,7 @@ TEST_F(EntryLineTest, InsCompletesSendsAndMovesOnOnlyWithThreeCharacters) {
   CompleteAndSendExchange(program);
   EXPECT_EQ(s.entry.activeField, 1);
   EXPECT_EQ(s.qso.messagesSent, 1);
-  EXPECT_EQ(s.qsoPhase, 3);
+  EXPECT_EQ(s.loop.qsoPhase, 3);
 
   AddIndexCall("DL1ABC", kNeverWorked);
   SetEntry("1AB", "12");
@@ -190,15 +190,15 @@ TEST_F(EntryLineTest, InsOnADupeSendsTheWorkedBeforeTextWithoutCountingIt) {
   SetEntry("DL1ABC", "");
   ShowPartialMatches(program);
   CompleteAndSendExchange(program);
-  EXPECT_EQ(s.qsoPhase, 8);
+  EXPECT_EQ(s.loop.qsoPhase, 8);
   EXPECT_EQ(s.qso.messagesSent, 0);
   // Outside CW nothing is sent and nothing counted, but the move still happens.
   SetEntry("K1XYZ", "");
   s.setup.mode = 2;
-  s.qsoPhase = 0;
+  s.loop.qsoPhase = 0;
   ShowPartialMatches(program);
   CompleteAndSendExchange(program);
-  EXPECT_EQ(s.qsoPhase, 0);
+  EXPECT_EQ(s.loop.qsoPhase, 0);
   EXPECT_EQ(s.entry.activeField, 2);
 }
 
@@ -221,12 +221,12 @@ TEST_F(EntryLineTest, CtrlEnterMovesOrLogsByEntryState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.call) + "/" + c.exchange);
     SetEntry(c.call, c.exchange, c.field);
-    s.cqMode = c.cq;
-    s.loopRequest = kKeepReading;
+    s.loop.cqMode = c.cq;
+    s.loop.loopRequest = kKeepReading;
     CtrlEnterKey(program);
     EXPECT_EQ(s.entry.activeField, c.wantField);
     EXPECT_EQ(s.entry.cursorColumn, c.wantCursor);
-    EXPECT_EQ(s.loopRequest, c.wantRequest);
+    EXPECT_EQ(s.loop.loopRequest, c.wantRequest);
   }
   // The call without a digit was refused with the warning.
   EXPECT_EQ(sim.Row(21, 46, 51), " CALL ");

@@ -34,7 +34,7 @@ class MainLoopTest : public ::testing::Test {
     SetMode(program, 0);
     ReadDate(program);
     if (s.setup.runMode == RunMode::kWriteLog) s.clock.secondText = "00";
-    s.loopRequest = kLogQso;
+    s.loop.loopRequest = kLogQso;
   }
 
   // Runs iterations until the script has been used up and the program waits for a key.

@@ -25,7 +25,7 @@ class MainScreenTest : public ::testing::Test {
     BuildKeyHandlers(program);
     DrawMainScreen(program);
     SetMode(program, 0);
-    s.loopRequest = kKeepReading;
+    s.loop.loopRequest = kKeepReading;
     s.clock.nowMinuteOfDay = 720;
   }
 
@@ -58,7 +58,7 @@ class MainScreenTest : public ::testing::Test {
 
   // Runs the dispatcher until the script is used up or an action leaves a loop request.
   void DispatchAll() {
-    while (!sim.ScriptEmpty() && s.loopRequest == kKeepReading) DispatchKey(program);
+    while (!sim.ScriptEmpty() && s.loop.loopRequest == kKeepReading) DispatchKey(program);
   }
 
   SimMachine sim;

@@ -70,7 +70,7 @@ TEST_F(QsoScenarioTest, EnterInMiraAndPlusLogAndARepeatedCallIsADupe) {
   EXPECT_EQ(sim.Row(19, 4, 51), "144 CW 14:03:20 OK2AB      000042  000005   1   ");
   EXPECT_EQ(sim.Row(20, 4, 51), "144 CW 14:04:20 DL1ABC     005043  123456   1   ");
   EXPECT_EQ(s.setup.sentExchange.str(), "456044");
-  EXPECT_EQ(s.qsoPhase, 1);  // '+' left phase 8, so the next QSO starts as after a CQ
+  EXPECT_EQ(s.loop.qsoPhase, 1);  // '+' left phase 8, so the next QSO starts as after a CQ
 
   EXPECT_TRUE(s.entry.isDupe);
   EXPECT_EQ(sim.Row(21, 46, 51), " DUPE ");

@@ -240,7 +240,7 @@ TEST_F(StatusDisplayTest, QsoAt2358IsStillRecentAt0002AndNoLongerAt0003) {
 
 TEST_F(StatusDisplayTest, WithHelpShownMatchesCountButAreNotDrawnOrChecked) {
   AddIndexCall("DL1ABC", 719);
-  s.helpShown = true;
+  s.loop.helpShown = true;
   sim.console().Window(53, 2, 80, 18);
   sim.console().Write("help text");
   SetEntry("DL1ABC", "");
@@ -301,18 +301,18 @@ TEST_F(StatusDisplayTest, StepBandLandsOnARealBandFromAnyValue) {
 TEST_F(StatusDisplayTest, SetModeOutsideCwRemovesTheBarAndHalfBaud) {
   ASSERT_EQ(sim.Row(23, 10, 11), "F1");
   EXPECT_EQ(sim.Row(22, 54, 69), "FuncKeys sender:");
-  s.halfBaud = true;
-  s.cqMode = true;
+  s.loop.halfBaud = true;
+  s.loop.cqMode = true;
   SetMode(program, 2);
   EXPECT_EQ(sim.Row(21, 8, 9), "SB");
-  EXPECT_FALSE(s.halfBaud);
+  EXPECT_FALSE(s.loop.halfBaud);
   EXPECT_EQ(sim.Row(24), std::string(80, ' '));
   EXPECT_EQ(sim.Background(40, 24), kBlue);
   EXPECT_EQ(sim.Row(22, 54, 69), std::string(16, ' '));
   SetMode(program, 1);
   EXPECT_EQ(sim.Row(23, 10, 11), "F1");
   EXPECT_EQ(sim.Row(25, 71, 74), "MIRA");
-  EXPECT_FALSE(s.cqMode);
+  EXPECT_FALSE(s.loop.cqMode);
   EXPECT_EQ(sim.console().cursorColumn(), 20);
 }
 

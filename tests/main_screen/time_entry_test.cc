@@ -75,7 +75,7 @@ TEST_P(TypedTimes, GiveTheTime) {
   EXPECT_EQ(s.clock.hourText.str(), c.hour);
   EXPECT_EQ(s.clock.minuteText.str(), c.minute);
   EXPECT_EQ(Beeped(), c.beep);
-  EXPECT_EQ(s.loopRequest, kKeepReading);
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);
   EXPECT_EQ(sim.Row(21, 11, 12), (std::string(c.hour) + "  ").substr(0, 2));
   if (!c.finished) return;
   EXPECT_EQ(sim.Row(21, 11, 16), std::string(c.hour) + ":" + c.minute + ":");
@@ -188,10 +188,10 @@ TEST_P(KeysThatLeave, EndTheEntryAndKeepTheTimeTypedLast) {
   s.clock.lastQsoHourText = "14";
   s.clock.lastQsoMinuteText = "58";
   EXPECT_TRUE(RunEntry(std::vector<PcKey>{kLeft, kEsc} + Typed("1") + std::vector<PcKey>{c.key}));
-  EXPECT_EQ(s.loopRequest, kEndIteration);
+  EXPECT_EQ(s.loop.loopRequest, kEndIteration);
   EXPECT_EQ(s.setup.band, c.band);
   EXPECT_EQ(s.setup.mode, c.mode);
-  EXPECT_EQ(s.editLogRequested, c.editLog);
+  EXPECT_EQ(s.loop.editLogRequested, c.editLog);
   EXPECT_EQ(s.clock.lastQsoHourText.str(), "14");
   EXPECT_EQ(s.clock.lastQsoMinuteText.str(), "58");
   EXPECT_EQ(s.clock.hourText.str(), "14");
@@ -226,7 +226,7 @@ TEST_F(TimeEntryTest, AltHTogglesTheHelpHeaderInEachField) {
   s.clock.lastQsoHourText = "14";
   s.clock.lastQsoMinuteText = "58";
   EXPECT_FALSE(RunEntry({kAltH}));
-  EXPECT_TRUE(s.helpShown);
+  EXPECT_TRUE(s.loop.helpShown);
   EXPECT_EQ(sim.Row(1, 55, 80), "PgUp " + std::string(1, glyph::kUpArrow) + std::string(12, ' ') +
                                     "PgDwn " + glyph::kDownArrow + " ");
   EXPECT_EQ(sim.Foreground(55, 1), kYellow);
@@ -235,13 +235,13 @@ TEST_F(TimeEntryTest, AltHTogglesTheHelpHeaderInEachField) {
   sim.Press(kLeft);  // into the hour field
   sim.Press(kAltH);
   EXPECT_THROW(EnterQsoTime(program), SimScriptEnded);
-  EXPECT_TRUE(s.helpShown);
+  EXPECT_TRUE(s.loop.helpShown);
   EXPECT_EQ(sim.Row(1, 54, 80), "PgUp " + std::string(1, glyph::kUpArrow) + std::string(13, ' ') +
                                     "PgDwn " + glyph::kDownArrow + " ");
 
   sim.Press(kAltH);
   EXPECT_THROW(EnterQsoTime(program), SimScriptEnded);
-  EXPECT_FALSE(s.helpShown);
+  EXPECT_FALSE(s.loop.helpShown);
   EXPECT_EQ(sim.Row(1, 68, 79), "Alt+H = HELP");
   EXPECT_EQ(sim.Foreground(68, 1), kLightGrey);
 }
@@ -254,12 +254,12 @@ TEST_F(TimeEntryTest, TheHelpHeaderCellIsRedrawnWholeFromEitherField) {
                                    std::string(12, ' ') + "PgDwn " + glyph::kDownArrow + " ";
   // On in the hour field (from column 54), off in the minute field.
   EXPECT_FALSE(RunEntry({kLeft, kAltH, kRight, kAltH}));
-  EXPECT_FALSE(s.helpShown);
+  EXPECT_FALSE(s.loop.helpShown);
   EXPECT_EQ(sim.Row(1, 54, 80), off);
   EXPECT_EQ(sim.Background(54, 1), kBlue);
   // On in the hour field, off and on again in the minute field (from column 55).
   EXPECT_FALSE(RunEntry({kLeft, kAltH, kRight, kAltH, kAltH}));
-  EXPECT_TRUE(s.helpShown);
+  EXPECT_TRUE(s.loop.helpShown);
   EXPECT_EQ(sim.Row(1, 54, 80), onFromMinute);
   EXPECT_EQ(sim.Background(54, 1), kBlue);
 }

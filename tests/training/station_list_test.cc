@@ -179,11 +179,11 @@ TEST(CheckCallTest, WithoutQsosShowsOnlyTheCall) {
   SimMachine sim;
   Program program(sim);
   program.state.entry.callEntry = "Q1AA";
-  program.state.helpShown = true;
+  program.state.loop.helpShown = true;
   CheckCall(program);
   EXPECT_EQ(sim.Row(2, 53, 80), "Q1AA:" + std::string(23, ' '));
   EXPECT_EQ(sim.Row(3, 53, 80), std::string(28, ' '));
-  EXPECT_FALSE(program.state.helpShown);
+  EXPECT_FALSE(program.state.loop.helpShown);
   EXPECT_EQ(sim.Row(1, 55, 80), std::string(11, ' ') + "Alt+H = HELP" + std::string(3, ' '));
   EXPECT_EQ(sim.Background(55, 1), kBlue);
 }
