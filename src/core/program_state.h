@@ -202,6 +202,26 @@ struct LoopControl {
   bool autoCqRunning = false;  // the dispatcher's own flag: AUTO-CQ is sending
 };
 
+// The log as the run knows it: the QSOs in memory with their minutes of day, the counters that
+// make the score, the last QSO logged and the one set aside, and what the head check found.
+struct LogTotals {
+  int16_t qsoCount = 0;
+  uint16_t qsoCapacity = 0;
+  ShortString<10> lastLoggedCall;
+  ShortString<6> lastSentExchange = "000001";
+  ShortString<46> deletedQsoRecord;
+  // Set by the log head check: the station's log was found, and how many identity fields
+  // (station, name, team, first address line) its head supplied.
+  bool logExists = false;
+  uint8_t headFieldsFound = 0;
+  std::vector<QsoRecord> qsoRecords = std::vector<QsoRecord>(kMaxQsos + 1);  // [1..qsoCount]
+  std::vector<uint16_t> qsoTimes = std::vector<uint16_t>(kMaxQsos + 1, 0);
+  std::array<std::array<uint16_t, kModeCount + 1>, kBandCount + 1> qsoCountByBandMode{};
+  std::array<uint16_t, kBandCount + 1> pointsByBand{};
+  std::array<int32_t, kModeCount + 1> qsoCountByMode{};
+  int32_t totalPoints = 0;
+};
+
 struct ProgramState {
   StationSetup setup;
   StationData station;
@@ -221,23 +241,8 @@ struct ProgramState {
   LoopControl loop;
   QsoContext qso;
 
-  // ---- Log totals and the in-memory log ----
-  int16_t qsoCount = 0;
-  uint16_t qsoCapacity = 0;
-  ShortString<10> lastLoggedCall;
-  ShortString<6> lastSentExchange = "000001";
-  ShortString<46> deletedQsoRecord;
+  LogTotals log;
   WorkedCallIndex workedCalls;
-  // Set by the log head check: the station's log was found, and how many identity fields
-  // (station, name, team, first address line) its head supplied.
-  bool logExists = false;
-  uint8_t headFieldsFound = 0;
-  std::vector<QsoRecord> qsoRecords = std::vector<QsoRecord>(kMaxQsos + 1);  // [1..qsoCount]
-  std::vector<uint16_t> qsoTimes = std::vector<uint16_t>(kMaxQsos + 1, 0);
-  std::array<std::array<uint16_t, kModeCount + 1>, kBandCount + 1> qsoCountByBandMode{};
-  std::array<uint16_t, kBandCount + 1> pointsByBand{};
-  std::array<int32_t, kModeCount + 1> qsoCountByMode{};
-  int32_t totalPoints = 0;
 
   // ---- Keyer tables ----
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]

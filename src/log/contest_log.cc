@@ -54,20 +54,20 @@ void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) 
   if (found("Contest", "CONTEST", 3)) s.station.contestName = value;
   if (found("Station", "STATION", 3)) {
     s.setup.ownCall = value;
-    ++s.headFieldsFound;
+    ++s.log.headFieldsFound;
   }
   if (found("Name", "NAME", 2)) {
     s.station.operatorName = value;
-    ++s.headFieldsFound;
+    ++s.log.headFieldsFound;
   }
   if (found("Team", "TEAM", 2)) {
     s.station.team = value;
-    ++s.headFieldsFound;
+    ++s.log.headFieldsFound;
   }
   if (found("E-mail", "E-MAIL", 1)) s.station.email = value;
   if (found("Address", "ADDRESS", 1) && addressesRead < 3) {
     s.station.addressLines[static_cast<std::size_t>(addressesRead)] = value;
-    if (addressesRead == 0) ++s.headFieldsFound;
+    if (addressesRead == 0) ++s.log.headFieldsFound;
     ++addressesRead;
   }
   if (found("Equipment", "", 6)) s.station.equipment = value;
@@ -195,7 +195,7 @@ void CheckLogHead(Program& program) {
     // A log that is there but cannot be read must not be taken for a new one.
     FailFileOperation(machine, "read", name, status, "The log is left as it was.");
   } else {
-    s.logExists = true;
+    s.log.logExists = true;
     console.Write("Checking " + s.setup.ownCall.str() + " log...");
     int addressesRead = 0;
     for (const std::string& whole : lines) {

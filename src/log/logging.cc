@@ -13,17 +13,17 @@ bool IsKnownBand(int band) { return band >= 1 && band <= kBandCount; }
 // Appends the QSO's compact record while the list and the memory the start-up allowed for it have
 // room; otherwise the QSO stays in the file and the counts only.
 void StoreQsoRecord(ProgramState& s, char points) {
-  if (s.qsoCount >= kMaxQsos || s.qsoCount >= s.qsoCapacity) return;
-  ++s.qsoCount;
-  auto at = static_cast<std::size_t>(s.qsoCount);
-  s.qsoRecords[at] = FitField(s.clock.dateText, 6) +
-                     FitField(kBandNames[static_cast<std::size_t>(s.setup.band)], 3) +
-                     FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) +
-                     FitField(s.clock.hourText, 2) + FitField(s.clock.minuteText, 2) +
-                     FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
-                     FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
-                     std::string(1, points);
-  s.qsoTimes[at] = s.clock.nowMinuteOfDay;
+  if (s.log.qsoCount >= kMaxQsos || s.log.qsoCount >= s.log.qsoCapacity) return;
+  ++s.log.qsoCount;
+  auto at = static_cast<std::size_t>(s.log.qsoCount);
+  s.log.qsoRecords[at] = FitField(s.clock.dateText, 6) +
+                         FitField(kBandNames[static_cast<std::size_t>(s.setup.band)], 3) +
+                         FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) +
+                         FitField(s.clock.hourText, 2) + FitField(s.clock.minuteText, 2) +
+                         FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
+                         FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
+                         std::string(1, points);
+  s.log.qsoTimes[at] = s.clock.nowMinuteOfDay;
 }
 
 }  // namespace
@@ -34,13 +34,13 @@ char CountQso(Program& program) {
   auto mode = static_cast<std::size_t>(s.setup.mode);
   // The per-band tables cover the eight real bands; a QSO on a band that was not recognised in
   // an old log counts only per mode and in the total.
-  if (IsKnownBand(s.setup.band)) ++s.qsoCountByBandMode[band][mode];
-  ++s.qsoCountByMode[mode];
+  if (IsKnownBand(s.setup.band)) ++s.log.qsoCountByBandMode[band][mode];
+  ++s.log.qsoCountByMode[mode];
   char points = '-';
   if (StampWorkedCall(program, s.entry.callEntry)) {
     points = '1';
-    if (IsKnownBand(s.setup.band)) ++s.pointsByBand[band];
-    ++s.totalPoints;
+    if (IsKnownBand(s.setup.band)) ++s.log.pointsByBand[band];
+    ++s.log.totalPoints;
   }
   StoreQsoRecord(s, points);
   return points;

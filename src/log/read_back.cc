@@ -83,7 +83,7 @@ void ParseTime(ProgramState& s, const std::string& line) {
 bool ReadOldLog(Program& program, const std::string& name, std::vector<std::string>* lines) {
   Files& files = program.machine.files();
   RestoreLogFromBackup(program);
-  if (!program.state.logExists && !files.Exists(name)) return false;
+  if (!program.state.log.logExists && !files.Exists(name)) return false;
   FileStatus status = files.ReadLines(name, lines);
   if (status.notFound()) return false;
   if (!status.ok()) {
@@ -107,7 +107,7 @@ void KeepAsBackup(Program& program, const std::string& logName, const std::strin
 void ShowCount(Program& program) {
   Console& console = program.console();
   console.Window(30, 14, 34, 15);
-  std::string count = std::to_string(program.state.qsoCount);
+  std::string count = std::to_string(program.state.log.qsoCount);
   console.Write(std::string(count.size() < 4 ? 4 - count.size() : 0, ' ') + count);
 }
 
@@ -124,16 +124,16 @@ void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& 
   ProgramState& s = program.state;
   if (s.setup.band < 1 || s.setup.band > kBandCount) s.setup.band = setupBand;
   s.clock.lastQsoDateText = dateToken;
-  s.lastLoggedCall = s.entry.callEntry.str().substr(0, s.entry.callEntry.str().find(' '));
+  s.log.lastLoggedCall = s.entry.callEntry.str().substr(0, s.entry.callEntry.str().find(' '));
   s.clock.lastQsoMinuteText = Part(s.clock.timeText, 3, 2);
   if (s.setup.sentExchange.empty()) {
-    s.setup.sentExchange = s.lastSentExchange;
+    s.setup.sentExchange = s.log.lastSentExchange;
     return;
   }
-  s.lastSentExchange = s.setup.sentExchange;
+  s.log.lastSentExchange = s.setup.sentExchange;
   // A received exchange is empty or six characters; an empty one has no group to pass on.
   if (s.entry.exchangeEntry.size() == 6) s.setup.passOnGroup = Part(s.entry.exchangeEntry, 3, 3);
-  s.lastLoggedCall = s.entry.callEntry;
+  s.log.lastLoggedCall = s.entry.callEntry;
   s.setup.serialNumber = LeadingNumber(Part(s.setup.sentExchange, 3, 3));
   StepSerial(program, +1, false);
 }
@@ -145,7 +145,7 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   ProgramState& s = program.state;
   program.console().Window(16, 14, 43, 14);
   program.console().Write(" Reading log:      QSOs");
-  s.lastSentExchange = s.setup.sentExchange;
+  s.log.lastSentExchange = s.setup.sentExchange;
   s.setup.sentExchange.clear();
   const int8_t setupBand = s.setup.band;
   std::string dateToken = s.clock.dateText.str() + "." + s.clock.yearText.str();
@@ -167,7 +167,7 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   }
   if (!parsedAny) {
     s.setup.band = setupBand;
-    s.setup.sentExchange = s.lastSentExchange;
+    s.setup.sentExchange = s.log.lastSentExchange;
     return unread;
   }
   ContinueFromLastQso(program, setupBand, lastQsoDate);
@@ -271,7 +271,7 @@ void ReadBackLog(Program& program) {
   if (oldLog) KeepAsBackup(program, logName, backupName);
   std::vector<std::string> logLines = LogHeadLines(program);
   ResetLogTotals(program);
-  s.qsoCount = 0;
+  s.log.qsoCount = 0;
   std::vector<std::string> unread;
   if (oldLog) unread = RelogOldLines(program, oldLines, logLines);
   if (!unread.empty()) SetAside(program, unread);

@@ -21,7 +21,7 @@ std::string RightAligned(long value, std::size_t width) {
 }
 
 bool HasQsos(const ProgramState& s, int band) {
-  const auto& counts = s.qsoCountByBandMode[static_cast<std::size_t>(band)];
+  const auto& counts = s.log.qsoCountByBandMode[static_cast<std::size_t>(band)];
   for (int mode = 1; mode <= kModeCount; ++mode) {
     if (counts[static_cast<std::size_t>(mode)] > 0) return true;
   }
@@ -59,18 +59,18 @@ void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
   lines.push_back(kScoreRule);
   for (int band = 1; band <= kBandCount; ++band) {
     if (!HasQsos(s, band)) continue;
-    const auto& counts = s.qsoCountByBandMode[static_cast<std::size_t>(band)];
+    const auto& counts = s.log.qsoCountByBandMode[static_cast<std::size_t>(band)];
     lines.push_back(std::string(kBandNames[static_cast<std::size_t>(band)]) +
                     RightAligned(counts[1], 10) + RightAligned(counts[2], 6) +
                     RightAligned(counts[3], 6) +
-                    RightAligned(s.pointsByBand[static_cast<std::size_t>(band)], 7));
+                    RightAligned(s.log.pointsByBand[static_cast<std::size_t>(band)], 7));
   }
   lines.push_back("");
-  lines.push_back("Total:" + RightAligned(s.qsoCountByMode[1], 7) +
-                  RightAligned(s.qsoCountByMode[2], 6) + RightAligned(s.qsoCountByMode[3], 6) +
-                  RightAligned(s.totalPoints, 7));
+  lines.push_back("Total:" + RightAligned(s.log.qsoCountByMode[1], 7) +
+                  RightAligned(s.log.qsoCountByMode[2], 6) +
+                  RightAligned(s.log.qsoCountByMode[3], 6) + RightAligned(s.log.totalPoints, 7));
   lines.push_back(kScoreRule);
-  lines.push_back("FINAL SCORE:" + RightAligned(s.totalPoints, 20));
+  lines.push_back("FINAL SCORE:" + RightAligned(s.log.totalPoints, 20));
   lines.push_back("");
   lines.push_back("  This is to certify that I have observed");
   lines.push_back("all the Rules and regulations of the Contest.");

@@ -140,10 +140,10 @@ bool StampWorkedCall(Program& program, const ShortString<10>& paddedCall) {
 
 void ResetLogTotals(Program& program) {
   ProgramState& s = program.state;
-  for (auto& byMode : s.qsoCountByBandMode) byMode.fill(0);
-  s.pointsByBand.fill(0);
-  s.qsoCountByMode.fill(0);
-  s.totalPoints = 0;
+  for (auto& byMode : s.log.qsoCountByBandMode) byMode.fill(0);
+  s.log.pointsByBand.fill(0);
+  s.log.qsoCountByMode.fill(0);
+  s.log.totalPoints = 0;
   // Keep the never-worked listed calls, in order, and drop every worked one.
   WorkedCallIndex& index = s.workedCalls;
   int kept = 0;

@@ -173,7 +173,7 @@ void CharacterKey(Program& program, uint8_t code) {
       s.loop.loopRequest = kClearEntry;
       break;
     case keys::kCtrlY.code:
-      if (s.qsoCount > 0) DeleteLastQso(program);
+      if (s.log.qsoCount > 0) DeleteLastQso(program);
       break;
     case keys::kEsc.code:
       ClearActiveField(program);
@@ -312,7 +312,7 @@ void ExtendedKey(Program& program, uint8_t scan) {
       }
       break;
     case keys::kAltY.scan:
-      if (s.qsoCount > 0) DeleteLastQso(program);
+      if (s.log.qsoCount > 0) DeleteLastQso(program);
       break;
     case keys::kAltU.scan:
       RestoreLastQso(program);

@@ -85,7 +85,7 @@ void CheckMemory(Program& program) {
   }
   // The in-memory tables are fixed at 2,000 QSOs; the capacity only limits what undelete and
   // logging may still store, so it is capped to what the counter can hold.
-  program.state.qsoCapacity =
+  program.state.log.qsoCapacity =
       static_cast<uint16_t>(std::min<std::size_t>(freeBytes / kBytesPerQso, 65535));
 }
 
@@ -166,7 +166,7 @@ void RunMainIteration(Program& program) {
   ProgramState& s = program.state;
   BeginIteration(program, s.loop.loopRequest);
   while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
-  if (s.loop.editLogRequested && s.qsoCount > 0) {
+  if (s.loop.editLogRequested && s.log.qsoCount > 0) {
     s.clock.fullRedraw = true;
     EditLog(program);
   }
@@ -175,8 +175,8 @@ void RunMainIteration(Program& program) {
 
 void LogEnteredQso(Program& program) {
   ProgramState& s = program.state;
-  s.lastLoggedCall = s.entry.callEntry;
-  s.lastSentExchange = s.setup.sentExchange;
+  s.log.lastLoggedCall = s.entry.callEntry;
+  s.log.lastSentExchange = s.setup.sentExchange;
   // The simulated caller is compared with the exchange completed to six digits and with the call
   // as typed, before logging fills it with blanks.
   PadExchange(s.entry.exchangeEntry);

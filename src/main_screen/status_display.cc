@@ -81,9 +81,9 @@ void ShowDupeReport(Program& program, std::string_view paddedCall) {
   console.WriteLn(s.entry.callEntry);
   console.WriteLn("Mc  MD  UT   Sent   Rcvd");
   console.TextColor(kWhite);
-  for (int i = s.qsoCount; i >= 1; --i) {
-    if (RecordPart(s.qsoRecords[i], 18, 10) == paddedCall) {
-      console.Write(DupeReportLine(s.qsoRecords[i]));
+  for (int i = s.log.qsoCount; i >= 1; --i) {
+    if (RecordPart(s.log.qsoRecords[i], 18, 10) == paddedCall) {
+      console.Write(DupeReportLine(s.log.qsoRecords[i]));
       break;
     }
   }
@@ -210,19 +210,19 @@ void ShowRecentQsos(Program& program) {
   Console& console = program.console();
   if (s.workedCalls.callsLeftOut) ShowCallsLeftOutNotice(program);
   TextWindow(program.machine, 4, 4, 51, 20, kLightGrey, kBlack);
-  int first = s.qsoCount > kLogWindowRows - 1 ? s.qsoCount - (kLogWindowRows - 1) : 1;
-  int shown = s.qsoCount - first + 1;
+  int first = s.log.qsoCount > kLogWindowRows - 1 ? s.log.qsoCount - (kLogWindowRows - 1) : 1;
+  int shown = s.log.qsoCount - first + 1;
   if (shown <= 0) return;
   bool live = s.setup.runMode != RunMode::kWriteLog;
   bool recent = false;
   console.GotoXY(1, kLogWindowRows - shown + 1);
-  for (int i = first; i <= s.qsoCount; ++i) {
+  for (int i = first; i <= s.log.qsoCount; ++i) {
     // Once one QSO falls within the dupe period, the later ones do too.
-    if (live && MinutesSince(s.clock.nowMinuteOfDay, s.qsoTimes[i]) < s.setup.dupesPeriod)
+    if (live && MinutesSince(s.clock.nowMinuteOfDay, s.log.qsoTimes[i]) < s.setup.dupesPeriod)
       recent = true;
     console.TextColor(recent ? kWhite : kBlack);
     if (i > first) console.WriteLn();
-    console.Write(LogWindowLine(s.qsoRecords[i]));
+    console.Write(LogWindowLine(s.log.qsoRecords[i]));
   }
   console.TextBackground(kLightGrey);
   console.TextColor(kBlack);

@@ -225,13 +225,13 @@ void RunSetupField(Program& program, SetupDialogState& dialog) {
       EditDupesPeriod(program, dialog);
       if (dialog.setupStep == kSetupDone) {
         CheckLogHeadKeepingTheFileName(program);
-        if (s.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 1;
+        if (s.log.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 1;
       }
       break;
     case 1:
       EditOwnCall(program, dialog);
       CheckLogHeadKeepingTheFileName(program);
-      if (s.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 2;
+      if (s.log.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 2;
       break;
     case 2:
       EditOperatorName(program, dialog);

@@ -117,8 +117,8 @@ void CheckCall(Program& program) {
   console.Write(s.entry.callEntry);
   console.WriteLn(":");
   bool headerShown = false;
-  for (int i = 1; i <= s.qsoCount; ++i) {
-    const QsoRecord& record = s.qsoRecords[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= s.log.qsoCount; ++i) {
+    const QsoRecord& record = s.log.qsoRecords[static_cast<std::size_t>(i)];
     if (std::string_view(record).substr(std::min<std::size_t>(17, record.size()), kCompareWidth) !=
         key) {
       continue;

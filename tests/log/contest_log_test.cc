@@ -104,8 +104,8 @@ TEST_F(CheckLogHeadTest, AMissingLogWaitsForEnterOrYAndChangesNothing) {
     machine.Type("Z");  // left for whatever comes next
     machine.SetIdleLimit(0);
     CheckLogHead(p);
-    EXPECT_FALSE(p.state.logExists);
-    EXPECT_EQ(p.state.headFieldsFound, 0);
+    EXPECT_FALSE(p.state.log.logExists);
+    EXPECT_EQ(p.state.log.headFieldsFound, 0);
     EXPECT_FALSE(machine.ScriptEmpty());
     EXPECT_EQ(machine.Row(10, 16, 60), std::string(45, ' '));
   }
@@ -138,7 +138,7 @@ TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
             "Station  : " + std::string(60, 'X'), "<END-OF-HEAD>", "Name     : After the head"}));
   CheckLogHead(program);
   const ProgramState& s = program.state;
-  EXPECT_TRUE(s.logExists);
+  EXPECT_TRUE(s.log.logExists);
   EXPECT_EQ(s.station.contestName.str(), "FIELD DAY");
   // The three-character station is taken; the long one after it wins, cut to ten.
   EXPECT_EQ(s.setup.ownCall.str(), "XXXXXXXXXX");
@@ -152,7 +152,7 @@ TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
   EXPECT_EQ(s.station.equipment.str(), "100 W and a preamp");
   EXPECT_TRUE(s.station.antennae.empty());
   // Two stations, two names, the team and the first address.
-  EXPECT_EQ(s.headFieldsFound, 6);
+  EXPECT_EQ(s.log.headFieldsFound, 6);
   EXPECT_EQ(sim.Row(10, 16, 60), std::string(45, ' '));
 }
 
@@ -209,7 +209,7 @@ TEST_P(HeadLineTest, SetsOnlyTheFieldItsLabelNames) {
     EXPECT_EQ(FieldText(s, field), expected) << "field " << static_cast<int>(field);
   }
   EXPECT_TRUE(s.station.addressLines[1].empty());
-  EXPECT_EQ(s.headFieldsFound, c.counted);
+  EXPECT_EQ(s.log.headFieldsFound, c.counted);
 }
 
 INSTANTIATE_TEST_SUITE_P(

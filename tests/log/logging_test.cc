@@ -22,7 +22,7 @@ class LogQsoTest : public ::testing::Test {
   LogQsoTest() {
     ProgramState& s = program.state;
     s.setup.ownCall = "Q1ABC";
-    s.qsoCapacity = 5000;
+    s.log.qsoCapacity = 5000;
     s.clock.rateSlot = 5;
     SetTime("12", "34", "56");
     WriteBytes(sim, "Q1ABC.log", CrLf({"<START-OF-LOG>"}));
@@ -54,16 +54,16 @@ TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
       CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   059 012   1"}));
   EXPECT_EQ(s.entry.exchangeEntry.str(), "059012");
   EXPECT_EQ(s.entry.callEntry.str(), "Q2XYZ     ");
-  EXPECT_EQ(s.qsoCountByBandMode[7][1], 1);
-  EXPECT_EQ(s.qsoCountByMode[1], 1);
-  EXPECT_EQ(s.pointsByBand[7], 1);
-  EXPECT_EQ(s.totalPoints, 1);
+  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 1);
+  EXPECT_EQ(s.log.qsoCountByMode[1], 1);
+  EXPECT_EQ(s.log.pointsByBand[7], 1);
+  EXPECT_EQ(s.log.totalPoints, 1);
   EXPECT_EQ(s.clock.rateSlots[5], 6);
-  ASSERT_EQ(s.qsoCount, 1);
-  EXPECT_EQ(s.qsoRecords[1].str(),
+  ASSERT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.qsoRecords[1].str(),
             "AUG.02144CW123456Q2XYZ     000017059012"
             "1");
-  EXPECT_EQ(s.qsoTimes[1], 12 * 60 + 34);
+  EXPECT_EQ(s.log.qsoTimes[1], 12 * 60 + 34);
   EXPECT_EQ(s.workedCalls.indexTimes[FindIndexEntry(s.workedCalls, PadCall("Q2XYZ"))], 754);
 }
 
@@ -78,12 +78,12 @@ TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
       FileBytes(sim, "Q1ABC.log"),
       CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   000 007   1",
             "AUG.02.2002  432  FM  12:38:00  Q2XYZ      007 018   001 02?   -"}));
-  EXPECT_EQ(s.qsoCountByBandMode[8][3], 1);
-  EXPECT_EQ(s.qsoCountByMode[3], 1);
-  EXPECT_EQ(s.pointsByBand[8], 0);
-  EXPECT_EQ(s.totalPoints, 1);
+  EXPECT_EQ(s.log.qsoCountByBandMode[8][3], 1);
+  EXPECT_EQ(s.log.qsoCountByMode[3], 1);
+  EXPECT_EQ(s.log.pointsByBand[8], 0);
+  EXPECT_EQ(s.log.totalPoints, 1);
   EXPECT_EQ(s.clock.rateSlots[5], 12);
-  EXPECT_EQ(s.qsoRecords[2].str(), "AUG.02432FM123800Q2XYZ     00701800102?-");
+  EXPECT_EQ(s.log.qsoRecords[2].str(), "AUG.02432FM123800Q2XYZ     00701800102?-");
 }
 
 TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAndInTheTotal) {
@@ -92,9 +92,9 @@ TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAnd
   Log("Q2XYZ", "123456");
   const ProgramState& s = program.state;
   EXPECT_EQ(s.clock.rateSlots[5], 0);
-  EXPECT_EQ(s.qsoCountByMode[1], 1);
-  EXPECT_EQ(s.totalPoints, 1);
-  for (int band = 1; band <= kBandCount; ++band) EXPECT_EQ(s.pointsByBand[band], 0);
+  EXPECT_EQ(s.log.qsoCountByMode[1], 1);
+  EXPECT_EQ(s.log.totalPoints, 1);
+  for (int band = 1; band <= kBandCount; ++band) EXPECT_EQ(s.log.pointsByBand[band], 0);
   EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("  ?    CW  "), std::string::npos);
 }
 
@@ -116,13 +116,13 @@ TEST_F(LogQsoTest, AQsoBeyondTheRecordsIsStillWrittenAndCounted) {
     SimMachine machine;
     Program p(machine);
     p.state.setup.ownCall = "Q1ABC";
-    p.state.qsoCapacity = static_cast<uint16_t>(limit == kMaxQsos ? 5000 : limit);
-    p.state.qsoCount = static_cast<int16_t>(limit);
+    p.state.log.qsoCapacity = static_cast<uint16_t>(limit == kMaxQsos ? 5000 : limit);
+    p.state.log.qsoCount = static_cast<int16_t>(limit);
     p.state.entry.callEntry = "Q2XYZ";
     p.state.entry.exchangeEntry = "1";
     LogQso(p);
-    EXPECT_EQ(p.state.qsoCount, limit);
-    EXPECT_EQ(p.state.totalPoints, 1);
+    EXPECT_EQ(p.state.log.qsoCount, limit);
+    EXPECT_EQ(p.state.log.totalPoints, 1);
     EXPECT_NE(FileBytes(machine, "Q1ABC.log").find("Q2XYZ"), std::string::npos);
   }
 }
@@ -176,7 +176,7 @@ TEST_F(TrainingLogQsoTest, WritesTheCallLineBeforeTheExchangeLine) {
                   "BAND MODE UT STATION SENT RCVD  Mistakes:", "",
                   "7   CW 14:05 Q1ABD 001005 004005   Bad call: Q1ABC is correct",
                   "7   CW 14:05 Q1ABD 001005 004005   Q1ABC sent 045123"}));
-  EXPECT_EQ(program.state.qsoCount, 2);
+  EXPECT_EQ(program.state.log.qsoCount, 2);
 }
 
 TEST_F(TrainingLogQsoTest, AListThatCannotBeOpenedIsSkippedButAFullDiskIsFatal) {

@@ -40,7 +40,7 @@ class FullIndexScenarioTest : public ::testing::Test {
   FullIndexScenarioTest() {
     sim.SetStart({2002, 8, 2}, {14, 3, 20, 0});
     s.setup.ownCall = "OK1XYZ";
-    s.qsoCapacity = 5000;
+    s.log.qsoCapacity = 5000;
     s.setup.serialNumber = 41;
     s.setup.dupesPeriod = 5;
     BuildKeyHandlers(program);
@@ -110,8 +110,8 @@ TEST_F(FullIndexScenarioTest, AMasterListFillsTheIndexAndNewStationsStillScore) 
   RunUntilScriptEnds();
 
   EXPECT_EQ(LoggedPoints(), "1-1-1-1");
-  EXPECT_EQ(s.totalPoints, 4);
-  EXPECT_EQ(s.qsoCount, 7);
+  EXPECT_EQ(s.log.totalPoints, 4);
+  EXPECT_EQ(s.log.qsoCount, 7);
   EXPECT_EQ(index.indexCount, kMaxIndexEntries);
   EXPECT_FALSE(index.callsLeftOut);
   EXPECT_EQ(sim.Row(3, 4, 49).find("Dupes"), std::string::npos) << "no notice";
@@ -135,7 +135,7 @@ TEST_F(FullIndexScenarioTest, WhenAllEntriesAreWorkedANewCallCountsAndTheNoticeI
   RunUntilScriptEnds();
 
   EXPECT_EQ(LoggedPoints(), "111-");
-  EXPECT_EQ(s.totalPoints, 3);
+  EXPECT_EQ(s.log.totalPoints, 3);
   EXPECT_TRUE(s.workedCalls.callsLeftOut);
   EXPECT_EQ(sim.Row(3, 4, 49), std::string(kCallsLeftOutNotice));
   EXPECT_EQ(sim.Foreground(5, 3), kRed);

@@ -98,8 +98,8 @@ class LineMaker {
 
 void SetUpStation(Program& program) {
   program.state.setup.ownCall = "Q1ABC";
-  program.state.qsoCapacity = 5000;
-  program.state.logExists = true;
+  program.state.log.qsoCapacity = 5000;
+  program.state.log.logExists = true;
 }
 
 TEST(ReadBackRobustnessTest, TheLineReaderTakesAnyLine) {
@@ -157,7 +157,7 @@ TEST(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
     sim.files().ReadLines("Q1ABC.unread", &unread);
     std::size_t setAside = unread.empty() ? 0 : unread.size() - 1;
     EXPECT_EQ(written + setAside, qsoLines) << "log " << log;
-    EXPECT_EQ(written, static_cast<std::size_t>(program.state.qsoCount)) << "log " << log;
+    EXPECT_EQ(written, static_cast<std::size_t>(program.state.log.qsoCount)) << "log " << log;
     EXPECT_GE(program.state.setup.band, 1);
     EXPECT_LE(program.state.setup.band, 8);
   }

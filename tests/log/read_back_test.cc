@@ -41,8 +41,8 @@ class ReadBackLogTest : public ::testing::Test {
     ProgramState& s = program.state;
     s.setup.ownCall = "Q1ABC";
     s.station.contestName = "NEW CONTEST";
-    s.qsoCapacity = 5000;
-    s.logExists = true;
+    s.log.qsoCapacity = 5000;
+    s.log.logExists = true;
     s.setup.sentExchange = "005009";
     s.setup.serialNumber = 9;
   }
@@ -136,25 +136,25 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
                   kOddLines[9].old}));
   EXPECT_TRUE(sim.ScriptEmpty());
 
-  EXPECT_EQ(s.qsoCount, 10);
-  EXPECT_EQ(s.qsoRecords[1].str(),
+  EXPECT_EQ(s.log.qsoCount, 10);
+  EXPECT_EQ(s.log.qsoRecords[1].str(),
             "AUG.02144CW123456Q2AAA     000017059012"
             "1");
-  EXPECT_EQ(s.qsoRecords[5].str(),
+  EXPECT_EQ(s.log.qsoRecords[5].str(),
             "AUG.02?  FM124100Q2DDD     016021123456"
             "1");
-  EXPECT_EQ(s.qsoRecords[10].str(),
+  EXPECT_EQ(s.log.qsoRecords[10].str(),
             "AUG.03144CW125000Q2III     202026301302"
             "1");
-  EXPECT_EQ(s.qsoTimes[10], 12 * 60 + 50);
-  EXPECT_EQ(s.qsoCountByBandMode[7][1], 7);
-  EXPECT_EQ(s.qsoCountByBandMode[8][2], 1);
-  EXPECT_EQ(s.qsoCountByBandMode[3][1], 1);
-  EXPECT_EQ(s.qsoCountByMode[1], 8);
-  EXPECT_EQ(s.qsoCountByMode[2], 1);
-  EXPECT_EQ(s.qsoCountByMode[3], 1);
-  EXPECT_EQ(s.pointsByBand[7], 6);
-  EXPECT_EQ(s.totalPoints, 9);
+  EXPECT_EQ(s.log.qsoTimes[10], 12 * 60 + 50);
+  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 7);
+  EXPECT_EQ(s.log.qsoCountByBandMode[8][2], 1);
+  EXPECT_EQ(s.log.qsoCountByBandMode[3][1], 1);
+  EXPECT_EQ(s.log.qsoCountByMode[1], 8);
+  EXPECT_EQ(s.log.qsoCountByMode[2], 1);
+  EXPECT_EQ(s.log.qsoCountByMode[3], 1);
+  EXPECT_EQ(s.log.pointsByBand[7], 6);
+  EXPECT_EQ(s.log.totalPoints, 9);
   EXPECT_EQ(IndexCalls(),
             (std::vector<std::string>{"Q2AAA     ", "Q2BBB     ", "Q2CCC     ", "Q2DDD     ",
                                       "Q2EEE     ", "Q2FFF     ", "Q2GGG     ", "Q2HHH     ",
@@ -162,8 +162,8 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_EQ(TimeOf("Q2AAA"), 12 * 60 + 37);
   EXPECT_EQ(TimeOf("Q2ZZZ"), kNeverWorked);
 
-  EXPECT_EQ(s.lastLoggedCall.str(), "Q2III     ");
-  EXPECT_EQ(s.lastSentExchange.str(), "202026");
+  EXPECT_EQ(s.log.lastLoggedCall.str(), "Q2III     ");
+  EXPECT_EQ(s.log.lastSentExchange.str(), "202026");
   EXPECT_EQ(s.setup.passOnGroup.str(), "302");
   EXPECT_EQ(s.setup.serialNumber, 27);
   EXPECT_EQ(s.clock.lastQsoHourText.str(), "12");
@@ -192,8 +192,8 @@ TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIs
     SimMachine next;
     Program p(next);
     p.state.setup.ownCall = "Q1ABC";
-    p.state.logExists = true;
-    p.state.qsoCapacity = 5000;
+    p.state.log.logExists = true;
+    p.state.log.qsoCapacity = 5000;
     WriteBytes(next, "Q1ABC.log", FileBytes(sim, "Q1ABC.log") + CrLf({broken}));
     WriteBytes(next, "Q1ABC.unread", FileBytes(sim, "Q1ABC.unread"));
     next.PressAt(1000, keys::kEnter);
@@ -212,11 +212,11 @@ TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIs
 }
 
 TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
-  program.state.logExists = false;
+  program.state.log.logExists = false;
   ReadBackLog(program);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
   EXPECT_FALSE(sim.files().Exists("Q1ABC.bak"));
-  EXPECT_EQ(program.state.qsoCount, 0);
+  EXPECT_EQ(program.state.log.qsoCount, 0);
   EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
   EXPECT_EQ(program.state.setup.serialNumber, 9);
   EXPECT_EQ(program.state.clock.hourText.str(), "24");
@@ -228,7 +228,7 @@ TEST_F(ReadBackLogTest, AHeadOnlyLogKeepsTheSetupExchange) {
   ReadBackLog(program);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), OldHead());
-  EXPECT_EQ(program.state.qsoCount, 0);
+  EXPECT_EQ(program.state.log.qsoCount, 0);
   EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
   EXPECT_EQ(program.state.setup.serialNumber, 9);
 }
@@ -279,7 +279,7 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
     SimMachine liveSim;
     Program live(liveSim);
     LoadLongStationList(live.state);
-    live.state.qsoCapacity = 5000;
+    live.state.log.qsoCapacity = 5000;
     for (const LongQso& qso : qsos) {
       live.state.clock.nowMinuteOfDay = qso.minuteOfDay;
       live.state.entry.callEntry = PadCall(qso.call);
@@ -315,20 +315,20 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
     if (IsQsoLine(line)) readBack += line.back();
   }
   EXPECT_EQ(readBack, logged);
-  EXPECT_EQ(program.state.totalPoints,
+  EXPECT_EQ(program.state.log.totalPoints,
             static_cast<int32_t>(std::count(logged.begin(), logged.end(), '1')));
   EXPECT_EQ(program.state.workedCalls.indexCount, kMaxIndexEntries);
   EXPECT_TRUE(program.state.workedCalls.callsLeftOut);
 }
 
 TEST_F(ReadBackLogTest, ALogTheHeadCheckCouldNotReadIsStillReadBackNotEmptied) {
-  program.state.logExists = false;
+  program.state.log.logExists = false;
   const std::string old =
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
   WriteBytes(sim, "Q1ABC.log", old);
   ReadBackLog(program);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
-  EXPECT_EQ(program.state.qsoCount, 1);
+  EXPECT_EQ(program.state.log.qsoCount, 1);
 }
 
 // A start is cut short at each step of its file operations in turn (the step fails, as a full
@@ -349,8 +349,8 @@ TEST(ReadBackFaultTest, AFailureAtAnyStepLeavesTheWholeLogUnderItsName) {
       SimMachine sim;
       Program program(sim);
       program.state.setup.ownCall = "Q1ABC";
-      program.state.qsoCapacity = 5000;
-      program.state.logExists = true;
+      program.state.log.qsoCapacity = 5000;
+      program.state.log.logExists = true;
       WriteBytes(sim, "Q1ABC.log", old);
       WriteBytes(sim, "Q1ABC.bak", olderBackup);
       int step = 0;
@@ -397,7 +397,7 @@ TEST(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
   SimMachine sim;
   Program program(sim);
   program.state.setup.ownCall = "Q1ABC";
-  program.state.qsoCapacity = 5000;
+  program.state.log.qsoCapacity = 5000;
   WriteBytes(sim, "Q1ABC.bak", old);
   sim.SetIdleLimit(0);
   EXPECT_THROW(CheckLogHead(program), SimScriptEnded) << "the notice waits for a key";
@@ -406,12 +406,12 @@ TEST(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
   EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), old);
 
   sim.Type(" ");
-  program.state.logExists = false;
+  program.state.log.logExists = false;
   CheckLogHead(program);
-  EXPECT_TRUE(program.state.logExists);
+  EXPECT_TRUE(program.state.log.logExists);
   EXPECT_EQ(program.state.station.operatorName.str(), "Anna");
   ReadBackLog(program);
-  EXPECT_EQ(program.state.qsoCount, 1);
+  EXPECT_EQ(program.state.log.qsoCount, 1);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
 }
 
@@ -423,12 +423,12 @@ TEST(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
   SimMachine sim;
   Program program(sim);
   program.state.setup.ownCall = "Q1ABC";
-  program.state.qsoCapacity = 5000;
-  program.state.logExists = true;
+  program.state.log.qsoCapacity = 5000;
+  program.state.log.logExists = true;
   WriteBytes(sim, "Q1ABC.bak", old);
   sim.Type(" ");
   ReadBackLog(program);
-  EXPECT_EQ(program.state.qsoCount, 1);
+  EXPECT_EQ(program.state.log.qsoCount, 1);
   EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2AAA"), std::string::npos);
   EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
 }
@@ -459,8 +459,8 @@ TEST(ReadBackOddLinesTest, ExchangesWithoutDigitsAndHandWrittenLinesAreReadBack)
     SimMachine sim;
     Program program(sim);
     program.state.setup.ownCall = "Q1ABC";
-    program.state.qsoCapacity = 5000;
-    program.state.logExists = true;
+    program.state.log.qsoCapacity = 5000;
+    program.state.log.logExists = true;
     program.state.setup.sentExchange = "005009";
     program.state.setup.serialNumber = 9;
     WriteBytes(sim, "Q1ABC.log", OldHead() + CrLf({c.line}));
@@ -489,7 +489,7 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
   sim.TypeAt(60000, "q4?b/p\r5\r");  // a '?' and a '/' in the call
   sim.TypeAt(90000, "q5aaa\r1?3?5\r");
   RunUntilScriptEnds();
-  ASSERT_EQ(s.qsoCount, 4);
+  ASSERT_EQ(s.log.qsoCount, 4);
   const std::string logged = LogBytes();
   ASSERT_NE(logged.find("Q2ABC      000 042   001 02?   1"), std::string::npos) << logged;
   ASSERT_NE(logged.find("Q3XYZ      02? 043   ??? ???   1"), std::string::npos) << logged;
@@ -498,8 +498,8 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
   SimMachine next;
   Program readBack(next);
   readBack.state.setup.ownCall = s.setup.ownCall;
-  readBack.state.qsoCapacity = 5000;
-  readBack.state.logExists = true;
+  readBack.state.log.qsoCapacity = 5000;
+  readBack.state.log.logExists = true;
   WriteBytes(next, LogFileName(readBack), logged);
   ReadBackLog(readBack);
   EXPECT_EQ(FileBytes(next, LogFileName(readBack)), logged);
@@ -508,8 +508,8 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
   EXPECT_EQ(readBack.state.setup.sentExchange.str(), s.setup.sentExchange.str());
   EXPECT_EQ(readBack.state.setup.sentExchange.str(), "3?5046");
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(readBack.state.qsoRecords[static_cast<std::size_t>(i)].str(),
-              s.qsoRecords[static_cast<std::size_t>(i)].str());
+    EXPECT_EQ(readBack.state.log.qsoRecords[static_cast<std::size_t>(i)].str(),
+              s.log.qsoRecords[static_cast<std::size_t>(i)].str());
   }
 }
 
@@ -525,8 +525,8 @@ TEST(ReadBackBandTest, TheLastLinesBandBecomesCurrentOnlyWhenItIsReal) {
     SimMachine sim;
     Program program(sim);
     program.state.setup.ownCall = "Q1ABC";
-    program.state.qsoCapacity = 5000;
-    program.state.logExists = true;
+    program.state.log.qsoCapacity = 5000;
+    program.state.log.logExists = true;
     program.state.setup.band = c.setupBand;
     WriteBytes(sim, "Q1ABC.log",
                OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",

@@ -11,12 +11,12 @@ namespace cwlog {
 
 // The counters of 12 CW and 3 FM QSOs on 144 with one CW dupe, and 4 SB QSOs on 432.
 inline void CountSampleQsos(ProgramState& s) {
-  s.qsoCountByBandMode[7] = {0, 12, 0, 3};
-  s.pointsByBand[7] = 14;
-  s.qsoCountByBandMode[8] = {0, 0, 4, 0};
-  s.pointsByBand[8] = 4;
-  s.qsoCountByMode = {0, 12, 4, 3};
-  s.totalPoints = 18;
+  s.log.qsoCountByBandMode[7] = {0, 12, 0, 3};
+  s.log.pointsByBand[7] = 14;
+  s.log.qsoCountByBandMode[8] = {0, 0, 4, 0};
+  s.log.pointsByBand[8] = 4;
+  s.log.qsoCountByMode = {0, 12, 4, 3};
+  s.log.totalPoints = 18;
 }
 
 inline std::vector<std::string> ScoreTable(const ProgramState& s) {

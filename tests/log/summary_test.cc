@@ -56,11 +56,11 @@ TEST(WriteScoreTableTest, BandWithOnlyDupesAndWideNumbers) {
   SimMachine sim;
   Program program(sim);
   ProgramState& s = program.state;
-  s.qsoCountByBandMode[1] = {0, 2, 0, 0};
-  s.qsoCountByBandMode[4] = {0, 0, 65535, 0};
-  s.pointsByBand[4] = 50000;
-  s.qsoCountByMode = {0, 2, 1234567, 0};
-  s.totalPoints = 1234567;
+  s.log.qsoCountByBandMode[1] = {0, 2, 0, 0};
+  s.log.qsoCountByBandMode[4] = {0, 0, 65535, 0};
+  s.log.pointsByBand[4] = 50000;
+  s.log.qsoCountByMode = {0, 2, 1234567, 0};
+  s.log.totalPoints = 1234567;
   std::vector<std::string> lines = ScoreTable(s);
   EXPECT_EQ(lines[6], "1.8         2     0     0      0");
   EXPECT_EQ(lines[7], "14          0 65535     0  50000");

@@ -226,17 +226,17 @@ TEST_F(WorkedCallsTest, ResetLogTotalsKeepsOnlyTheNeverWorkedListedCalls) {
   Stamp("Q2BB", 10);
   Stamp("Q3CC", 11);  // a listed call that has been worked goes too
   Stamp("Q9ZZ", 12);
-  s.qsoCountByBandMode[7][1] = 3;
-  s.pointsByBand[7] = 2;
-  s.qsoCountByMode[1] = 3;
-  s.totalPoints = 2;
+  s.log.qsoCountByBandMode[7][1] = 3;
+  s.log.pointsByBand[7] = 2;
+  s.log.qsoCountByMode[1] = 3;
+  s.log.totalPoints = 2;
   s.clock.lastQsoHourText = "12";
   ResetLogTotals(program);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Q1AA      ", "Q5EE      "}));
-  EXPECT_EQ(s.qsoCountByBandMode[7][1], 0);
-  EXPECT_EQ(s.pointsByBand[7], 0);
-  EXPECT_EQ(s.qsoCountByMode[1], 0);
-  EXPECT_EQ(s.totalPoints, 0);
+  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 0);
+  EXPECT_EQ(s.log.pointsByBand[7], 0);
+  EXPECT_EQ(s.log.qsoCountByMode[1], 0);
+  EXPECT_EQ(s.log.totalPoints, 0);
   EXPECT_EQ(s.clock.lastQsoHourText.str(), "24");
   EXPECT_EQ(s.clock.shownHour, 24);
 

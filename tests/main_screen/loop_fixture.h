@@ -26,7 +26,7 @@ class MainLoopTest : public ::testing::Test {
   // Call after setting what the station's setup differs in (run mode, index, clock).
   void StartMainLoop() {
     s.setup.ownCall = "OK1XYZ";
-    s.qsoCapacity = 5000;
+    s.log.qsoCapacity = 5000;
     s.setup.serialNumber = 41;
     BuildKeyHandlers(program);
     WriteLogHead(program);

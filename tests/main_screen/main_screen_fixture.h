@@ -41,11 +41,11 @@ class MainScreenTest : public ::testing::Test {
     auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
     std::string paddedCall(call);
     paddedCall.resize(10, ' ');
-    ++s.qsoCount;
-    s.qsoRecords[s.qsoCount] = "AUG.02" + std::string(band) + std::string(mode) + two(hour) +
-                               two(minute) + "00" + paddedCall + std::string(sent) +
-                               std::string(received) + points;
-    s.qsoTimes[s.qsoCount] = static_cast<uint16_t>(hour * 60 + minute);
+    ++s.log.qsoCount;
+    s.log.qsoRecords[s.log.qsoCount] = "AUG.02" + std::string(band) + std::string(mode) +
+                                       two(hour) + two(minute) + "00" + paddedCall +
+                                       std::string(sent) + std::string(received) + points;
+    s.log.qsoTimes[s.log.qsoCount] = static_cast<uint16_t>(hour * 60 + minute);
   }
 
   // Sets the entry as if typed: the field and the cursor at its end.

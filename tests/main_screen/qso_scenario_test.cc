@@ -44,8 +44,8 @@ TEST_F(QsoScenarioTest, TypedCallInsExchangeAndCtrlEnterLogTheQso) {
   EXPECT_EQ(s.setup.serialNumber, 43);
   EXPECT_EQ(s.setup.sentExchange.str(), "002043");
   EXPECT_EQ(sim.Row(21, 20, 45), std::string(11, ' ') + "002043" + std::string(9, ' '));
-  EXPECT_EQ(s.qsoCount, 1);
-  EXPECT_EQ(s.totalPoints, 1);
+  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.totalPoints, 1);
   EXPECT_EQ(s.entry.activeField, 1);
   EXPECT_TRUE(s.entry.callEntry.empty());
 }
@@ -108,7 +108,7 @@ TEST_F(QsoScenarioTest, ARedrawInTheMinuteOfAQsoKeepsItInTheRate) {
   sim.TypeAt(50000, "k");         // 14:04:10
   RunUntilScriptEnds();
 
-  EXPECT_EQ(s.qsoCount, 1);
+  EXPECT_EQ(s.log.qsoCount, 1);
   EXPECT_EQ(s.clock.rateSlots[4], 6);
   EXPECT_EQ(sim.Row(2, 37, 51), "   6 QSOs/hour ");
 }

@@ -149,7 +149,7 @@ void CopyDirectory(const SimMachine& from, const SimMachine& to) {
 
 void LogOneQso(Program& program, const char* call) {
   ProgramState& s = program.state;
-  s.qsoCapacity = 5000;
+  s.log.qsoCapacity = 5000;
   s.entry.callEntry = call;
   s.entry.exchangeEntry = "12";
   s.clock.hourText = "12";
@@ -185,13 +185,13 @@ TEST(TwoRunsTest, LeaveOneClosingBlockAndOneHeadAndTableInTheSummary) {
   CopyDirectory(first, second);
   second.SetStationArgument("Q1ABC");
   Program program(second);
-  program.state.qsoCapacity = 5000;
+  program.state.log.qsoCapacity = 5000;
   // "Previous setup": the station file is complete and the log head names the station, the
   // operator, the team and the address.
   second.Press(keys::kCtrlEnter);
   SetUpRun(program);
   EXPECT_TRUE(second.ScriptEmpty());
-  EXPECT_EQ(program.state.qsoCount, 1);
+  EXPECT_EQ(program.state.log.qsoCount, 1);
   QuitWithYes(second, program);
 
   std::vector<std::string> log, summary;

@@ -95,14 +95,14 @@ TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
   }
   const ProgramState& s = program.state;
   std::vector<std::string> qsos = QsoLines(sim);
-  ASSERT_GE(qsos.size(), static_cast<std::size_t>(s.qsoCount));
-  for (int i = 1; i <= s.qsoCount; ++i) {
+  ASSERT_GE(qsos.size(), static_cast<std::size_t>(s.log.qsoCount));
+  for (int i = 1; i <= s.log.qsoCount; ++i) {
     const std::string& line = qsos[static_cast<std::size_t>(i - 1)];
     EXPECT_EQ(line.size(), 64u) << line;
     const std::string time = line.substr(22, 8);
     EXPECT_TRUE(std::regex_match(time, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
         << "a real time of day: " << line;
-    const std::string record = s.qsoRecords[static_cast<std::size_t>(i)].str();
+    const std::string record = s.log.qsoRecords[static_cast<std::size_t>(i)].str();
     // The record's call and points stand in the line at their columns.
     EXPECT_EQ(line.substr(32, 10), record.substr(17, 10)) << line;
     EXPECT_EQ(line.back(), record.back()) << line;

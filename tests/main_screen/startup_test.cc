@@ -19,7 +19,7 @@ TEST(CheckMemoryTest, EnoughMemorySetsTheCapacityAndWritesNothing) {
   ShowBanner(sim);
   sim.SetFreeMemory(240000);
   CheckMemory(program);
-  EXPECT_EQ(program.state.qsoCapacity, 5000);
+  EXPECT_EQ(program.state.log.qsoCapacity, 5000);
   EXPECT_EQ(sim.Row(8, 17, 42), std::string(26, ' '));
   EXPECT_EQ(sim.nowMs(), 0);
 }
@@ -78,7 +78,7 @@ TEST(StartUpTest, ShowsTheBannerAndTheMachineNotices) {
   }
   EXPECT_EQ(sim.Row(4, 16, 41), " GOOD LUCK IN THE CONTEST!");
   EXPECT_EQ(sim.Row(22, 4, 15), "Keying port ");
-  EXPECT_GT(program.state.qsoCapacity, 2000);
+  EXPECT_GT(program.state.log.qsoCapacity, 2000);
 }
 
 // A keying device that cannot be opened is only found when the setup dialog prepares the port; the

@@ -302,7 +302,7 @@ class SetupDialogTest : public ::testing::Test {
  protected:
   SetupDialogTest() {
     sim.SetStationArgument("Q1ABC");
-    program.state.qsoCapacity = 5000;
+    program.state.log.qsoCapacity = 5000;
     ShowBanner(sim);
   }
   void WriteLog(std::vector<std::string> qsoLines) {
@@ -332,7 +332,7 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   EXPECT_EQ(s.setup.timingFactor, 120);
   EXPECT_EQ(s.station.contestName.str(), "OLD TEST");
   EXPECT_EQ(s.station.operatorName.str(), "Anna");
-  EXPECT_EQ(s.qsoCount, 1);
+  EXPECT_EQ(s.log.qsoCount, 1);
   // One below the serial after the last QSO read back.
   EXPECT_EQ(s.setup.serialNumber, 17);
   EXPECT_NE(s.keyingPortAddress, 0) << "the keying port was prepared";
@@ -363,10 +363,10 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutQsosSendsTheStationFilesSerial) {
                       "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
     machine.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
     Program run(machine);
-    run.state.qsoCapacity = 5000;
+    run.state.log.qsoCapacity = 5000;
     SetUpRun(run);
     ASSERT_TRUE(machine.ScriptEmpty());
-    EXPECT_EQ(run.state.qsoCount, 0);
+    EXPECT_EQ(run.state.log.qsoCount, 0);
     EXPECT_EQ(run.state.setup.sentExchange.str(), c.exchange);
     // The first iteration raises the serial that the dialog left one below.
     BeginIteration(run, kLogQso);
@@ -394,7 +394,7 @@ TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
                             {"<START-OF-HEAD>", station, "Name     : Anna", "Team     : Club",
                              "Address  : Street 1", "<END-OF-HEAD>"});
     Program run(sim);
-    run.state.qsoCapacity = 5000;
+    run.state.log.qsoCapacity = 5000;
     sim.Press(keys::kCtrlEnter);
     SetUpRun(run);
     EXPECT_EQ(run.state.setup.ownCall.str(), "Q1ABC") << station;
@@ -410,7 +410,7 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutALogAsksForTheStationData) {
   EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
 
   Program again(sim);
-  again.state.qsoCapacity = 5000;
+  again.state.log.qsoCapacity = 5000;
   sim.Press(keys::kCtrlEnter);  // dupes period: previous setup
   sim.Press(keys::kEnter);      // not found. OK?
   sim.Press(keys::kCtrlEnter);  // own call unchanged: previous setup, but the check finds nothing
@@ -481,7 +481,7 @@ TEST_P(StationDataRoundTrip, TheHeadCheckReadsBackWhatTheDialogTook) {
   EXPECT_EQ(s.station.team.str(), d.team);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s.station.addressLines[i].str(), d.addressLines[i]);
   EXPECT_EQ(s.station.email.str(), d.email);
-  EXPECT_EQ(s.headFieldsFound, kHeadIdentityFields);
+  EXPECT_EQ(s.log.headFieldsFound, kHeadIdentityFields);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -511,7 +511,7 @@ TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
   EXPECT_EQ(sim.Row(12, 19, 30), std::string(12, ' ')) << "no CW port field";
 
   Program again(sim);
-  again.state.qsoCapacity = 5000;
+  again.state.log.qsoCapacity = 5000;
   sim.Type(
       "\x1b"
       "9\r\r\r");

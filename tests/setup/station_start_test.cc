@@ -43,7 +43,7 @@ class StationStartTest : public ::testing::Test {
  protected:
   StationStartTest() {
     sim.SetStationArgument("Q1ABC");
-    program.state.qsoCapacity = 5000;
+    program.state.log.qsoCapacity = 5000;
     ShowBanner(sim);
     sim.files().RewriteFile("Q1ABC.INI", kStationFile);
   }
@@ -75,15 +75,15 @@ TEST_F(StationStartTest, ASecondRunOfTheStationIsRefusedNamingTheFirst) {
   EXPECT_EQ(exit.message, "cwlog: Q1ABC is in use by another cwlog (process " +
                               std::to_string(::getpid()) + ") in this directory");
   EXPECT_EQ(Entries(sim), before);
-  EXPECT_FALSE(program.state.logExists) << "the log head was not read";
+  EXPECT_FALSE(program.state.log.logExists) << "the log head was not read";
 
   // Once the first run has ended, the station starts.
   running.Unlock();
   Program next(sim);
-  next.state.qsoCapacity = 5000;
+  next.state.log.qsoCapacity = 5000;
   sim.Press(keys::kCtrlEnter);
   SetUpRun(next);
-  EXPECT_EQ(next.state.qsoCount, 1);
+  EXPECT_EQ(next.state.log.qsoCount, 1);
 }
 
 // The operator types one call and then another: the first station is free again at once.
@@ -169,7 +169,7 @@ TEST_F(StationStartTest, AByteOrderMarkAndCrLineEndsAreReadAsTheLoggerWritesThem
   EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC");
   EXPECT_EQ(program.state.setup.settingsFound, 6);
   EXPECT_EQ(program.state.station.operatorName.str(), "Anna");
-  EXPECT_EQ(program.state.qsoCount, 2);
+  EXPECT_EQ(program.state.log.qsoCount, 2);
   EXPECT_EQ(Entries(sim), (std::set<std::string>{".Q1ABC.lock", "Q1ABC.INI", "Q1ABC.bak",
                                                  "Q1ABC.log", "Q1ABC.sum"}));
 }

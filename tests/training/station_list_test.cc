@@ -144,7 +144,7 @@ void AddQso(Program& program, std::string band, std::string mode, std::string hh
             std::string call, std::string sent, std::string received) {
   call.resize(10, ' ');
   ProgramState& s = program.state;
-  s.qsoRecords[static_cast<std::size_t>(++s.qsoCount)] =
+  s.log.qsoRecords[static_cast<std::size_t>(++s.log.qsoCount)] =
       "AUG.02" + band + mode + hhmm + "00" + call + sent + received + "1";
 }
 
