@@ -1,7 +1,9 @@
-// The whole state of one run of the logger: the station setup, the entry line, time and date,
-// loop control, the log totals and the in-memory log, the keyer's settings and tables, and the
-// constant tables that give indices their names. One Program owns one ProgramState; every
-// operation takes the Program by reference, so a test can run several programs in one process.
+// The whole state of one run of the logger, in records: the station setup, the contest and
+// station data, the entry line, the clock, loop control, the QSO being made, the log totals with
+// the in-memory log, the index of worked calls, the keyer's settings and tables; and the constant
+// tables that give indices their names. One Program owns one ProgramState; an operation takes the
+// Program by reference, or only the record it works on, so a test can run several programs in one
+// process.
 //
 // Indices are 1-based as the operator sees them (band 1..8, mode 1..3, speed index 1..22); arrays
 // indexed that way keep an unused element 0.
@@ -222,13 +224,10 @@ struct LogTotals {
   int32_t totalPoints = 0;
 };
 
-struct ProgramState {
-  StationSetup setup;
-  StationData station;
-  EntryLine entry;
-  Clock clock;
-
-  // ---- Keyer settings ----
+// The keyer's settings and tables: the PTT delay and the AUTO-CQ pause (as set and in delay
+// counts), the sidetone, the keying register and its values, the message texts, the Morse table
+// and the unit length of each speed.
+struct KeyerSettings {
   uint16_t pttDelayMs = 40;
   uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
   bool sidetoneOn = true;
@@ -237,18 +236,22 @@ struct ProgramState {
   // port table; 0 means none) and the three values written to it.
   uint16_t keyingPortAddress = 0;
   uint8_t portIdleValue = 0, portPttValue = 0, portKeyDownValue = 0;
-
-  LoopControl loop;
-  QsoContext qso;
-
-  LogTotals log;
-  WorkedCallIndex workedCalls;
-
-  // ---- Keyer tables ----
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
   std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
+};
+
+struct ProgramState {
+  StationSetup setup;
+  StationData station;
+  EntryLine entry;
+  Clock clock;
+  LoopControl loop;
+  QsoContext qso;
+  LogTotals log;
+  WorkedCallIndex workedCalls;
+  KeyerSettings keyer;
 };
 
 }  // namespace cwlog

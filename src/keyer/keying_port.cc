@@ -8,9 +8,10 @@
 namespace cwlog {
 
 void PrepareKeyingPort(Program& program) {
-  program.state.keyingPortAddress = program.machine.SelectKeyingPort(program.state.setup.keyingPort)
-                                        ? program.state.setup.keyingPort
-                                        : 0;
+  program.state.keyer.keyingPortAddress =
+      program.machine.SelectKeyingPort(program.state.setup.keyingPort)
+          ? program.state.setup.keyingPort
+          : 0;
 }
 
 keys::PcKey ChooseKeyingPort(Program& program) {
@@ -39,8 +40,8 @@ keys::PcKey ChooseKeyingPort(Program& program) {
     int port = s.setup.keyingPort;
     bool leaves = key == keys::kEnter || key == keys::kTab || key == keys::kCtrlEnter;
     if (key == keys::kCtrlS) {
-      s.sidetoneOn = !s.sidetoneOn;
-      drawLegend(s.sidetoneOn);
+      s.keyer.sidetoneOn = !s.keyer.sidetoneOn;
+      drawLegend(s.keyer.sidetoneOn);
     }
     if (key.code == 0) {
       switch (key.scan) {

@@ -10,7 +10,7 @@ namespace cwlog {
 namespace {
 
 void SendSlot(Program& program, int slot) {
-  SendMessage(program, program.state.messageTexts[slot], true);
+  SendMessage(program, program.state.keyer.messageTexts[slot], true);
 }
 
 // After the message of states 1 and 5: from the call field on to the exchange once the call has
@@ -99,7 +99,7 @@ void SendOnEnter(Program& program) {
     case 5:
       if (kola) {
         if (s.entry.isDupe) {
-          SendMessage(program, "@ " + s.messageTexts[8].str(), true);
+          SendMessage(program, "@ " + s.keyer.messageTexts[8].str(), true);
           s.loop.qsoPhase = 0;
         } else {
           SendSlot(program, 25);

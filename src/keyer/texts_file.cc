@@ -13,11 +13,11 @@ namespace {
 constexpr std::size_t kLinesRead = 25;
 
 void SetFixedSlots(ProgramState& s) {
-  s.messageTexts[21] = "TU $";
-  s.messageTexts[22] = "TU #";
-  s.messageTexts[23] = "?";
-  s.messageTexts[24] = "?";
-  s.messageTexts[25] = s.messageTexts[5].str() + " " + s.messageTexts[2].str();
+  s.keyer.messageTexts[21] = "TU $";
+  s.keyer.messageTexts[22] = "TU #";
+  s.keyer.messageTexts[23] = "?";
+  s.keyer.messageTexts[24] = "?";
+  s.keyer.messageTexts[25] = s.keyer.messageTexts[5].str() + " " + s.keyer.messageTexts[2].str();
 }
 
 // The file is missing: the operator may go on without CW texts or leave.
@@ -58,7 +58,7 @@ TextsLine ParseTextsLine(std::string_view line) {
 
 void LoadMessageTexts(Program& program) {
   ProgramState& s = program.state;
-  for (MessageText& slot : s.messageTexts) slot.clear();
+  for (MessageText& slot : s.keyer.messageTexts) slot.clear();
   std::vector<std::string> lines;
   FileStatus status = program.machine.files().ReadLines(std::string(kTextsFileName), &lines);
   if (status.openFailed()) {
@@ -69,7 +69,7 @@ void LoadMessageTexts(Program& program) {
   if (lines.size() > kLinesRead) lines.resize(kLinesRead);
   for (const std::string& line : lines) {
     TextsLine parsed = ParseTextsLine(line);
-    if (parsed.slot != 0) s.messageTexts[static_cast<std::size_t>(parsed.slot)] = parsed.text;
+    if (parsed.slot != 0) s.keyer.messageTexts[static_cast<std::size_t>(parsed.slot)] = parsed.text;
   }
   SetFixedSlots(s);
 }

@@ -37,7 +37,7 @@ bool BothFieldsFilled(const Program& program) {
 
 // Sends message `slot`, after `lead` (a deferred message starts with a word gap).
 void SendSlot(Program& program, int slot, std::string_view lead = {}) {
-  SendMessage(program, std::string(lead) + program.state.messageTexts[slot].str(), true);
+  SendMessage(program, std::string(lead) + program.state.keyer.messageTexts[slot].str(), true);
 }
 
 void SlowDownCaller(ProgramState& s) {
@@ -267,7 +267,7 @@ void FunctionKey(Program& program, int key) {
       SendSlot(program, 8);
       break;
     case 10:
-      if (IsLive(s) && !s.messageTexts[10].empty()) AutoCq(program);
+      if (IsLive(s) && !s.keyer.messageTexts[10].empty()) AutoCq(program);
       break;
     default:  // F3, F5
       SendSlot(program, key);

@@ -25,7 +25,7 @@ void AbortSending(Program& program) { program.state.loop.sendingAborted = true; 
 
 void ToggleSidetone(Program& program) {
   ProgramState& s = program.state;
-  if (s.setup.mode == kModeCw) s.sidetoneOn = !s.sidetoneOn;
+  if (s.setup.mode == kModeCw) s.keyer.sidetoneOn = !s.keyer.sidetoneOn;
 }
 
 void InsertIntoCall(Program& program) {
@@ -203,10 +203,10 @@ void CompleteAndSendExchange(Program& program) {
   }
   if (s.setup.mode == kModeCw) {
     if (s.entry.isDupe) {
-      SendMessage(program, "@ " + s.messageTexts[8].str(), true);
+      SendMessage(program, "@ " + s.keyer.messageTexts[8].str(), true);
       s.loop.qsoPhase = 8;
     } else {
-      SendMessage(program, s.messageTexts[25].str(), true);
+      SendMessage(program, s.keyer.messageTexts[25].str(), true);
       ++s.qso.messagesSent;
       s.loop.qsoPhase = 3;
     }

@@ -84,10 +84,10 @@ TEST_F(EntryLineTest, QueueKeysLeaveTheirCommandAndALaterOneReplacesIt) {
 
 TEST_F(EntryLineTest, CtrlSTogglesTheSidetoneOnlyInCw) {
   RunKeyHandler(program, 19);
-  EXPECT_FALSE(s.sidetoneOn);
+  EXPECT_FALSE(s.keyer.sidetoneOn);
   s.setup.mode = 2;
   RunKeyHandler(program, 19);
-  EXPECT_FALSE(s.sidetoneOn);
+  EXPECT_FALSE(s.keyer.sidetoneOn);
 }
 
 TEST_F(EntryLineTest, TypedCharactersAppearInTheFieldsWithTheCursorAfterThem) {

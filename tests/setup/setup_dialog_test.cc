@@ -269,12 +269,12 @@ TEST_F(FieldTest, KeyingPortWrapsAndCollapsesToTheChoice) {
 TEST_F(FieldTest, CtrlSInThePortFieldSwitchesTheSidetoneAndItsLegend) {
   sim.Press(keys::kCtrlS);
   EXPECT_THROW(EditKeyingPort(program, dialog), SimScriptEnded);
-  EXPECT_FALSE(program.state.sidetoneOn);
+  EXPECT_FALSE(program.state.keyer.sidetoneOn);
   EXPECT_EQ(sim.Row(20, 29, 41), std::string(13, ' '));
   sim.Press(keys::kCtrlS);
   sim.Press(keys::kEnter);
   EditKeyingPort(program, dialog);
-  EXPECT_TRUE(program.state.sidetoneOn);
+  EXPECT_TRUE(program.state.keyer.sidetoneOn);
   EXPECT_EQ(sim.Row(20, 29, 41), "  Ctrl+S =   ");
   EXPECT_EQ(sim.Row(21, 29, 41), "Sound On/Off ");
 }
@@ -335,7 +335,7 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   EXPECT_EQ(s.log.qsoCount, 1);
   // One below the serial after the last QSO read back.
   EXPECT_EQ(s.setup.serialNumber, 17);
-  EXPECT_NE(s.keyingPortAddress, 0) << "the keying port was prepared";
+  EXPECT_NE(s.keyer.keyingPortAddress, 0) << "the keying port was prepared";
   EXPECT_EQ(Lines("Q1ABC.sum")[0], "Contest  : OLD TEST");
   EXPECT_EQ(Lines("Q1ABC.log")[0], "<START-OF-HEAD>");
 }
