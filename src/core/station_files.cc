@@ -1,11 +1,12 @@
 #include "core/station_files.h"
 
-#include "core/program.h"
+#include "core/program_state.h"
+#include "platform/files.h"
 
 namespace cwlog {
 
-std::string FileBaseName(Program& program) {
-  ShortString<10>& ownCall = program.state.setup.ownCall;
+std::string FileBaseName(StationSetup& setup) {
+  ShortString<10>& ownCall = setup.ownCall;
   std::size_t blank = ownCall.str().find(' ');
   if (blank != std::string::npos) ownCall = ownCall.str().substr(0, blank);
   std::string base = ownCall.str().substr(0, 8);
@@ -15,24 +16,24 @@ std::string FileBaseName(Program& program) {
   return base;
 }
 
-bool HasPlainFileNames(Program& program) {
-  return !FileBaseName(program).empty() && IsPlainFileName(LogFileName(program));
+bool HasPlainFileNames(StationSetup& setup) {
+  return !FileBaseName(setup).empty() && IsPlainFileName(LogFileName(setup));
 }
 
-std::string LogFileName(Program& program) { return FileBaseName(program) + ".log"; }
-std::string BackupFileName(Program& program) { return FileBaseName(program) + ".bak"; }
-std::string SummaryFileName(Program& program) { return FileBaseName(program) + ".sum"; }
-std::string MistakesListName(Program& program) { return FileBaseName(program) + ".ubn"; }
-std::string UnreadFileName(Program& program) { return FileBaseName(program) + ".unread"; }
-std::string StationFileName(Program& program) {
-  return FileBaseName(program) + std::string(kStationFileSuffix);
+std::string LogFileName(StationSetup& setup) { return FileBaseName(setup) + ".log"; }
+std::string BackupFileName(StationSetup& setup) { return FileBaseName(setup) + ".bak"; }
+std::string SummaryFileName(StationSetup& setup) { return FileBaseName(setup) + ".sum"; }
+std::string MistakesListName(StationSetup& setup) { return FileBaseName(setup) + ".ubn"; }
+std::string UnreadFileName(StationSetup& setup) { return FileBaseName(setup) + ".unread"; }
+std::string StationFileName(StationSetup& setup) {
+  return FileBaseName(setup) + std::string(kStationFileSuffix);
 }
-std::string StationFileReadName(Program& program) { return FileBaseName(program) + ".ini"; }
-std::string LockFileName(Program& program) { return "." + FileBaseName(program) + ".lock"; }
+std::string StationFileReadName(StationSetup& setup) { return FileBaseName(setup) + ".ini"; }
+std::string LockFileName(StationSetup& setup) { return "." + FileBaseName(setup) + ".lock"; }
 
-std::vector<std::string> RewrittenFileNames(Program& program) {
-  return {LogFileName(program),     BackupFileName(program),   UnreadFileName(program),
-          SummaryFileName(program), MistakesListName(program), StationFileName(program)};
+std::vector<std::string> RewrittenFileNames(StationSetup& setup) {
+  return {LogFileName(setup),     BackupFileName(setup),   UnreadFileName(setup),
+          SummaryFileName(setup), MistakesListName(setup), StationFileName(setup)};
 }
 
 }  // namespace cwlog

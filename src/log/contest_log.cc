@@ -117,24 +117,26 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
          FitField(points1, 1);
 }
 
-std::vector<std::string> StationIdentityLines(const ProgramState& s) {
+std::vector<std::string> StationIdentityLines(const StationData& station,
+                                              std::string_view ownCall) {
   std::vector<std::string> lines = {
-      "Contest  : " + s.station.contestName.str(),
-      "Station  : " + s.setup.ownCall.str(),
-      "Name     : " + s.station.operatorName.str(),
-      "Team     : " + s.station.team.str(),
+      "Contest  : " + station.contestName.str(),
+      "Station  : " + std::string(ownCall),
+      "Name     : " + station.operatorName.str(),
+      "Team     : " + station.team.str(),
   };
-  for (const ShortString<60>& address : s.station.addressLines) {
+  for (const ShortString<60>& address : station.addressLines) {
     if (!address.empty()) lines.push_back("Address  : " + address.str());
   }
-  lines.push_back("E-mail   : " + s.station.email.str());
+  lines.push_back("E-mail   : " + station.email.str());
   return lines;
 }
 
 std::vector<std::string> LogHeadLines(Program& program) {
   const std::string dashes(65, '-');
   std::vector<std::string> lines = {"<START-OF-HEAD>"};
-  std::vector<std::string> identity = StationIdentityLines(program.state);
+  std::vector<std::string> identity =
+      StationIdentityLines(program.state.station, program.state.setup.ownCall);
   lines.insert(lines.end(), identity.begin(), identity.end());
   lines.insert(lines.end(),
                {"Equipment:", "Antennae :", "Comments :", std::string(kEndOfHead), dashes,
@@ -144,15 +146,15 @@ std::vector<std::string> LogHeadLines(Program& program) {
 }
 
 void WriteLogHead(Program& program) {
-  std::string name = LogFileName(program);
+  std::string name = LogFileName(program.state.setup);
   FileStatus status = program.machine.files().RewriteFile(name, LogHeadLines(program));
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 
 bool RestoreLogFromBackup(Program& program) {
   Files& files = program.machine.files();
-  std::string logName = LogFileName(program);
-  std::string backupName = BackupFileName(program);
+  std::string logName = LogFileName(program.state.setup);
+  std::string backupName = BackupFileName(program.state.setup);
   if (files.KindOf(logName) != FileKind::kMissing || !files.Exists(backupName)) return false;
   FileStatus status = files.CopyFile(backupName, logName);
   if (!status.ok()) {
@@ -171,7 +173,7 @@ void CheckLogHead(Program& program) {
   Machine& machine = program.machine;
   Files& files = machine.files();
   Console& console = program.console();
-  std::string name = LogFileName(program);
+  std::string name = LogFileName(program.state.setup);
   RestoreLogFromBackup(program);
   switch (files.KindOf(name)) {
     case FileKind::kDirectory:

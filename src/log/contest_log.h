@@ -13,7 +13,7 @@
 namespace cwlog {
 
 class Program;
-struct ProgramState;
+struct StationData;
 
 // Completes an exchange of 1..5 characters to six by inserting zeros so that the second group of
 // three gets the later half of the characters: 7 -> 000007, 12 -> 001002, 5912 -> 059012. An
@@ -31,10 +31,10 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
                           std::string_view time8, std::string_view call10, std::string_view sent6,
                           std::string_view received6, std::string_view points1);
 
+// The lines that name the contest and the station (`ownCall`), shared by the log head and the
+// summary head: contest, station, name, team, the address lines that are not empty, e-mail.
+std::vector<std::string> StationIdentityLines(const StationData& station, std::string_view ownCall);
 // The head block of the current setup, from "<START-OF-HEAD>" to "<START-OF-LOG>".
-// The lines that name the contest and the station, shared by the log head and the summary head:
-// contest, station, name, team, the address lines that are not empty, e-mail.
-std::vector<std::string> StationIdentityLines(const ProgramState& s);
 std::vector<std::string> LogHeadLines(Program& program);
 // Creates the log (an existing one is replaced) holding the head block only, in one rewrite; a
 // failure ends the program through FailFileOperation.

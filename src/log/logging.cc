@@ -63,7 +63,7 @@ void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
 void LogQso(Program& program) {
   std::vector<std::string> lines;
   CountAndWriteQso(program, lines);
-  std::string name = LogFileName(program);
+  std::string name = LogFileName(program.state.setup);
   // A log removed during the run is begun again with its head, so that the next start reads it.
   FileStatus status = program.machine.files().AppendLines(name, lines, LogHeadLines(program));
   if (!status.ok()) {

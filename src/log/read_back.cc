@@ -185,9 +185,10 @@ void SetAside(Program& program, const std::vector<std::string>& unread) {
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d UTC", today.year, today.month,
                 today.day, now.hour, now.minute, now.second);
   std::vector<std::string> lines = {std::string("Set aside at ") + stamp + ": lines of " +
-                                    LogFileName(program) + " that could not be read back"};
+                                    LogFileName(program.state.setup) +
+                                    " that could not be read back"};
   lines.insert(lines.end(), unread.begin(), unread.end());
-  std::string name = UnreadFileName(program);
+  std::string name = UnreadFileName(program.state.setup);
   FileStatus status = machine.files().AppendLines(name, lines);
   if (!status.ok()) {
     FailFileOperation(machine, "append to", name, status,
@@ -202,7 +203,7 @@ void ReportUnreadLines(Program& program, std::size_t unread) {
   Console& console = program.console();
   console.Window(16, 14, 80, 14);
   console.Write(std::to_string(unread) + (unread == 1 ? " line" : " lines") +
-                " not read back, kept in " + UnreadFileName(program) + ". Press a key");
+                " not read back, kept in " + UnreadFileName(program.state.setup) + ". Press a key");
   Machine& machine = program.machine;
   ReadPcKey(machine);
   console.ClrScr();
@@ -264,8 +265,8 @@ bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
 
 void ReadBackLog(Program& program) {
   ProgramState& s = program.state;
-  std::string logName = LogFileName(program);
-  std::string backupName = BackupFileName(program);
+  std::string logName = LogFileName(program.state.setup);
+  std::string backupName = BackupFileName(program.state.setup);
   std::vector<std::string> oldLines;
   bool oldLog = ReadOldLog(program, logName, &oldLines);
   if (oldLog) KeepAsBackup(program, logName, backupName);

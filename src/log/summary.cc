@@ -20,8 +20,8 @@ std::string RightAligned(long value, std::size_t width) {
   return digits;
 }
 
-bool HasQsos(const ProgramState& s, int band) {
-  const auto& counts = s.log.qsoCountByBandMode[static_cast<std::size_t>(band)];
+bool HasQsos(const LogTotals& log, int band) {
+  const auto& counts = log.qsoCountByBandMode[static_cast<std::size_t>(band)];
   for (int mode = 1; mode <= kModeCount; ++mode) {
     if (counts[static_cast<std::size_t>(mode)] > 0) return true;
   }
@@ -32,25 +32,26 @@ bool HasQsos(const ProgramState& s, int band) {
 
 void CloseContestLog(Program& program) {
   Files& files = program.machine.files();
-  std::string name = LogFileName(program);
+  std::string name = LogFileName(program.state.setup);
   if (!files.Exists(name)) return;
   std::vector<std::string> block = {"<END-OF-LOG>"};
-  WriteScoreTable(program.state, block);
+  WriteScoreTable(program.state.log, block);
   block.push_back("<END-OF-FILE>");
   files.AppendLines(name, block);
 }
 
 void AddScoreTableToSummary(Program& program) {
   Files& files = program.machine.files();
-  std::string name = SummaryFileName(program);
+  std::string name = SummaryFileName(program.state.setup);
   std::vector<std::string> lines;
-  if (!files.ReadLines(name, &lines).ok()) lines = SummaryHeadLines(program.state);
-  WriteScoreTable(program.state, lines);
+  if (!files.ReadLines(name, &lines).ok())
+    lines = SummaryHeadLines(program.state.station, program.state.setup.ownCall);
+  WriteScoreTable(program.state.log, lines);
   FileStatus status = files.RewriteFile(name, lines);
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 
-void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
+void WriteScoreTable(const LogTotals& log, std::vector<std::string>& lines) {
   lines.push_back("");
   lines.push_back("          SCORE TABLE");
   lines.push_back(kScoreRule);
@@ -58,19 +59,19 @@ void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
   lines.push_back("           CW    SB    FM   points");
   lines.push_back(kScoreRule);
   for (int band = 1; band <= kBandCount; ++band) {
-    if (!HasQsos(s, band)) continue;
-    const auto& counts = s.log.qsoCountByBandMode[static_cast<std::size_t>(band)];
+    if (!HasQsos(log, band)) continue;
+    const auto& counts = log.qsoCountByBandMode[static_cast<std::size_t>(band)];
     lines.push_back(std::string(kBandNames[static_cast<std::size_t>(band)]) +
                     RightAligned(counts[1], 10) + RightAligned(counts[2], 6) +
                     RightAligned(counts[3], 6) +
-                    RightAligned(s.log.pointsByBand[static_cast<std::size_t>(band)], 7));
+                    RightAligned(log.pointsByBand[static_cast<std::size_t>(band)], 7));
   }
   lines.push_back("");
-  lines.push_back("Total:" + RightAligned(s.log.qsoCountByMode[1], 7) +
-                  RightAligned(s.log.qsoCountByMode[2], 6) +
-                  RightAligned(s.log.qsoCountByMode[3], 6) + RightAligned(s.log.totalPoints, 7));
+  lines.push_back("Total:" + RightAligned(log.qsoCountByMode[1], 7) +
+                  RightAligned(log.qsoCountByMode[2], 6) + RightAligned(log.qsoCountByMode[3], 6) +
+                  RightAligned(log.totalPoints, 7));
   lines.push_back(kScoreRule);
-  lines.push_back("FINAL SCORE:" + RightAligned(s.log.totalPoints, 20));
+  lines.push_back("FINAL SCORE:" + RightAligned(log.totalPoints, 20));
   lines.push_back("");
   lines.push_back("  This is to certify that I have observed");
   lines.push_back("all the Rules and regulations of the Contest.");
@@ -79,17 +80,18 @@ void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
   lines.push_back("");
 }
 
-std::vector<std::string> SummaryHeadLines(const ProgramState& s) {
-  std::vector<std::string> lines = StationIdentityLines(s);
-  lines.push_back("Equipment: " + s.station.equipment.str());
-  lines.push_back("Antennae : " + s.station.antennae.str());
-  lines.push_back("Comments : " + s.station.comments.str());
+std::vector<std::string> SummaryHeadLines(const StationData& station, std::string_view ownCall) {
+  std::vector<std::string> lines = StationIdentityLines(station, ownCall);
+  lines.push_back("Equipment: " + station.equipment.str());
+  lines.push_back("Antennae : " + station.antennae.str());
+  lines.push_back("Comments : " + station.comments.str());
   return lines;
 }
 
 void WriteSummaryHead(Program& program) {
-  std::string name = SummaryFileName(program);
-  FileStatus status = program.machine.files().RewriteFile(name, SummaryHeadLines(program.state));
+  std::string name = SummaryFileName(program.state.setup);
+  FileStatus status = program.machine.files().RewriteFile(
+      name, SummaryHeadLines(program.state.station, program.state.setup.ownCall));
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 

@@ -4,19 +4,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cwlog {
 
 class Program;
-struct ProgramState;
+struct LogTotals;
+struct StationData;
 
 // Appends the lines of the score table, from the counters as they stand, to `lines`.
-void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines);
+void WriteScoreTable(const LogTotals& log, std::vector<std::string>& lines);
 
-// The head of the summary: contest, station, name, team, the address lines that are not empty,
-// e-mail, equipment, antennae and comments.
-std::vector<std::string> SummaryHeadLines(const ProgramState& s);
+// The head of the summary: contest, station (`ownCall`), name, team, the address lines that are
+// not empty, e-mail, equipment, antennae and comments.
+std::vector<std::string> SummaryHeadLines(const StationData& station, std::string_view ownCall);
 // Creates the summary (an existing one is replaced) holding its head, in one rewrite; a failure
 // ends the program.
 void WriteSummaryHead(Program& program);

@@ -178,7 +178,7 @@ Leave EditStationText(Program& program, int row, std::string_view label, bool (*
 void SettleStation(Program& program) {
   Machine& machine = program.machine;
   Files& files = machine.files();
-  std::string lockName = LockFileName(program);
+  std::string lockName = LockFileName(program.state.setup);
   long holder = 0;
   FileStatus status = files.Lock(lockName, &holder);
   if (status.inUse()) {
@@ -188,7 +188,8 @@ void SettleStation(Program& program) {
                                      " in this directory");
   }
   if (!status.ok()) FailFileOperation(machine, "lock", lockName, status);
-  for (const std::string& name : RewrittenFileNames(program)) files.RemoveTemporaries(name);
+  for (const std::string& name : RewrittenFileNames(program.state.setup))
+    files.RemoveTemporaries(name);
 }
 
 // The log head may name the station in a form that gives no file name (a value beginning with a
@@ -199,7 +200,7 @@ void CheckLogHeadKeepingTheFileName(Program& program) {
   SettleStation(program);
   ShortString<10> before = program.state.setup.ownCall;
   CheckLogHead(program);
-  if (!HasPlainFileNames(program)) program.state.setup.ownCall = before;
+  if (!HasPlainFileNames(program.state.setup)) program.state.setup.ownCall = before;
   SettleStation(program);
 }
 

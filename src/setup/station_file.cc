@@ -229,12 +229,12 @@ void ChooseStation(Program& program) {
 void ReadStationFile(Program& program) {
   ProgramState& s = program.state;
   Files& files = program.machine.files();
-  std::string name = StationFileReadName(program);
+  std::string name = StationFileReadName(program.state.setup);
   std::vector<std::string> lines;
   FileStatus status = files.ReadLines(name, &lines);
   if (status.openFailed()) return;
   if (!status.ok()) FailFileOperation(program.machine, "read", name, status);
-  if (RefuseCallWithControlCharacter(program, StationFileName(program), lines)) return;
+  if (RefuseCallWithControlCharacter(program, StationFileName(program.state.setup), lines)) return;
   status = files.ClearAttributes(name);
   if (!status.ok()) FailFileOperation(program.machine, "clear the attributes of", name, status);
 
@@ -262,23 +262,23 @@ void ReadStationFile(Program& program) {
   s.setup.settingsFound = s.setup.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
 }
 
-std::vector<std::string> StationFileLines(const ProgramState& s) {
+std::vector<std::string> StationFileLines(const StationSetup& setup) {
   auto digit = [](int value) { return std::string(1, static_cast<char>('0' + value)); };
   return {
-      s.setup.ownCall.str(),
-      digit(s.setup.band) + digit(s.setup.mode) + digit(static_cast<int>(s.setup.runMode)) +
-          digit(s.setup.keyingPort) + FixedDigits(s.setup.dupesPeriod, 3),
-      s.setup.sentExchange.str(),
-      std::string{s.setup.cutZero, s.setup.cutOne, s.setup.cutNine} +
-          FixedDigits(s.setup.cwSpeedIndex, 2) + FixedDigits(s.setup.pttDelayUnits, 2),
-      FixedDigits(s.setup.timingFactor, 3),
+      setup.ownCall.str(),
+      digit(setup.band) + digit(setup.mode) + digit(static_cast<int>(setup.runMode)) +
+          digit(setup.keyingPort) + FixedDigits(setup.dupesPeriod, 3),
+      setup.sentExchange.str(),
+      std::string{setup.cutZero, setup.cutOne, setup.cutNine} + FixedDigits(setup.cwSpeedIndex, 2) +
+          FixedDigits(setup.pttDelayUnits, 2),
+      FixedDigits(setup.timingFactor, 3),
   };
 }
 
 void WriteStationFile(Program& program) {
-  std::string name = StationFileName(program);
+  std::string name = StationFileName(program.state.setup);
   // Nothing is reported: the quit goes on, and the next start offers what the old file held.
-  program.machine.files().RewriteFile(name, StationFileLines(program.state));
+  program.machine.files().RewriteFile(name, StationFileLines(program.state.setup));
 }
 
 }  // namespace cwlog

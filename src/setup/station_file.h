@@ -10,7 +10,7 @@
 namespace cwlog {
 
 class Program;
-struct ProgramState;
+struct StationSetup;
 
 // How many stations the list screen offers.
 inline constexpr int kMaxListedStations = 8;
@@ -30,7 +30,7 @@ void ChooseStation(Program& program);
 void ReadStationFile(Program& program);
 
 // The five lines of the station file for the current setup.
-std::vector<std::string> StationFileLines(const ProgramState& s);
+std::vector<std::string> StationFileLines(const StationSetup& setup);
 
 // Writes the station file of `ownCall` in one rewrite, so that a crash leaves the old file or the
 // new one. A failure is ignored: the quit that calls this goes on as if it had been written.

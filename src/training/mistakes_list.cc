@@ -27,17 +27,18 @@ bool CannotOpen(FileStatus status) {
   }
 }
 
-std::vector<std::string> MistakesListHead(const ProgramState& s) {
-  return {"Contest: " + s.station.contestName.str(),
-          std::string(9, ' ') + s.setup.ownCall.str() + " mistakes list", "",
+std::vector<std::string> MistakesListHead(std::string_view contestName, std::string_view ownCall) {
+  return {"Contest: " + std::string(contestName),
+          std::string(9, ' ') + std::string(ownCall) + " mistakes list", "",
           "BAND MODE UT STATION SENT RCVD  Mistakes:", ""};
 }
 
 // A list removed during the run is begun again with its head.
 void AppendMistake(Program& program, const std::string& line) {
-  std::string name = MistakesListName(program);
-  FileStatus status =
-      program.machine.files().AppendLines(name, {line}, MistakesListHead(program.state));
+  std::string name = MistakesListName(program.state.setup);
+  FileStatus status = program.machine.files().AppendLines(
+      name, {line},
+      MistakesListHead(program.state.station.contestName, program.state.setup.ownCall));
   if (!status.ok() && !CannotOpen(status)) {
     FailFileOperation(program.machine, "append to", name, status);
   }
@@ -47,13 +48,14 @@ void AppendMistake(Program& program, const std::string& line) {
 
 void OpenMistakesList(Program& program) {
   Files& files = program.machine.files();
-  std::string name = MistakesListName(program);
+  std::string name = MistakesListName(program.state.setup);
   // An existing list keeps its lines and its head; only a new one is given a head.
   if (files.Exists(name)) {
     files.ClearAttributes(name);
     return;
   }
-  FileStatus status = files.AppendLines(name, {}, MistakesListHead(program.state));
+  FileStatus status = files.AppendLines(
+      name, {}, MistakesListHead(program.state.station.contestName, program.state.setup.ownCall));
   if (!status.ok()) FailFileOperation(program.machine, "create", name, status);
 }
 

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/program.h"
-#include "sim/sim_machine.h"
+#include "core/program_state.h"
 
 namespace cwlog {
 namespace {
@@ -21,23 +20,21 @@ TEST(FileBaseNameTest, CutsAtTheBlankTakesEightAndReplacesSlashes) {
       {"", "", ""},
   };
   for (const auto& c : kCases) {
-    SimMachine sim;
-    Program program(sim);
-    program.state.setup.ownCall = c.ownCall;
-    EXPECT_EQ(FileBaseName(program), c.base) << c.ownCall;
-    EXPECT_EQ(program.state.setup.ownCall.str(), c.ownCallAfter) << c.ownCall;
+    StationSetup setup;
+    setup.ownCall = c.ownCall;
+    EXPECT_EQ(FileBaseName(setup), c.base) << c.ownCall;
+    EXPECT_EQ(setup.ownCall.str(), c.ownCallAfter) << c.ownCall;
   }
-  SimMachine sim;
-  Program program(sim);
-  program.state.setup.ownCall = "Q1ABC/QRP";
-  EXPECT_EQ(LogFileName(program), "Q1ABC-QR.log");
-  EXPECT_EQ(BackupFileName(program), "Q1ABC-QR.bak");
-  EXPECT_EQ(SummaryFileName(program), "Q1ABC-QR.sum");
-  EXPECT_EQ(MistakesListName(program), "Q1ABC-QR.ubn");
-  EXPECT_EQ(UnreadFileName(program), "Q1ABC-QR.unread");
-  EXPECT_EQ(StationFileName(program), "Q1ABC-QR.INI");
-  EXPECT_EQ(StationFileReadName(program), "Q1ABC-QR.ini");
-  EXPECT_EQ(LockFileName(program), ".Q1ABC-QR.lock");
+  StationSetup setup;
+  setup.ownCall = "Q1ABC/QRP";
+  EXPECT_EQ(LogFileName(setup), "Q1ABC-QR.log");
+  EXPECT_EQ(BackupFileName(setup), "Q1ABC-QR.bak");
+  EXPECT_EQ(SummaryFileName(setup), "Q1ABC-QR.sum");
+  EXPECT_EQ(MistakesListName(setup), "Q1ABC-QR.ubn");
+  EXPECT_EQ(UnreadFileName(setup), "Q1ABC-QR.unread");
+  EXPECT_EQ(StationFileName(setup), "Q1ABC-QR.INI");
+  EXPECT_EQ(StationFileReadName(setup), "Q1ABC-QR.ini");
+  EXPECT_EQ(LockFileName(setup), ".Q1ABC-QR.lock");
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class FullIndexScenarioTest : public ::testing::Test {
   // The points column of the log's QSO lines.
   std::string LoggedPoints() {
     std::vector<std::string> lines;
-    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program), &lines).ok());
+    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program.state.setup), &lines).ok());
     std::string points;
     for (const std::string& line : lines) {
       if (line.size() > 60 && line[2] != '-' && line.find(':') != std::string::npos) {

@@ -500,9 +500,9 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
   readBack.state.setup.ownCall = s.setup.ownCall;
   readBack.state.log.qsoCapacity = 5000;
   readBack.state.log.logExists = true;
-  WriteBytes(next, LogFileName(readBack), logged);
+  WriteBytes(next, LogFileName(readBack.state.setup), logged);
   ReadBackLog(readBack);
-  EXPECT_EQ(FileBytes(next, LogFileName(readBack)), logged);
+  EXPECT_EQ(FileBytes(next, LogFileName(readBack.state.setup)), logged);
   EXPECT_EQ(readBack.state.setup.passOnGroup.str(), s.setup.passOnGroup.str());
   EXPECT_EQ(readBack.state.setup.serialNumber, s.setup.serialNumber);
   EXPECT_EQ(readBack.state.setup.sentExchange.str(), s.setup.sentExchange.str());

@@ -36,32 +36,27 @@ std::vector<std::string> TableWithBandLines(std::vector<std::string> bandLines, 
 }
 
 TEST(WriteScoreTableTest, SampleColumnsEndTogether) {
-  SimMachine sim;
-  Program program(sim);
-  CountSampleQsos(program.state);
+  LogTotals log;
+  CountSampleQsos(log);
   EXPECT_EQ(
-      ScoreTable(program.state),
+      ScoreTable(log),
       TableWithBandLines({"144        12     0     3     14", "432         0     4     0      4"},
                          "Total:     12     4     3     18", "FINAL SCORE:                  18"));
 }
 
 TEST(WriteScoreTableTest, EmptyLogHasNoBandLines) {
-  SimMachine sim;
-  Program program(sim);
-  EXPECT_EQ(ScoreTable(program.state), TableWithBandLines({}, "Total:      0     0     0      0",
-                                                          "FINAL SCORE:                   0"));
+  EXPECT_EQ(ScoreTable(LogTotals()), TableWithBandLines({}, "Total:      0     0     0      0",
+                                                        "FINAL SCORE:                   0"));
 }
 
 TEST(WriteScoreTableTest, BandWithOnlyDupesAndWideNumbers) {
-  SimMachine sim;
-  Program program(sim);
-  ProgramState& s = program.state;
-  s.log.qsoCountByBandMode[1] = {0, 2, 0, 0};
-  s.log.qsoCountByBandMode[4] = {0, 0, 65535, 0};
-  s.log.pointsByBand[4] = 50000;
-  s.log.qsoCountByMode = {0, 2, 1234567, 0};
-  s.log.totalPoints = 1234567;
-  std::vector<std::string> lines = ScoreTable(s);
+  LogTotals log;
+  log.qsoCountByBandMode[1] = {0, 2, 0, 0};
+  log.qsoCountByBandMode[4] = {0, 0, 65535, 0};
+  log.pointsByBand[4] = 50000;
+  log.qsoCountByMode = {0, 2, 1234567, 0};
+  log.totalPoints = 1234567;
+  std::vector<std::string> lines = ScoreTable(log);
   EXPECT_EQ(lines[6], "1.8         2     0     0      0");
   EXPECT_EQ(lines[7], "14          0 65535     0  50000");
   EXPECT_EQ(lines[9], "Total:      21234567     01234567");

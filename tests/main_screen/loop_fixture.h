@@ -48,13 +48,13 @@ class MainLoopTest : public ::testing::Test {
 
   std::vector<std::string> LogLines() {
     std::vector<std::string> lines;
-    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program), &lines).ok());
+    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program.state.setup), &lines).ok());
     return lines;
   }
 
   // The log file's bytes as they are on disk.
   std::string LogBytes() {
-    std::ifstream file(sim.directory() + "/" + LogFileName(program), std::ios::binary);
+    std::ifstream file(sim.directory() + "/" + LogFileName(program.state.setup), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
 

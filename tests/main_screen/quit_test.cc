@@ -24,7 +24,7 @@ class ConfirmQuitTest : public ::testing::Test {
  protected:
   ConfirmQuitTest() {
     program.state.setup.ownCall = "Q1ABC";
-    CountSampleQsos(program.state);
+    CountSampleQsos(program.state.log);
     sim.files().RewriteFile("Q1ABC.log", {"<START-OF-LOG>"});
     sim.files().RewriteFile("Q1ABC.sum", {"Contest  : X"});
   }
@@ -79,7 +79,7 @@ TEST_F(ConfirmQuitTest, YesWritesTheStationFileTheLogAndTheSummaryAndEnds) {
   std::vector<std::string> log = Lines("Q1ABC.log");
   EXPECT_EQ(log[1], "<END-OF-LOG>");
   EXPECT_EQ(log.back(), "<END-OF-FILE>");
-  std::vector<std::string> table = ScoreTable(program.state);
+  std::vector<std::string> table = ScoreTable(program.state.log);
   EXPECT_TRUE(std::equal(table.begin(), table.end(), log.begin() + 2));
   std::vector<std::string> summary = Lines("Q1ABC.sum");
   table.insert(table.begin(), "Contest  : X");
@@ -120,7 +120,7 @@ TEST_F(ConfirmQuitTest, StationFileAndLogFailuresAreIgnored) {
   EXPECT_EQ(Quit().code, 0);
   EXPECT_FALSE(sim.files().Exists("Q1ABC.INI"));
   EXPECT_EQ(Lines("Q1ABC.log"), std::vector<std::string>{"<START-OF-LOG>"});
-  EXPECT_EQ(Lines("Q1ABC.sum").size(), 1 + ScoreTable(program.state).size());
+  EXPECT_EQ(Lines("Q1ABC.sum").size(), 1 + ScoreTable(program.state.log).size());
 }
 
 TEST_F(ConfirmQuitTest, AMissingLogIsNotCreated) {

@@ -290,7 +290,7 @@ TEST(WriteStationFileTest, WhatIsWrittenIsReadBack) {
   EXPECT_EQ(r.setup.settingsFound, 6);
   EXPECT_EQ(r.setup.dupesPeriod, 180);  // the one value the reader limits
   r.setup.dupesPeriod = 200;
-  EXPECT_EQ(StationFileLines(r), StationFileLines(s));
+  EXPECT_EQ(StationFileLines(r.setup), StationFileLines(s.setup));
 }
 
 TEST(WriteStationFileTest, AFailureIsIgnoredAndTheOldFileStays) {
