@@ -19,6 +19,34 @@ std::string MakeTempDirectory() {
 
 constexpr int64_t kMsPerDay = 24LL * 3600 * 1000;
 
+std::string_view FileOpName(FileOp op) {
+  switch (op) {
+    case FileOp::kRead:
+      return "read";
+    case FileOp::kAppend:
+      return "append";
+    case FileOp::kRewrite:
+      return "rewrite";
+    case FileOp::kWrite:
+      return "write";
+    case FileOp::kSync:
+      return "sync";
+    case FileOp::kRename:
+      return "rename";
+    case FileOp::kLink:
+      return "link";
+    case FileOp::kDelete:
+      return "delete";
+    case FileOp::kClearAttributes:
+      return "clear attributes";
+    case FileOp::kLock:
+      return "lock";
+    case FileOp::kCreate:
+      return "create";
+  }
+  return "?";
+}
+
 }  // namespace
 
 SimMachine::SimMachine() : files_(MakeTempDirectory()) {
@@ -65,6 +93,12 @@ int SimMachine::Background(int column, int row) {
 void SimMachine::FailFileOperation(int n, int error) {
   failAfter_ = n;
   failError_ = error;
+  failForGood_ = false;
+}
+
+void SimMachine::FailFileOperationsFrom(int n, int error) {
+  FailFileOperation(n, error);
+  failForGood_ = true;
 }
 
 void SimMachine::FailFileOperations(FileOp op, std::string name, int error) {
@@ -74,10 +108,15 @@ void SimMachine::FailFileOperations(FileOp op, std::string name, int error) {
 }
 
 int SimMachine::FileFault(FileOp op, const std::string& name) {
+  fileOperations_.push_back(std::string(FileOpName(op)) + " " + name);
   if (failNameError_ != 0 && op == failOp_ && ::strcasecmp(name.c_str(), failName_.c_str()) == 0) {
     return failNameError_;
   }
-  if (failAfter_ > 0 && --failAfter_ == 0) return failError_;
+  if (failAfter_ > 0 && --failAfter_ == 0) {
+    // Failing for good: the count stays at the failing operation.
+    if (failForGood_) failAfter_ = 1;
+    return failError_;
+  }
   return 0;
 }
 

@@ -71,6 +71,13 @@ class SimMachine : public Machine {
   const std::string& directory() const { return files_.directory(); }
   // The next `n`th file operation (1 = the very next) fails with `error`.
   void FailFileOperation(int n, int error);
+  // The next `n`th file operation and every one after it fail with `error`: a disk that has
+  // filled up or gone bad for good.
+  void FailFileOperationsFrom(int n, int error);
+  // How many file operations (steps, as the fault hook sees them) the program has made, and each
+  // one as its kind and file ("append Q1ABC.log").
+  int fileOperations() const { return static_cast<int>(fileOperations_.size()); }
+  const std::vector<std::string>& fileOperationNames() const { return fileOperations_; }
   // Every operation of kind `op` on a file named `name` (any case) fails with `error` (0 = clear).
   void FailFileOperations(FileOp op, std::string name, int error);
   void SetFreeMemory(std::size_t bytes) { freeMemory_ = bytes; }
@@ -126,6 +133,8 @@ class SimMachine : public Machine {
   Files files_;
   int failAfter_ = 0;
   int failError_ = 0;
+  bool failForGood_ = false;
+  std::vector<std::string> fileOperations_;
   FileOp failOp_ = FileOp::kRead;
   std::string failName_;
   int failNameError_ = 0;
