@@ -191,6 +191,17 @@ int Files::WriteAndSync(int fd, const std::string& name, const std::string& data
   return error;
 }
 
+int Files::AppendAndSync(int fd, const std::string& name, const std::string& data) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  int error = WriteAndSync(fd, name, data);
+  // A disk that fills up takes part of the data before it refuses the rest: the file goes back to
+  // where it ended, so that it never holds half a line for a reader to take as whole, or for the
+  // next append to run on from.
+  if (error != 0 && ::ftruncate(fd, st.st_size) == 0) ::fsync(fd);
+  return error;
+}
+
 int Files::WriteTemporary(const std::string& name, const std::string& data, std::string* temp) {
   if (int error = Fault(FileOp::kRewrite, name)) return error;
   *temp = directory_ + "/" + TemporaryPattern(name);
@@ -245,7 +256,7 @@ FileStatus Files::AppendLines(const std::string& name, const std::vector<std::st
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) {
       int error = PlainFileError(fd);
-      if (error == 0) error = WriteAndSync(fd, name, JoinCrLf(lines));
+      if (error == 0) error = AppendAndSync(fd, name, JoinCrLf(lines));
       return {CloseKeepingError(fd, error)};
     }
     if (errno != ENOENT) return {errno};

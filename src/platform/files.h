@@ -68,7 +68,9 @@ class Files {
   // Reads all lines of a plain file. A missing file gives ENOENT and no lines; a directory
   // EISDIR, anything else that is not a plain file (a pipe, a device) EINVAL, without waiting.
   FileStatus ReadLines(const std::string& name, std::vector<std::string>* lines);
-  // Appends each line with CR LF; synced to disk. A file that does not exist is created holding
+  // Appends each line with CR LF; synced to disk. An append that fails leaves the file as it was,
+  // without any part of the lines (a full disk takes some bytes before it refuses the rest). A
+  // file that does not exist is created holding
   // `head` and then the lines: written whole under a temporary name and linked into place, so
   // that the name never stands for a file without its head, and when two writers create it at
   // once only one head is written and the other's lines are appended after it.
@@ -125,6 +127,9 @@ class Files {
   int WriteTemporary(const std::string& name, const std::string& data, std::string* temp);
   // Writes `data` to the open file `fd` and syncs it.
   int WriteAndSync(int fd, const std::string& name, const std::string& data);
+  // Appends `data` to the open file `fd` and syncs it; when that fails, the file is cut back to
+  // the size it had, so no part of `data` stays.
+  int AppendAndSync(int fd, const std::string& name, const std::string& data);
   // Renames the temporary file over `path` and syncs the directory; the temporary file is gone
   // afterwards whatever the outcome.
   int PutInPlace(const std::string& temp, const std::string& path, const std::string& name);

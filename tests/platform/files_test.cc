@@ -1,9 +1,11 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -114,6 +116,27 @@ TEST_F(FilesTest, AFailedRewriteLeavesTheOldFileWhole) {
     ++entries;
   }
   EXPECT_EQ(entries, 1);
+}
+
+// A disk that fills up in the middle of an append takes part of the line (a short write) before it
+// refuses the rest: the file is cut back to where it ended, so that no half line is left for the
+// next start to read as a QSO or the next append to run on from. A file size limit makes the same
+// short write happen on any file system.
+TEST_F(FilesTest, AnAppendCutShortLeavesTheFileAsItWas) {
+  ASSERT_TRUE(files.RewriteFile("A.log", {"one"}).ok());
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit limit = old;
+  limit.rlim_cur = 5 + 10;  // "one\r\n" and ten bytes more
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  FileStatus status = files.AppendLines("A.log", {"a line longer than ten bytes"});
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(status.error, EFBIG);
+  EXPECT_EQ(Bytes(Path("A.log")), "one\r\n");
+  ASSERT_TRUE(files.AppendLines("A.log", {"two"}).ok());
+  EXPECT_EQ(Bytes(Path("A.log")), "one\r\ntwo\r\n");
 }
 
 TEST_F(FilesTest, RenameReplacesAndDeleteRemoves) {
