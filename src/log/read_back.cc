@@ -52,8 +52,36 @@ std::string CollectExchange(const std::string& line, bool* twoGroups) {
   return exchange;
 }
 
+// The time as the fresh log writes it: two digits, ':', two digits, ':', two digits.
+bool IsWholeTime(std::string_view time) {
+  if (time.size() != 8 || time[2] != ':' || time[5] != ':') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (!IsDigit(time[i])) return false;
+  }
+  return true;
+}
+
+std::string TwoDigits(unsigned value) {
+  return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+// The hour, minute and second of a time text not written as hh:mm:ss: the numbers its parts
+// between the colons begin with, 0 for a part that is missing.
+std::string WholeTimeOf(std::string_view time) {
+  time = time.substr(0, time.find(' '));
+  std::string whole;
+  for (int part = 0; part < 3; ++part) {
+    std::size_t colon = time.find(':');
+    whole += (part > 0 ? ":" : "") + TwoDigits(LeadingNumber(time.substr(0, colon)));
+    time = colon == std::string_view::npos ? std::string_view() : time.substr(colon + 1);
+  }
+  return whole;
+}
+
 // The time fields from the front of `line`: hour, minute and second joined by ':'; a time without
-// seconds gets ":00".
+// seconds gets ":00". A time text that is not made of digits in that form is written as the
+// numbers of its parts, so that the fresh log holds one token that the next start reads back as
+// the same time.
 void ParseTime(ProgramState& s, const std::string& line) {
   std::string time = FitField(line, 8);
   std::size_t blank = time.find(' ');
@@ -65,6 +93,12 @@ void ParseTime(ProgramState& s, const std::string& line) {
     s.clock.secondText = "00";
     time = time.substr(0, 5) + ":00";
   }
+  if (!IsWholeTime(time)) {
+    time = WholeTimeOf(FitField(line, 8));
+    s.clock.hourText = time.substr(0, 2);
+    s.clock.minuteText = time.substr(3, 2);
+    s.clock.secondText = time.substr(6, 2);
+  }
   s.clock.timeText = time;
   s.clock.hour = LeadingNumber(s.clock.hourText);
   s.clock.minute = LeadingNumber(s.clock.minuteText);
@@ -73,6 +107,108 @@ void ParseTime(ProgramState& s, const std::string& line) {
   s.clock.shownHour = s.clock.hour;
   s.clock.lastQsoMinuteText = s.clock.minuteText;
   s.clock.shownMinute = s.clock.minute;
+}
+
+// `text` up to its first blank: a field that the reader takes by its width ends with its token,
+// and what follows a blank in it is the next field, which the reader takes from there as well.
+std::string FirstToken(std::string_view text) {
+  return std::string(text.substr(0, text.find(' ')));
+}
+
+// The date of a QSO line: its first token, when it begins with a letter from A to S (month
+// abbreviations do) and holds no ':' (which would make the written line look like no QSO line,
+// its first ':' before column 19).
+bool TakeDate(const std::string& line, std::string* dateToken) {
+  if (line.empty() || line[0] < 'A' || line[0] > 'S') return false;
+  std::string date = FirstToken(std::string_view(line).substr(0, 11));
+  if (date.find(':') != std::string::npos) return false;
+  *dateToken = date;
+  return true;
+}
+
+// The columns of the fresh log's QSO line (FormatQsoLine), counted from 0.
+constexpr std::size_t kBandColumn = 13, kModeColumn = 18, kTimeColumn = 22, kCallColumn = 32;
+constexpr std::size_t kSentColumns[] = {43, 47}, kReceivedColumns[] = {53, 57};
+constexpr std::size_t kLayoutLength = 64;
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// An exchange in the fresh log's layout: two groups of three characters, both blank (the line had
+// none) or neither holding a blank.
+bool IsLayoutExchange(const std::string& line, const std::size_t (&groups)[2]) {
+  std::string_view first = std::string_view(line).substr(groups[0], 3);
+  std::string_view second = std::string_view(line).substr(groups[1], 3);
+  if (IsBlank(first) && IsBlank(second)) return true;
+  return first.find(' ') == std::string_view::npos && second.find(' ') == std::string_view::npos;
+}
+
+// A line in the layout the fresh log writes: the blanks between its fields where the layout has
+// them, a date in column 1, the call one token, each exchange whole or blank, nothing after the
+// points but blanks. Such a line is read by its columns, so that a field the line does not have
+// (an exchange, in a line written by hand once) does not shift the fields after it, and every
+// line of the fresh log reads back at the next start as itself.
+bool IsFreshLayout(const std::string& line) {
+  constexpr std::pair<std::size_t, std::size_t> kBlanks[] = {
+      {11, 2}, {16, 2}, {20, 2}, {30, 2}, {42, 1}, {46, 1}, {50, 3}, {56, 1}, {60, 3}};
+  if (line.size() < kLayoutLength || line[0] == ' ' || line[kCallColumn] == ' ') return false;
+  if (!IsBlank(std::string_view(line).substr(kLayoutLength))) return false;
+  for (auto [from, count] : kBlanks) {
+    if (!IsBlank(std::string_view(line).substr(from, count))) return false;
+  }
+  std::string_view call = std::string_view(line).substr(kCallColumn, 10);
+  if (!IsBlank(call.substr(std::min(call.find(' '), call.size())))) return false;
+  return IsLayoutExchange(line, kSentColumns) && IsLayoutExchange(line, kReceivedColumns);
+}
+
+// The exchange of the two groups at `groups`: their digits and '?', as the token reader keeps.
+std::string LayoutExchange(const std::string& line, const std::size_t (&groups)[2]) {
+  std::string exchange;
+  for (std::size_t group : groups) {
+    for (char c : std::string_view(line).substr(group, 3)) {
+      if (IsExchangeCharacter(c)) exchange += c;
+    }
+  }
+  return exchange;
+}
+
+// The mode of a mode text: S is SB, F is FM, anything else CW.
+int8_t ModeOf(char letter) { return letter == 'S' ? 2 : letter == 'F' ? 3 : 1; }
+
+void ReadLayoutFields(ProgramState& s, const std::string& line, std::string& dateToken) {
+  TakeDate(line, &dateToken);
+  s.setup.band = static_cast<int8_t>(BandIndexOf(line.substr(kBandColumn, 3)));
+  s.setup.mode = ModeOf(line[kModeColumn]);
+  ParseTime(s, line.substr(kTimeColumn));
+  s.entry.callEntry = FirstToken(std::string_view(line).substr(kCallColumn, 10));
+  s.setup.sentExchange = LayoutExchange(line, kSentColumns);
+  s.entry.exchangeEntry = LayoutExchange(line, kReceivedColumns);
+}
+
+// The fields of a line of any other form, token by token (blanks at the start removed). False
+// when the line is dropped: fewer than 12 characters after its time.
+bool ReadTokenFields(ProgramState& s, std::string& line, std::string& dateToken) {
+  // Any other first token is skipped, and the QSO keeps the date of the line before.
+  TakeDate(line, &dateToken);
+  SkipToken(line);
+  s.setup.band =
+      static_cast<int8_t>(BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size()))));
+  SkipToken(line);
+  if (!line.empty() && IsDigit(line[0])) SkipToken(line);
+  s.setup.mode = ModeOf(line.empty() ? ' ' : line[0]);
+  SkipToken(line);
+  if (line.size() >= 8) ParseTime(s, line);
+  SkipToken(line);
+  if (line.size() < 12) return false;
+  s.entry.callEntry = FirstToken(std::string_view(line).substr(0, 10));
+  SkipToken(line);
+  bool twoGroups = false;
+  s.setup.sentExchange = CollectExchange(line, &twoGroups);
+  SkipToken(line);
+  if (twoGroups) SkipToken(line);
+  s.entry.exchangeEntry = CollectExchange(line, nullptr);
+  return true;
 }
 
 // Reads the old log, whole, before anything replaces it. Returns false when there is none. The
@@ -230,28 +366,12 @@ bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
                   std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
   line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
-  // Month abbreviations begin with a letter from A to S; any other first token is skipped and the
-  // QSO keeps the date of the line before.
-  if (!line.empty() && line[0] >= 'A' && line[0] <= 'S') dateToken = line.substr(0, 11);
-  SkipToken(line);
-  s.setup.band =
-      static_cast<int8_t>(BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size()))));
-  SkipToken(line);
-  if (!line.empty() && IsDigit(line[0])) SkipToken(line);
-  char modeLetter = line.empty() ? ' ' : line[0];
-  s.setup.mode = modeLetter == 'S' ? 2 : modeLetter == 'F' ? 3 : 1;
-  SkipToken(line);
-  if (line.size() >= 8) ParseTime(s, line);
-  SkipToken(line);
-  if (line.size() < 12) return false;
-  s.entry.callEntry = line.substr(0, 10);
-  SkipToken(line);
-  bool twoGroups = false;
-  s.setup.sentExchange = CollectExchange(line, &twoGroups);
+  if (IsFreshLayout(line)) {
+    ReadLayoutFields(s, line, dateToken);
+  } else if (!ReadTokenFields(s, line, dateToken)) {
+    return false;
+  }
   PadExchange(s.setup.sentExchange);
-  SkipToken(line);
-  if (twoGroups) SkipToken(line);
-  s.entry.exchangeEntry = CollectExchange(line, nullptr);
   PadExchange(s.entry.exchangeEntry);
   s.entry.callEntry = PadCall(s.entry.callEntry);
   s.clock.dateText = dateToken.substr(0, 6);

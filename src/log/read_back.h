@@ -20,11 +20,13 @@ class Program;
 // program through FailFileOperation with the log as it was.
 void ReadBackLog(Program& program);
 
-// Parses one QSO line (at most 78 characters, consumed from the front) into the entry and time
-// fields and re-logs it, adding the re-formatted line of 64 columns to `logLines`. `dateToken`
-// holds the date of the previous line and takes this line's date when it begins with a letter
-// A..S. Returns false when the line is dropped (fewer than 12 characters after its time). Any
-// text at all is parsed without failing.
+// Parses one QSO line (at most 78 characters) into the entry and time fields and re-logs it,
+// adding the re-formatted line of 64 columns to `logLines`. A line in the layout of that line is
+// read by its columns; any other is consumed token by token from the front. `dateToken` holds the
+// date of the previous line and takes this line's date when its first token begins with a letter
+// A..S and holds no ':'. Returns false when the line is dropped (fewer than 12 characters after
+// its time). Any text at all is parsed without failing, and a re-formatted line reads back as
+// itself.
 bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
                   std::vector<std::string>& logLines);
 

@@ -434,8 +434,10 @@ TEST(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
 }
 
 // Lines that used to end the start-up with an internal error, after the log had been moved
-// away: each is read back (or set aside), and the start goes on from the last QSO.
-TEST(ReadBackOddLinesTest, ExchangesWithoutDigitsAndHandWrittenLinesAreReadBack) {
+// away, or that the fresh log held in a form the next start read differently: each is read back
+// (or set aside), the start goes on from the last QSO, and the next start reads the fresh log
+// back as itself.
+TEST(ReadBackOddLinesTest, OddLinesAreReadBackAndTheFreshLogReadsBackAsItself) {
   const struct {
     const char* what;
     std::string line;
@@ -445,33 +447,61 @@ TEST(ReadBackOddLinesTest, ExchangesWithoutDigitsAndHandWrittenLinesAreReadBack)
   } kCases[] = {
       {"received ??????", "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   ??? ???   1",
        "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   ??? ???   1", "???", "???018"},
+      // The call is its first token: what follows a blank in its ten columns is the exchange.
       {"hand-written, past 55 columns",
        "AUG.02.2002  144  CW  12:40:00  Q1XYZ 599 019" + std::string(15, ' '),
-       "AUG.02.2002  144  CW  12:40:00  Q1XYZ 599  599 019             1", "000", "000020"},
+       "AUG.02.2002  144  CW  12:40:00  Q1XYZ      599 019             1", "000", "000020"},
+      // The points stand where the received exchange would: they are no exchange.
       {"no received exchange",
        "AUG.02.2002  144  CW  12:41:00  Q2BBB      005 021" + std::string(10, ' '),
        "AUG.02.2002  144  CW  12:41:00  Q2BBB      005 021             1", "000", "000022"},
       {"no exchanges at all", "AUG.02.2002  144  CW  12:42:00  Q2CCC" + std::string(25, ' ') + "x",
        "AUG.02.2002  144  CW  12:42:00  Q2CCC                          1", "000", "005009"},
       {"only a time", "AUG.02.2002  144  CW  12:43:00" + std::string(30, ' '), "", "000", "005009"},
+      {"a time not in two-digit parts",
+       "AUG.02.2002  144  CW  1:2:3     Q2DDD      000 017   059 012   1",
+       "AUG.02.2002  144  CW  01:02:03  Q2DDD      000 017   059 012   1", "012", "012018"},
+      // A first token with a ':' would put the fresh line's first ':' before column 19.
+      {"a first token with a colon",
+       std::string(17, ' ') + "AB:CD  144  CW  12:44:00  Q2EEE      000 017   059 012   1",
+       "AUG.02.2002  144  CW  12:44:00  Q2EEE      000 017   059 012   1", "012", "012018"},
+      {"a date of ten characters", "AUG.2.2002 144  CW  12:45:00  Q2FFF      000 017   059 012   1",
+       "AUG.2.2002   144  CW  12:45:00  Q2FFF      000 017   059 012   1", "012", "012018"},
+      // The empty sent exchange stays empty at the next start: the received one is not taken for
+      // it.
+      {"two lines run together",
+       "AUG.02.2002  432  FM  23:59:59  144  CW  12:34:56  Q1ABC      00       ",
+       "AUG.02.2002  432  FM  23:59:59  144                  123 456   1", "000", "005009"},
+      // No date: "144" is taken for it, the band is not known, the time is skipped after it.
+      {"no date", "             144  CW  12:34:56  Q2GGG      000 017   059 012   1",
+       "AUG.02.2002  ?    CW  00:00:00  017        059 012   000 001   1", "001", "001013"},
   };
   for (const auto& c : kCases) {
-    SimMachine sim;
-    Program program(sim);
-    program.state.setup.ownCall = "Q1ABC";
-    program.state.log.qsoCapacity = 5000;
-    program.state.log.logExists = true;
-    program.state.setup.sentExchange = "005009";
-    program.state.setup.serialNumber = 9;
-    WriteBytes(sim, "Q1ABC.log", OldHead() + CrLf({c.line}));
-    sim.PressAt(1000, keys::kEnter);
-    ASSERT_NO_THROW(ReadBackLog(program)) << c.what;
-    std::vector<std::string> lines;
-    ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
-    EXPECT_EQ(lines.back(), c.rewritten.empty() ? "<START-OF-LOG>" : c.rewritten) << c.what;
-    EXPECT_EQ(program.state.setup.passOnGroup.str(), c.passOnGroup) << c.what;
-    EXPECT_EQ(program.state.setup.sentExchange.str(), c.nextSent) << c.what;
-    EXPECT_EQ(sim.files().Exists("Q1ABC.unread"), c.rewritten.empty()) << c.what;
+    std::string fresh;
+    for (int start = 1; start <= 2; ++start) {
+      SimMachine sim;
+      Program program(sim);
+      program.state.setup.ownCall = "Q1ABC";
+      program.state.log.qsoCapacity = 5000;
+      program.state.log.logExists = true;
+      program.state.setup.sentExchange = "005009";
+      program.state.setup.serialNumber = 9;
+      WriteBytes(sim, "Q1ABC.log", start == 1 ? OldHead() + CrLf({c.line}) : fresh);
+      sim.PressAt(1000, keys::kEnter);
+      ASSERT_NO_THROW(ReadBackLog(program)) << c.what;
+      std::vector<std::string> lines;
+      ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
+      if (start == 2) {
+        EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), fresh) << c.what << ": read back as itself";
+        EXPECT_FALSE(sim.files().Exists("Q1ABC.unread")) << c.what;
+        continue;
+      }
+      fresh = FileBytes(sim, "Q1ABC.log");
+      EXPECT_EQ(lines.back(), c.rewritten.empty() ? "<START-OF-LOG>" : c.rewritten) << c.what;
+      EXPECT_EQ(program.state.setup.passOnGroup.str(), c.passOnGroup) << c.what;
+      EXPECT_EQ(program.state.setup.sentExchange.str(), c.nextSent) << c.what;
+      EXPECT_EQ(sim.files().Exists("Q1ABC.unread"), c.rewritten.empty()) << c.what;
+    }
   }
 }
 
