@@ -173,8 +173,15 @@ int ReadSettingsLine(ProgramState& s, const std::string& line) {
   return found;
 }
 
+// The line up to its last digit, then its first six characters up to the last digit among them:
+// an exchange that ends in a digit, as the one written at the quit does, reads back as itself.
 int ReadExchangeLine(ProgramState& s, std::string line) {
-  while (!line.empty() && !IsDigit(line.back())) line.pop_back();
+  auto cutAfterLastDigit = [](std::string& text) {
+    while (!text.empty() && !IsDigit(text.back())) text.pop_back();
+  };
+  cutAfterLastDigit(line);
+  line = line.substr(0, std::min<std::size_t>(line.size(), 6));
+  cutAfterLastDigit(line);
   s.setup.sentExchange = line;
   return s.setup.sentExchange.empty() ? 0 : 1;
 }

@@ -103,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Q1ABC", "7111005", "001002xyz", "T191440", "100"},
                  6,
                  [](const ProgramState& s) { EXPECT_EQ(s.setup.sentExchange.str(), "001002"); }},
+        // The six characters taken end where the last digit among them does, so that the file
+        // written at the quit reads back as the same exchange.
+        ReadCase{"exchange whose digits lie beyond its six characters",
+                 {"Q1ABC", "7111005", "xxxxxxxx2:", "T191440", "100"},
+                 5,
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.sentExchange.str(), ""); }},
+        ReadCase{"exchange with letters among its six characters",
+                 {"Q1ABC", "7111005", "ab12cd345", "T191440", "100"},
+                 6,
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.sentExchange.str(), "ab12"); }},
         ReadCase{"exchange without digits",
                  {"Q1ABC", "7111005", "xyz", "T191440", "100"},
                  5,
