@@ -24,8 +24,12 @@ std::string HeadValue(const std::string& line) {
   return start < line.size() ? line.substr(start) : std::string();
 }
 
-bool Contains(const std::string& line, std::string_view word) {
-  return line.find(word) != std::string::npos;
+// The line that ends the head: "<END-OF-HEAD>" at its start (after blanks). The mark inside a
+// value (a team named with it) ends nothing, or the next start would lose the lines after it.
+bool EndsHead(const std::string& line) {
+  return std::string_view(line)
+      .substr(std::min(line.find_first_not_of(' '), line.size()))
+      .starts_with(kEndOfHead);
 }
 
 // Waits for the operator to accept a missing log: Enter, Y or y go on, Alt+X ends the program,
@@ -203,7 +207,7 @@ void CheckLogHead(Program& program) {
     for (const std::string& whole : lines) {
       std::string line = whole.substr(0, kHeadLineLength);
       ReadHeadLine(s, line, addressesRead);
-      if (Contains(line, kEndOfHead)) break;
+      if (EndsHead(line)) break;
     }
   }
   console.ClrScr();

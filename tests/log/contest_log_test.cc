@@ -156,6 +156,18 @@ TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
   EXPECT_EQ(sim.Row(10, 16, 60), std::string(45, ' '));
 }
 
+// The head ends at the line that is its end mark; a value that holds the mark (a team named so
+// in the dialog) ends nothing, so the head the program writes is read back whole.
+TEST_F(CheckLogHeadTest, OnlyTheEndMarkAtTheStartOfALineEndsTheHead) {
+  WriteBytes(sim, "Q1ABC.log",
+             CrLf({"<START-OF-HEAD>", "Team     : The <END-OF-HEAD> Club", "Address  : Street 1",
+                   "  <END-OF-HEAD>", "Name     : After the head"}));
+  CheckLogHead(program);
+  EXPECT_EQ(program.state.station.team.str(), "The <END-OF-HEAD> Club");
+  EXPECT_EQ(program.state.station.addressLines[0].str(), "Street 1");
+  EXPECT_TRUE(program.state.station.operatorName.empty());
+}
+
 // One head line read into a fresh setup (own call Q1ABC, the default contest): the field it
 // names, or none, with the value taken and whether it counts as an identity field.
 enum class HeadField { kNone, kContest, kStation, kName, kTeam, kEMail, kAddress, kComments };
