@@ -559,6 +559,8 @@ size_t KeyDecoder::DecodeCsi(std::string_view bytes, bool settle) {
     return settle ? n : 0;
   }
   auto byte = static_cast<uint8_t>(bytes[n]);
+  // An overlong sequence that came whole is dropped as one that came in pieces is.
+  if (n > kMaxCsiLength) return IsFinalByte(byte) ? n + 1 : n;
   if (!IsFinalByte(byte)) {
     // A control character or a non-ASCII byte broke the sequence. Right after ESC [ it was
     // Alt+[ typed before that byte.

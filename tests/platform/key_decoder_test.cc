@@ -320,6 +320,14 @@ TEST(KeyDecoderTest, AnOverlongCsiSequenceIsDroppedToItsFinalByte) {
   paused.Feed("12", 1000);
   paused.Expire(2000);
   EXPECT_EQ(Drain(paused), (Codes{'1', '2'}));
+
+  // A sequence that would name a key (Ctrl+A) but is longer than any key sends is dropped
+  // whether it comes whole or in pieces.
+  const std::string overlong = "\033[97;5" + std::string(30, ':') + "u";
+  EXPECT_EQ(Decode(overlong + "z"), Codes{'z'});
+  KeyDecoder pieces;
+  for (char c : overlong + "z") pieces.Feed(std::string(1, c), 0);
+  EXPECT_EQ(Drain(pieces), Codes{'z'});
 }
 
 TEST(KeyDecoderTest, EscapePrefixesThatNothingFollowsSettleAsKeys) {
