@@ -80,9 +80,10 @@ int ReadAll(const std::string& path, std::string* data) {
   return CloseKeepingError(fd, error);
 }
 
-// Splits text at CR LF, LF or CR alone. A last line without a line end counts as a line.
+// Splits text at CR LF, LF or CR alone, after the byte-order marks at its start (an editor that
+// adds one to a file that had one leaves two). A last line without a line end counts as a line.
 std::vector<std::string> SplitLines(std::string_view data) {
-  if (data.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+  while (data.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     data.remove_prefix(kByteOrderMark.size());
   }
   std::vector<std::string> lines;

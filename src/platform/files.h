@@ -1,7 +1,7 @@
 // Text files of one directory (the current directory when the logger runs). Names are matched
 // without regard to letter case, as the station, log and texts files were named by hand on
 // systems that ignore case. Lines are written with CR LF; they are read with CR LF, LF or CR alone
-// as the line end, and a UTF-8 byte-order mark at the start of a file is passed over.
+// as the line end, and the UTF-8 byte-order marks at the start of a file are passed over.
 //
 // Every operation opens, works and closes; nothing stays open but the station lock. Appending
 // reaches the disk before it returns (a logged QSO survives a crash right after it), and a rewrite

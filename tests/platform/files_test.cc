@@ -46,6 +46,8 @@ TEST_F(FilesTest, WritesCrLfAndReadsCrLfLfOrCrAloneAsALineEnd) {
       {"a\rb\r\rc\r", {"a", "b", "", "c"}},  // an old editor's CR alone
       {"\xEF\xBB\xBFQ1ABC\r\n7111005\r\n", {"Q1ABC", "7111005"}},
       {"\xEF\xBB\xBF", {}},
+      // An editor that adds a mark to a file that had one leaves two.
+      {"\xEF\xBB\xBF\xEF\xBB\xBFQ1ABC\r\n", {"Q1ABC"}},
       {"x\xEF\xBB\xBF\n", {"x\xEF\xBB\xBF"}},  // a mark that is not at the start is text
       {"a\n\rb", {"a", "", "b"}},
   };
