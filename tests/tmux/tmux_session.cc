@@ -133,6 +133,24 @@ void TmuxSession::Resize(int width, int height) {
   Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
 
+void TmuxSession::CloseTerminal() { Tmux("kill-pane"); }
+
+std::string TmuxSession::PaneValue(const std::string& format) {
+  std::string value = Tmux("display-message -p " + Quote(format));
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+bool TmuxSession::TerminalModesRestored() {
+  std::string tty = PaneValue("#{pane_tty}");
+  if (tty.empty()) return false;
+  std::string modes = " " + Run("stty -a -F " + Quote(tty) + " 2>/dev/null") + " ";
+  for (char& c : modes) {
+    if (c == '\n' || c == ';') c = ' ';
+  }
+  return modes.find(" icanon ") != std::string::npos && modes.find(" echo ") != std::string::npos;
+}
+
 int TmuxSession::ProgramPid() {
   // The pane runs a shell that starts the program and then notes its exit status: the program is
   // the shell's child named cwlog.

@@ -33,6 +33,14 @@ class TmuxSession {
   // Polls until the program has ended; its exit status, or -1 when it is still running.
   int WaitForExit(double seconds = 10);
   void Resize(int width, int height);
+  // Closes the terminal the program runs in, as closing its window does: the pane goes away and
+  // the program's terminal hangs up.
+  void CloseTerminal();
+  // What tmux knows of the pane: a format such as "#{alternate_on}" or "#{pane_tty}".
+  std::string PaneValue(const std::string& format);
+  // Whether the terminal is back in the modes a shell expects (line editing and echo on), as the
+  // program found it: read with stty from the pane's terminal.
+  bool TerminalModesRestored();
   // The process ID of the program while it runs in the pane; 0 when it is not running.
   int ProgramPid();
   const std::string& directory() const { return directory_; }
