@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds with warnings as errors and runs every test; then builds
-# again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more.
+# Installs what is missing, then builds with warnings as errors and runs every test (among them
+# the short form of the crash suite); then builds again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test once more; then builds the fuzz targets with
+# clang, replays their corpora and runs each for 10 seconds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-jobs=$(nproc)
+jobs=${CWLOG_JOBS:-$(nproc)}  # CWLOG_JOBS=6 shares the machine
 
 cmake -S "$top" -B "$top/build" -DCWLOG_WERROR=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
@@ -15,3 +17,5 @@ cmake -S "$top" -B "$top/build-sanitize" -DCWLOG_WERROR=ON -DCWLOG_SANITIZE=ON \
 cmake --build "$top/build-sanitize" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-sanitize" --output-on-failure -j"$jobs"
+
+"$top/scripts/fuzz.sh" 10

@@ -473,6 +473,8 @@ std::string Differs(const std::string& bytes, const LogModel& model, const Versi
 }
 
 struct TryResult {
+  bool landed = false;  // the kill found the program running
+  int answered = 0;     // QSOs of the run the screen had answered when the kill came
   bool failed = false;
   int qsosLost = 0;
   int tornFiles = 0;
@@ -625,6 +627,8 @@ TryResult OneTry(unsigned seed, const Versions& versions, KillPoint* point) {
     Runner runner(directory);
     RunResult run = runner.Play(*point);
     if (!run.problem.empty()) Fail(&result, run.problem);
+    result.landed = run.killed && run.exitCode == 128 + SIGKILL;
+    result.answered = static_cast<int>(ModelAfter(run.answered).qsos.size());
     if (run.killed && run.exitCode != 128 + SIGKILL) {
       Fail(&result, "killed, the program ended with " + std::to_string(run.exitCode));
     }
@@ -646,6 +650,8 @@ TryResult OneTry(unsigned seed, const Versions& versions, KillPoint* point) {
 
 struct Totals {
   int tries = 0;
+  int landed = 0;
+  int answered = 0;
   int failures = 0;
   int qsosLost = 0;
   int tornFiles = 0;
@@ -662,6 +668,8 @@ void RunKills(int kills, int jobs, unsigned seed, const Versions& versions, Tota
       TryResult result = OneTry(seed + static_cast<unsigned>(i), versions, &point);
       std::lock_guard<std::mutex> lock(mutex);
       ++totals->tries;
+      totals->landed += result.landed ? 1 : 0;
+      totals->answered += result.answered;
       ++totals->killsByStep[point.step];
       totals->qsosLost += result.qsosLost;
       totals->tornFiles += result.tornFiles;
@@ -1029,16 +1037,19 @@ int Main(int argc, char** argv) {
   std::printf("Crash suite: %d kills with SIGKILL, %d at a time, seed %u\n", kills, jobs, seed);
   Totals totals;
   RunKills(kills, jobs, seed, *versions, &totals);
-  std::printf("\nKills by step of the run:\n");
+  std::printf(
+      "\n%d of the %d kills found the program running (the others came after it had ended).\n",
+      totals.landed, totals.tries);
+  std::printf("Kills by step of the run:\n");
   for (const auto& [step, count] : totals.killsByStep) {
     std::printf("  %4d  %s\n", count, StepName(kScript[step]).c_str());
   }
   std::printf("\n| test | tries | failures | data lost |\n|---|---|---|---|\n");
   std::printf(
       "| SIGKILL at a random instant of a run (start with read-back, %zu QSOs, quit) | %d | "
-      "%d | %d QSOs lost, %d torn files |\n",
+      "%d | %d of %d answered QSOs lost, %d torn files |\n",
       static_cast<std::size_t>(ModelAfter(kScript.size()).qsos.size()), totals.tries,
-      totals.failures, totals.qsosLost, totals.tornFiles);
+      totals.failures, totals.qsosLost, totals.answered, totals.tornFiles);
   std::printf("| the next start after each kill | %d | %d | %s |\n", totals.tries,
               totals.nextStartFailures, totals.nextStartFailures == 0 ? "0" : "see above");
   int failures = totals.failures;
