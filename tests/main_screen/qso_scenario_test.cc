@@ -104,8 +104,9 @@ TEST_F(QsoScenarioTest, ARedrawInTheMinuteOfAQsoKeepsItInTheRate) {
   sim.Press(keys::kEnter);
   sim.Type("5");
   sim.Press(keys::kEnter);
-  sim.PressAt(20000, keys::kUp);  // 14:03:40
-  sim.TypeAt(50000, "k");         // 14:04:10
+  sim.PressAt(20000, keys::kUp);   // 14:03:40, the log editor
+  sim.PressAt(25000, keys::kEsc);  // 14:03:45, left again
+  sim.TypeAt(50000, "k");          // 14:04:10
   RunUntilScriptEnds();
 
   EXPECT_EQ(s.log.qsoCount, 1);
