@@ -1,6 +1,7 @@
 // A station with QSOs logged as the main loop logs them, for the tests of the corrections: the
 // log editor, deleting and restoring the last QSO, and the rewrite behind them. The station is
-// OK1XYZ (OK1XYZ.log), its serial starts at 42, the clock and the date are set per QSO.
+// OK1XYZ (OK1XYZ.log) on the main screen as start-up leaves it, its first serial is 42; each QSO
+// is logged at the time a test gives it, on the date in the clock (AUG.02.2002 unless set).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,24 +12,36 @@
 #include <vector>
 
 #include "core/entry_fields.h"
+#include "core/program.h"
+#include "log/contest_log.h"
 #include "log/log_editor.h"
 #include "log/log_files.h"
 #include "log/read_back.h"
-#include "main_screen/loop_fixture.h"
+#include "main_screen/entry_keys.h"
+#include "main_screen/main_loop.h"
+#include "main_screen/status_display.h"
+#include "sim/sim_machine.h"
 
 namespace cwlog {
 
-class CorrectionTest : public MainLoopTest {
- protected:
-  CorrectionTest() {
+class Station {
+ public:
+  Station() {
     sim.SetIdleLimit(0);
-    StartMainLoop();
+    s.setup.ownCall = "OK1XYZ";
+    s.log.qsoCapacity = 5000;
+    s.setup.serialNumber = 42;
+    BuildKeyHandlers(program);
+    WriteLogHead(program);
+    DrawMainScreen(program);
+    SetMode(program, 0);
+    ReadDate(program);
+    StepSerial(program, 0, false);
     s.loop.loopRequest = kKeepReading;
-    StepSerial(program, +1, false);  // as the first iteration does
   }
 
-  // Logs a QSO at hour:minute:00 of the date in the clock, as the end of an iteration does, and
-  // raises the serial as the next one does.
+  // Logs a QSO at hour:minute:00, as the end of an iteration does, and raises the serial as the
+  // next one does.
   void Log(std::string_view call, std::string_view exchange, int hour, int minute) {
     auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
     s.clock.hourText = two(hour);
@@ -66,7 +79,7 @@ class CorrectionTest : public MainLoopTest {
     ReadBackLog(program);
   }
 
-  // The lines of a file after "<START-OF-LOG>"; the head of the log, with it.
+  // The lines of a file after "<START-OF-LOG>".
   std::vector<std::string> QsoLinesOf(const std::string& name) {
     std::vector<std::string> lines;
     sim.files().ReadLines(name, &lines);
@@ -75,13 +88,20 @@ class CorrectionTest : public MainLoopTest {
                                 : std::vector<std::string>(start + 1, lines.end());
   }
   std::vector<std::string> QsoLines() { return QsoLinesOf("OK1XYZ.log"); }
+  std::string LogBytes() { return FileBytes(sim, "OK1XYZ.log"); }
+  // The head of the log as the current setup writes it, ending with "<START-OF-LOG>".
   std::string Head() {
     std::string bytes;
     for (const std::string& line : LogHeadLines(program)) bytes += line + "\r\n";
     return bytes;
   }
-
   std::string Record(int n) const { return s.log.qsoRecords[static_cast<std::size_t>(n)].str(); }
+
+  SimMachine sim;
+  Program program{sim};
+  ProgramState& s = program.state;
 };
+
+class CorrectionTest : public ::testing::Test, public Station {};
 
 }  // namespace cwlog
