@@ -68,7 +68,6 @@ inline constexpr uint16_t kNoRateMinute = 65535;
 // points character ("1" or "-"); then, characters 41..45, the rest of its date as logged (the
 // point and the year, ".2002"), so that a rewrite gives every QSO back its own year.
 using QsoRecord = ShortString<46>;
-inline constexpr std::size_t kQsoRecordLength = 45;
 
 // The calls known to the program, sorted by plain character code, each filled with blanks to 10
 // characters, with the minute of day of its last QSO or kNeverWorked.
