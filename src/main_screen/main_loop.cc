@@ -100,7 +100,6 @@ void CheckDirectoryWritable(Program& program) {
 }
 
 void StartUp(Program& program) {
-  ProgramState& s = program.state;
   Machine& machine = program.machine;
   BuildKeyHandlers(program);
   ShowBanner(machine);
@@ -111,17 +110,7 @@ void StartUp(Program& program) {
   LoadMessageTexts(program);
   LoadStationList(program);
   SetUpRun(program);
-  ShowMachineNotices(program, true);
-  DrawMainScreen(program);
-  SetMode(program, 0);
-  ReadDate(program);
-  if (s.setup.runMode == RunMode::kWriteLog) {
-    OfferLastQsoDate(s);
-    EnterDate(program);
-    s.clock.secondText = "00";
-  }
-  s.loop.loopRequest = kLogQso;
-  s.clock.rateSlots.fill(0);
+  EnterMainScreen(program);
 }
 
 void SetUpRun(Program& program) {
@@ -135,6 +124,21 @@ void SetUpRun(Program& program) {
   // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
   // starts the run at 1.
   if (s.setup.serialNumber > 0) --s.setup.serialNumber;
+}
+
+void EnterMainScreen(Program& program) {
+  ProgramState& s = program.state;
+  ShowMachineNotices(program, true);
+  DrawMainScreen(program);
+  SetMode(program, 0);
+  ReadDate(program);
+  if (s.setup.runMode == RunMode::kWriteLog) {
+    OfferLastQsoDate(s);
+    EnterDate(program);
+    s.clock.secondText = "00";
+  }
+  s.loop.loopRequest = kLogQso;
+  s.clock.rateSlots.fill(0);
 }
 
 void BeginIteration(Program& program, LoopRequest previous) {

@@ -8,7 +8,7 @@
 #include "log/contest_log.h"
 #include "main_screen/main_loop.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -30,12 +30,10 @@ keys::PcKey K(char c) { return keys::Char(c); }
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
 
-class FieldOrderTest : public ::testing::TestWithParam<FieldCase> {};
+class FieldOrderTest : public SimProgramTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {
   const FieldCase& c = GetParam();
-  SimMachine sim;
-  Program program(sim);
   program.state.setup.ownCall = "Q1ABC";
   program.state.station.operatorName = "Anna";
   program.state.station.team = "Club";
@@ -122,14 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- What the fields keep ----
 
-class FieldTest : public ::testing::Test {
+class FieldTest : public SimProgramTest {
  protected:
   void Run(FieldOperation field, std::string_view typed) {
     sim.Type(typed);
     field(program, dialog);
   }
-  SimMachine sim;
-  Program program{sim};
   SetupDialogState dialog;
 };
 
@@ -298,7 +294,7 @@ TEST_F(FieldTest, AltXEndsTheProgramInEveryField) {
 
 const std::vector<std::string> kStationFile = {"Q1ABC", "7111030", "005017", "T191440", "120"};
 
-class SetupDialogTest : public ::testing::Test {
+class SetupDialogTest : public SimProgramTest {
  protected:
   SetupDialogTest() {
     sim.SetStationArgument("Q1ABC");
@@ -317,8 +313,6 @@ class SetupDialogTest : public ::testing::Test {
     sim.files().ReadLines(name, &lines);
     return lines;
   }
-  SimMachine sim;
-  Program program{sim};
 };
 
 TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
@@ -327,7 +321,6 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   sim.Press(keys::kCtrlEnter);
   SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  const ProgramState& s = program.state;
   EXPECT_EQ(s.setup.dupesPeriod, 30);
   EXPECT_EQ(s.setup.timingFactor, 120);
   EXPECT_EQ(s.station.contestName.str(), "OLD TEST");
@@ -355,22 +348,21 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutQsosSendsTheStationFilesSerial) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
-    SimMachine machine;
-    machine.SetStationArgument("Q1ABC");
-    machine.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", c.line, "T191440", "120"});
-    machine.files().RewriteFile(
+    SimProgram run;
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", c.line, "T191440", "120"});
+    run.sim.files().RewriteFile(
         "Q1ABC.log", {"<START-OF-HEAD>", "Station  : Q1ABC", "Name     : Anna", "Team     : Club",
                       "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
-    machine.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
-    Program run(machine);
-    run.state.log.qsoCapacity = 5000;
-    SetUpRun(run);
-    ASSERT_TRUE(machine.ScriptEmpty());
-    EXPECT_EQ(run.state.log.qsoCount, 0);
-    EXPECT_EQ(run.state.setup.sentExchange.str(), c.exchange);
+    run.sim.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
+    run.s.log.qsoCapacity = 5000;
+    SetUpRun(run.program);
+    ASSERT_TRUE(run.sim.ScriptEmpty());
+    EXPECT_EQ(run.s.log.qsoCount, 0);
+    EXPECT_EQ(run.s.setup.sentExchange.str(), c.exchange);
     // The first iteration raises the serial that the dialog left one below.
-    BeginIteration(run, kLogQso);
-    EXPECT_EQ(run.state.setup.sentExchange.str(), c.firstSent);
+    BeginIteration(run.program, kLogQso);
+    EXPECT_EQ(run.s.setup.sentExchange.str(), c.firstSent);
   }
 }
 
@@ -432,7 +424,6 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
   sim.Type("\rY");
   SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  const ProgramState& s = program.state;
   EXPECT_EQ(s.setup.runMode, RunMode::kTraining);
   EXPECT_EQ(s.setup.keyingPort, 2);
   EXPECT_EQ(s.setup.sentExchange.str(), "000042");
@@ -475,13 +466,14 @@ TEST_P(StationDataRoundTrip, TheHeadCheckReadsBackWhatTheDialogTook) {
   Program next(sim);
   next.state.setup.ownCall = typed.setup.ownCall;
   CheckLogHead(next);
-  const ProgramState& s = next.state;
-  EXPECT_EQ(s.setup.ownCall, typed.setup.ownCall);
-  EXPECT_EQ(s.station.operatorName.str(), d.operatorName);
-  EXPECT_EQ(s.station.team.str(), d.team);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s.station.addressLines[i].str(), d.addressLines[i]);
-  EXPECT_EQ(s.station.email.str(), d.email);
-  EXPECT_EQ(s.log.headFieldsFound, kHeadIdentityFields);
+  const ProgramState& read = next.state;
+  EXPECT_EQ(read.setup.ownCall, typed.setup.ownCall);
+  EXPECT_EQ(read.station.operatorName.str(), d.operatorName);
+  EXPECT_EQ(read.station.team.str(), d.team);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(read.station.addressLines[i].str(), d.addressLines[i]);
+  EXPECT_EQ(read.station.email.str(), d.email);
+  EXPECT_EQ(read.log.headFieldsFound, kHeadIdentityFields);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -532,22 +524,21 @@ TEST_F(SetupDialogTest, TheHintStandsBesideTheFieldsWhenTheStationFileIsComplete
 
 TEST_F(SetupDialogTest, WriteLogAndTrainingReachTheMainLoop) {
   for (const char* runModeLine : {"7121030", "7131030"}) {
-    SimMachine machine;
-    machine.SetStationArgument("Q1ABC");
-    machine.files().RewriteFile("Q1ABC.INI", {"Q1ABC", runModeLine, "005017", "T191440", "120"});
-    machine.Press(keys::kCtrlEnter);  // previous setup
-    machine.Press(keys::kEnter);      // Q1ABC.log is not found. OK?
-    machine.Press(keys::kCtrlEnter);  // own call
-    machine.Press(keys::kEnter);      // not found. OK?
-    machine.Type("Anna\rClub\rStreet 1\r\r");
-    machine.Press(keys::kCtrlEnter);  // e-mail: previous setup
-    Program run(machine);
+    SimProgram run;
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", runModeLine, "005017", "T191440", "120"});
+    run.sim.Press(keys::kCtrlEnter);  // previous setup
+    run.sim.Press(keys::kEnter);      // Q1ABC.log is not found. OK?
+    run.sim.Press(keys::kCtrlEnter);  // own call
+    run.sim.Press(keys::kEnter);      // not found. OK?
+    run.sim.Type("Anna\rClub\rStreet 1\r\r");
+    run.sim.Press(keys::kCtrlEnter);  // e-mail: previous setup
     try {
-      RunProgram(run);
+      RunProgram(run.program);
     } catch (const SimScriptEnded&) {
     }
-    EXPECT_TRUE(machine.ScriptEmpty());
-    EXPECT_EQ(machine.Row(1, 8, 26), "RF VHF CHAMPIONSHIP") << runModeLine;
+    EXPECT_TRUE(run.sim.ScriptEmpty());
+    EXPECT_EQ(run.Row(1, 8, 26), "RF VHF CHAMPIONSHIP") << runModeLine;
   }
 }
 
