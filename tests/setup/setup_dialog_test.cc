@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "core/program.h"
 #include "log/contest_log.h"
@@ -15,14 +16,14 @@ namespace {
 
 using FieldOperation = void (*)(Program&, SetupDialogState&);
 
-// One field left by a script of keys: the step that follows, or -1 when the field stays open
+// One field left by a script of keys: the step that follows, or none when the field stays open
 // (the script runs out while it waits).
 struct FieldCase {
   const char* what;
   FieldOperation field;
   std::vector<keys::PcKey> keys;
   int settingsFound;
-  int nextStep;
+  std::optional<SetupStep> nextStep;
   std::function<void(ProgramState&)> setUp = [](ProgramState&) {};
 };
 
@@ -41,81 +42,100 @@ TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {
   program.state.setup.settingsFound = static_cast<uint8_t>(c.settingsFound);
   c.setUp(program.state);
   for (keys::PcKey key : c.keys) sim.Press(key);
+  // A step no field sets: a field that stays open leaves it as it is.
+  constexpr auto kUnset = static_cast<SetupStep>(99);
   SetupDialogState dialog;
-  dialog.setupStep = 99;
-  if (c.nextStep < 0) {
+  dialog.setupStep = kUnset;
+  if (!c.nextStep) {
     EXPECT_THROW(c.field(program, dialog), SimScriptEnded);
-    EXPECT_EQ(dialog.setupStep, 99);
+    EXPECT_EQ(dialog.setupStep, kUnset);
     return;
   }
   c.field(program, dialog);
-  EXPECT_EQ(dialog.setupStep, c.nextStep);
+  EXPECT_EQ(dialog.setupStep, *c.nextStep);
   EXPECT_TRUE(sim.ScriptEmpty());
 }
 
 using keys::kCtrlEnter, keys::kEnter, keys::kEsc, keys::kShiftTab, keys::kTab;
+using enum SetupStep;
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldOrderTest,
     ::testing::Values(
-        FieldCase{"DupesEnter", EditDupesPeriod, {kEnter}, 0, 1},
-        FieldCase{"DupesTab", EditDupesPeriod, {kTab}, 6, 1},
-        FieldCase{"DupesPreviousSetup", EditDupesPeriod, {kCtrlEnter}, 6, 10},
-        FieldCase{"DupesCtrlEnterIncomplete", EditDupesPeriod, {kCtrlEnter}, 5, 1},
-        FieldCase{"DupesShiftTabStays", EditDupesPeriod, {kShiftTab}, 6, -1},
-        FieldCase{
-            "DupesZeroCannotLeave", EditDupesPeriod, {kEsc, K('0'), kEnter, kCtrlEnter}, 6, -1},
-        FieldCase{"DupesEmptyCannotLeave", EditDupesPeriod, {kEsc, kEnter}, 6, -1},
-        FieldCase{"CallEnter", EditOwnCall, {kEnter}, 6, 6},
-        FieldCase{"CallPreviousSetup", EditOwnCall, {kCtrlEnter}, 6, 10},
-        FieldCase{"CallCtrlEnterIncomplete", EditOwnCall, {kCtrlEnter}, 5, 6},
+        FieldCase{"DupesEnter", EditDupesPeriod, {kEnter}, 0, kOwnCall},
+        FieldCase{"DupesTab", EditDupesPeriod, {kTab}, 6, kOwnCall},
+        FieldCase{"DupesPreviousSetup", EditDupesPeriod, {kCtrlEnter}, 6, kDone},
+        FieldCase{"DupesCtrlEnterIncomplete", EditDupesPeriod, {kCtrlEnter}, 5, kOwnCall},
+        FieldCase{"DupesShiftTabStays", EditDupesPeriod, {kShiftTab}, 6, std::nullopt},
+        FieldCase{"DupesZeroCannotLeave",
+                  EditDupesPeriod,
+                  {kEsc, K('0'), kEnter, kCtrlEnter},
+                  6,
+                  std::nullopt},
+        FieldCase{"DupesEmptyCannotLeave", EditDupesPeriod, {kEsc, kEnter}, 6, std::nullopt},
+        FieldCase{"CallEnter", EditOwnCall, {kEnter}, 6, kSentNumber},
+        FieldCase{"CallPreviousSetup", EditOwnCall, {kCtrlEnter}, 6, kDone},
+        FieldCase{"CallCtrlEnterIncomplete", EditOwnCall, {kCtrlEnter}, 5, kSentNumber},
         FieldCase{"CallEditedCtrlEnterIsEnter",
                   EditOwnCall,
                   {keys::kBackspace, K('D'), kCtrlEnter},
                   6,
-                  6},
-        FieldCase{
-            "CallRetypedSameCtrlEnter", EditOwnCall, {keys::kBackspace, K('C'), kCtrlEnter}, 6, 10},
-        FieldCase{"CallShiftTabNotHandled", EditOwnCall, {kShiftTab}, 6, -1},
+                  kSentNumber},
+        FieldCase{"CallRetypedSameCtrlEnter",
+                  EditOwnCall,
+                  {keys::kBackspace, K('C'), kCtrlEnter},
+                  6,
+                  kDone},
+        FieldCase{"CallShiftTabNotHandled", EditOwnCall, {kShiftTab}, 6, std::nullopt},
         FieldCase{"CallTwoCharactersCannotLeave",
                   EditOwnCall,
                   {kEsc, K('Q'), K('1'), kEnter, kTab},
                   6,
-                  -1},
-        FieldCase{"NameEnter", EditOperatorName, {kEnter}, 6, 3},
-        FieldCase{"NameCtrlEnter", EditOperatorName, {kCtrlEnter}, 6, 3},
-        FieldCase{"NameShiftTab", EditOperatorName, {kShiftTab}, 6, 1},
-        FieldCase{"NameEmptyShiftTab", EditOperatorName, {kEsc, kShiftTab}, 6, 1},
-        FieldCase{"NameOneCharacterCannotLeave", EditOperatorName, {kEsc, K('A'), kEnter}, 6, -1},
-        FieldCase{"TeamEnter", EditTeam, {kTab}, 6, 4},
-        FieldCase{"TeamShiftTab", EditTeam, {kShiftTab}, 6, 2},
-        FieldCase{"AddressEnterThroughTheLines", EditAddress, {kEnter, kEnter}, 6, 5},
-        FieldCase{"AddressCtrlEnter", EditAddress, {kCtrlEnter, kCtrlEnter}, 6, 5},
-        FieldCase{"AddressShiftTabNoEffect", EditAddress, {kShiftTab}, 6, -1},
-        FieldCase{"AddressEmptyFirstLineCannotLeave", EditAddress, {kEsc, kEnter, kEnter}, 6, -1},
-        FieldCase{"EMailEmptyEnter", EditEMail, {kEnter}, 0, 6},
-        FieldCase{"EMailPreviousSetup", EditEMail, {kCtrlEnter}, 6, 10},
-        FieldCase{"EMailShiftTab", EditEMail, {kShiftTab}, 6, 4},
-        FieldCase{"SentNumberEnter", EditSentNumber, {kEnter}, 6, 7},
-        FieldCase{"SentNumberPreviousSetup", EditSentNumber, {kCtrlEnter}, 6, 10},
-        FieldCase{"SentNumberCtrlEnterIncomplete", EditSentNumber, {kCtrlEnter}, 0, 7},
-        FieldCase{"SentNumberShiftTab", EditSentNumber, {kShiftTab}, 6, 1},
-        FieldCase{"SentNumberEmptyCannotLeave", EditSentNumber, {kEsc, kEnter, kTab}, 6, -1},
-        FieldCase{"RunModeEnter", ChooseRunMode, {kEnter}, 6, 8},
-        FieldCase{"RunModeTab", ChooseRunMode, {kTab}, 6, 8},
-        FieldCase{"RunModePreviousSetup", ChooseRunMode, {kCtrlEnter}, 6, 10},
-        FieldCase{"RunModeCtrlEnterIncomplete", ChooseRunMode, {kCtrlEnter}, 5, 8},
-        FieldCase{"RunModeShiftTab", ChooseRunMode, {kShiftTab}, 6, 6},
-        FieldCase{"WriteLogSkipsThePort", ChooseRunMode, {keys::kDown, kEnter}, 6, 9},
-        FieldCase{"WriteLogCtrlEnterIncomplete", ChooseRunMode, {keys::kDown, kCtrlEnter}, 0, 9},
-        FieldCase{"WriteLogPreviousSetup", ChooseRunMode, {keys::kDown, kCtrlEnter}, 6, 10},
-        FieldCase{"WriteLogShiftTab", ChooseRunMode, {keys::kDown, kShiftTab}, 6, 6},
-        FieldCase{"PortEnter", EditKeyingPort, {kEnter}, 6, 9},
-        FieldCase{"PortPreviousSetup", EditKeyingPort, {kCtrlEnter}, 6, 10},
-        FieldCase{"PortCtrlEnterIncomplete", EditKeyingPort, {kCtrlEnter}, 5, 9},
-        FieldCase{"PortShiftTab", EditKeyingPort, {kShiftTab}, 6, 7},
-        FieldCase{"ConfirmYes", ConfirmSetup, {K('x'), keys::kF1, kEnter, K('y')}, 6, 10},
-        FieldCase{"ConfirmNo", ConfirmSetup, {K('n')}, 6, 0}),
+                  std::nullopt},
+        FieldCase{"NameEnter", EditOperatorName, {kEnter}, 6, kTeam},
+        FieldCase{"NameCtrlEnter", EditOperatorName, {kCtrlEnter}, 6, kTeam},
+        FieldCase{"NameShiftTab", EditOperatorName, {kShiftTab}, 6, kOwnCall},
+        FieldCase{"NameEmptyShiftTab", EditOperatorName, {kEsc, kShiftTab}, 6, kOwnCall},
+        FieldCase{"NameOneCharacterCannotLeave",
+                  EditOperatorName,
+                  {kEsc, K('A'), kEnter},
+                  6,
+                  std::nullopt},
+        FieldCase{"TeamEnter", EditTeam, {kTab}, 6, kAddress},
+        FieldCase{"TeamShiftTab", EditTeam, {kShiftTab}, 6, kOperatorName},
+        FieldCase{"AddressEnterThroughTheLines", EditAddress, {kEnter, kEnter}, 6, kEMail},
+        FieldCase{"AddressCtrlEnter", EditAddress, {kCtrlEnter, kCtrlEnter}, 6, kEMail},
+        FieldCase{"AddressShiftTabNoEffect", EditAddress, {kShiftTab}, 6, std::nullopt},
+        FieldCase{"AddressEmptyFirstLineCannotLeave",
+                  EditAddress,
+                  {kEsc, kEnter, kEnter},
+                  6,
+                  std::nullopt},
+        FieldCase{"EMailEmptyEnter", EditEMail, {kEnter}, 0, kSentNumber},
+        FieldCase{"EMailPreviousSetup", EditEMail, {kCtrlEnter}, 6, kDone},
+        FieldCase{"EMailShiftTab", EditEMail, {kShiftTab}, 6, kAddress},
+        FieldCase{"SentNumberEnter", EditSentNumber, {kEnter}, 6, kRunMode},
+        FieldCase{"SentNumberPreviousSetup", EditSentNumber, {kCtrlEnter}, 6, kDone},
+        FieldCase{"SentNumberCtrlEnterIncomplete", EditSentNumber, {kCtrlEnter}, 0, kRunMode},
+        FieldCase{"SentNumberShiftTab", EditSentNumber, {kShiftTab}, 6, kOwnCall},
+        FieldCase{
+            "SentNumberEmptyCannotLeave", EditSentNumber, {kEsc, kEnter, kTab}, 6, std::nullopt},
+        FieldCase{"RunModeEnter", ChooseRunMode, {kEnter}, 6, kKeyingPort},
+        FieldCase{"RunModeTab", ChooseRunMode, {kTab}, 6, kKeyingPort},
+        FieldCase{"RunModePreviousSetup", ChooseRunMode, {kCtrlEnter}, 6, kDone},
+        FieldCase{"RunModeCtrlEnterIncomplete", ChooseRunMode, {kCtrlEnter}, 5, kKeyingPort},
+        FieldCase{"RunModeShiftTab", ChooseRunMode, {kShiftTab}, 6, kSentNumber},
+        FieldCase{"WriteLogSkipsThePort", ChooseRunMode, {keys::kDown, kEnter}, 6, kConfirm},
+        FieldCase{
+            "WriteLogCtrlEnterIncomplete", ChooseRunMode, {keys::kDown, kCtrlEnter}, 0, kConfirm},
+        FieldCase{"WriteLogPreviousSetup", ChooseRunMode, {keys::kDown, kCtrlEnter}, 6, kDone},
+        FieldCase{"WriteLogShiftTab", ChooseRunMode, {keys::kDown, kShiftTab}, 6, kSentNumber},
+        FieldCase{"PortEnter", EditKeyingPort, {kEnter}, 6, kConfirm},
+        FieldCase{"PortPreviousSetup", EditKeyingPort, {kCtrlEnter}, 6, kDone},
+        FieldCase{"PortCtrlEnterIncomplete", EditKeyingPort, {kCtrlEnter}, 5, kConfirm},
+        FieldCase{"PortShiftTab", EditKeyingPort, {kShiftTab}, 6, kRunMode},
+        FieldCase{"ConfirmYes", ConfirmSetup, {K('x'), keys::kF1, kEnter, K('y')}, 6, kDone},
+        FieldCase{"ConfirmNo", ConfirmSetup, {K('n')}, 6, kDupesPeriod}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 // ---- What the fields keep ----
@@ -213,7 +233,7 @@ TEST_F(FieldTest, AddressMovesBetweenLinesAndLeavesOnAnEmptyLine) {
   sim.Type("Town");
   sim.Press(keys::kUp);  // back to line 2, still empty
   Run(EditAddress, "\r");
-  EXPECT_EQ(dialog.setupStep, 5);
+  EXPECT_EQ(dialog.setupStep, SetupStep::kEMail);
   EXPECT_EQ(program.state.station.addressLines[0].str(), "Street 1");
   EXPECT_EQ(program.state.station.addressLines[1].str(), "");
   EXPECT_EQ(program.state.station.addressLines[2].str(), "Town");
