@@ -38,14 +38,14 @@ void BM_ReadBackLog(benchmark::State& state) {
     state.PauseTiming();
     SimMachine sim;
     Program program(sim);
-    program.state.ownCall = "Q1ABC";
-    program.state.logExists = true;
-    program.state.qsoCapacity = 5000;
+    program.state.setup.ownCall = "Q1ABC";
+    program.state.log.logExists = true;
+    program.state.log.qsoCapacity = 5000;
     std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << GeneratedLog(program, qsos);
     state.ResumeTiming();
     ReadBackLog(program);
-    state.counters["qsos"] = program.state.qsoCount;
-    state.counters["points"] = program.state.totalPoints;
+    state.counters["qsos"] = program.state.log.qsoCount;
+    state.counters["points"] = program.state.log.totalPoints;
   }
 }
 BENCHMARK(BM_ReadBackLog)

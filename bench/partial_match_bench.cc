@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/program.h"
-#include "core/status_display.h"
 #include "log/worked_calls.h"
+#include "main_screen/status_display.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {
@@ -19,7 +19,7 @@ void FillIndex(ProgramState& s) {
                        std::string(1, 'A' + i / 26 % 26) + std::to_string(i / 676);
     InsertIndexEntry(s.workedCalls, PadCall(call), i % 10 == 0 ? 719 : kNeverWorked);
   }
-  s.nowMinuteOfDay = 720;
+  s.clock.nowMinuteOfDay = 720;
 }
 
 // Arguments: the typed call, as an index into kTyped.
@@ -31,11 +31,11 @@ void BM_ShowPartialMatches(benchmark::State& state) {
   SimMachine sim;
   Program program(sim);
   FillIndex(program.state);
-  program.state.callEntry = kTyped[state.range(0)];
-  program.state.cursorColumn = static_cast<uint8_t>(program.state.callEntry.size() + 1);
+  program.state.entry.callEntry = kTyped[state.range(0)];
+  program.state.entry.cursorColumn = static_cast<uint8_t>(program.state.entry.callEntry.size() + 1);
   for (auto _ : state) {
     ShowPartialMatches(program);
-    benchmark::DoNotOptimize(program.state.isDupe);
+    benchmark::DoNotOptimize(program.state.entry.isDupe);
   }
   state.SetLabel(kTyped[state.range(0)]);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "main_screen/main_loop.h"
 #include "platform/linux_machine.h"
 
 namespace {
@@ -32,6 +33,8 @@ constexpr const char* kUsage =
     "  --com4=DEVICE   default /dev/ttyS3\n"
     "  --lpt1=DEVICE   default /dev/parport0\n"
     "  --lpt2=DEVICE   default /dev/parport1\n"
+    "\n"
+    "  --audio-device=NAME  the ALSA playback device for the sidetone, default \"default\"\n"
     "  --no-realtime   do not ask for real-time scheduling for the keyer\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
@@ -42,13 +45,14 @@ constexpr const char* kUsage =
 
 // Parses the command line into `options`. Returns -1 to go on, or the exit code to end with.
 int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options) {
-  enum { kHelp = 1000, kVersion, kNoRealtime };
+  enum { kHelp = 1000, kVersion, kNoRealtime, kAudioDevice };
   static const option kOptions[] = {{"com1", required_argument, nullptr, 0},
                                     {"com2", required_argument, nullptr, 1},
                                     {"com3", required_argument, nullptr, 2},
                                     {"com4", required_argument, nullptr, 3},
                                     {"lpt1", required_argument, nullptr, 4},
                                     {"lpt2", required_argument, nullptr, 5},
+                                    {"audio-device", required_argument, nullptr, kAudioDevice},
                                     {"no-realtime", no_argument, nullptr, kNoRealtime},
                                     {"help", no_argument, nullptr, kHelp},
                                     {"version", no_argument, nullptr, kVersion},
@@ -59,6 +63,8 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options)
     if (choice == -1) break;
     if (choice >= 0 && choice <= 5) {
       options->keyingDevicePaths.paths[static_cast<std::size_t>(choice)] = optarg;
+    } else if (choice == kAudioDevice) {
+      options->audioDevice = optarg;
     } else if (choice == kNoRealtime) {
       options->realtimePriority = false;
     } else if (choice == kHelp) {

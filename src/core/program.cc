@@ -2,47 +2,9 @@
 
 #include <algorithm>
 
-#include "core/command_keys.h"
-#include "core/entry_line.h"
-#include "core/later_parts.h"
-#include "core/status_display.h"
-#include "core/time_entry.h"
-#include "keyer/texts_file.h"
-#include "log/logging.h"
 #include "screen/text_window.h"
-#include "setup/setup_dialog.h"
-#include "training/station_list.h"
 
 namespace cwlog {
-namespace {
-
-// Shows the machine's notices (no sound card, a keying device that cannot be opened). With
-// `acknowledge` the operator is asked for a key first: a keying device that cannot be opened means
-// the transmitter will not be keyed, which must not go unnoticed.
-void ShowMachineNotices(Program& program, bool acknowledge) {
-  std::vector<std::string> notices = program.machine.TakeNotices();
-  if (!notices.empty()) ShowNotice(program.machine, notices, acknowledge);
-}
-
-// A paper log continued in WRITELOG goes on from the day of its last QSO, not from the day it is
-// typed in: the date entry starts from the last QSO's date when the log had one of the form
-// "MMM.DD.YYYY".
-void OfferLastQsoDate(ProgramState& s) {
-  const std::string& date = s.lastQsoDateText.str();
-  auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  if (date.size() != 11 || date[3] != '.' || date[6] != '.') return;
-  for (std::size_t i : {0, 1, 2}) {
-    if (!isUpper(date[i])) return;
-  }
-  for (std::size_t i : {4, 5, 7, 8, 9, 10}) {
-    if (!isDigit(date[i])) return;
-  }
-  s.dateText = date.substr(0, 6);
-  s.yearText = date.substr(7, 4);
-}
-
-}  // namespace
 
 std::string_view SpeedLabel(int speedIndex) {
   static constexpr std::array<std::string_view, kSpeedCount + 1> kLabels = {
@@ -67,108 +29,6 @@ void FailFileOperation(Machine& machine, std::string_view operation, std::string
       "cwlog: cannot " + std::string(operation) + " " + std::string(name) + ": " + status.Reason();
   if (!detail.empty()) message += "\n" + std::string(detail);
   EndProgramWithError(machine, message);
-}
-
-void CheckMemory(Program& program) {
-  Console& console = program.console();
-  console.TextColor(kWhite);
-  console.Window(17, 8, 42, 12);
-  std::size_t freeBytes = program.machine.FreeMemory();
-  if (freeBytes < kMinimumFreeMemory) {
-    console.WriteLn(" Not enough free memory");
-    console.Write("    for operations!");
-    program.machine.Delay(2000);
-    EndProgram(program.machine);
-  }
-  // The in-memory tables are fixed at 2,000 QSOs; the capacity only limits what undelete and
-  // logging may still store, so it is capped to what the counter can hold.
-  program.state.qsoCapacity =
-      static_cast<uint16_t>(std::min<std::size_t>(freeBytes / kBytesPerQso, 65535));
-}
-
-void CheckDirectoryWritable(Program& program) {
-  Files& files = program.machine.files();
-  FileStatus status = files.CheckWritable();
-  if (!status.ok()) {
-    FailFileOperation(program.machine, "create files in", files.AbsoluteDirectory(), status,
-                      "The log, the summary and the station file are kept in the current "
-                      "directory: start cwlog in a directory where files can be written.");
-  }
-}
-
-void StartUp(Program& program) {
-  ProgramState& s = program.state;
-  Machine& machine = program.machine;
-  BuildKeyHandlers(program);
-  ShowBanner(machine);
-  ShowMachineNotices(program, false);
-  CheckMemory(program);
-  CheckDirectoryWritable(program);
-  BuildMorseTable(program);
-  LoadMessageTexts(program);
-  LoadStationList(program);
-  SetupDialog(program);
-  ShowMachineNotices(program, true);
-  DrawMainScreen(program);
-  SetMode(program, 0);
-  ReadDate(program);
-  if (s.runMode == RunMode::kWriteLog) {
-    OfferLastQsoDate(s);
-    EnterDate(program);
-    s.secondText = "00";
-  }
-  s.loopRequest = kLogQso;
-  s.rateSlots.fill(0);
-}
-
-void BeginIteration(Program& program, LoopRequest previous) {
-  ProgramState& s = program.state;
-  s.loopRequest = kKeepReading;
-  s.isDupe = false;
-  s.qso.messagesSent = 0;
-  if (previous == kLogQso || s.editLogRequested) {
-    if (!s.editLogRequested) StepSerial(program, +1, true);
-    ShowRecentQsos(program);
-  }
-  s.editLogRequested = false;
-  if (previous == kClearEntry || previous == kLogQso) {
-    s.callEntry.clear();
-    s.exchangeEntry.clear();
-    s.qso.trainingCaller.callerCall.clear();
-    s.qsoPhase = s.qsoPhase == 8 ? 1 : 0;
-    if (s.runMode == RunMode::kWriteLog) s.minuteText.clear();
-    s.activeField = 1;
-    s.cursorColumn = 1;
-    TextWindow(program.machine, 39, 21, 45, 21, kLightGrey, kBlack);
-    TextWindow(program.machine, 20, 21, 30, 21, kLightGrey, kBlack);
-  }
-  ShowPartialMatches(program);
-  if (s.runMode == RunMode::kWriteLog && s.minuteText.size() < 2) EnterQsoTime(program);
-}
-
-void RunMainIteration(Program& program) {
-  ProgramState& s = program.state;
-  BeginIteration(program, s.loopRequest);
-  while (s.loopRequest == kKeepReading) DispatchKey(program);
-  if (s.editLogRequested && s.qsoCount > 0) {
-    s.fullRedraw = true;
-    EditLog(program);
-  }
-  if (s.loopRequest == kLogQso) {
-    s.lastLoggedCall = s.callEntry;
-    s.lastSentExchange = s.sentExchange;
-    LogQso(program);
-    // Logging has completed the exchange to six digits, so this is always its second group.
-    if (s.exchangeEntry.size() > 3) s.passOnGroup = std::string_view(s.exchangeEntry).substr(3, 3);
-    if (s.hourText.str() != s.lastQsoHourText.str()) s.lastQsoHourText = s.hourText;
-    // The next QSO's time is judged against this one.
-    s.previousQsoTime.taken = false;
-  }
-}
-
-void RunProgram(Program& program) {
-  StartUp(program);
-  for (;;) RunMainIteration(program);
 }
 
 }  // namespace cwlog

@@ -1,7 +1,9 @@
-// The whole state of one run of the logger: the station setup, the entry line, time and date,
-// loop control, the log totals and the in-memory log, the keyer's settings and tables, and the
-// constant tables that give indices their names. One Program owns one ProgramState; every
-// operation takes the Program by reference, so a test can run several programs in one process.
+// The whole state of one run of the logger, in records: the station setup, the contest and
+// station data, the entry line, the clock, loop control, the QSO being made, the log totals with
+// the in-memory log, the index of worked calls, the keyer's settings and tables; and the constant
+// tables that give indices their names. One Program owns one ProgramState; an operation takes the
+// Program by reference, or only the record it works on, so a test can run several programs in one
+// process.
 //
 // Indices are 1-based as the operator sees them (band 1..8, mode 1..3, speed index 1..22); arrays
 // indexed that way keep an unused element 0.
@@ -112,13 +114,12 @@ class Program;
 // A handler of the entry line's key table; it acts on `lastKey`.
 using KeyHandler = void (*)(Program&);
 
-struct ProgramState {
-  // ---- Contest and station setup ----
+// The station's setup: what the station file keeps from one run to the next (the own call; band,
+// mode, run mode, keying port and dupes period; the sent exchange; the characters sent for 0, 1
+// and 9, the speed and the PTT delay; the timing factor), and the serial number and the group
+// passed on that the sent exchange is made of.
+struct StationSetup {
   ShortString<10> ownCall;
-  ShortString<60> contestName = "RF VHF CHAMPIONSHIP";
-  ShortString<60> operatorName, team, email;
-  std::array<ShortString<60>, 3> addressLines;
-  ShortString<60> equipment, antennae, comments;
   int8_t band = 7;  // "144"
   int8_t mode = 1;  // "CW"
   RunMode runMode = RunMode::kOperating;
@@ -128,22 +129,27 @@ struct ProgramState {
   ShortString<6> sentExchange = "000001";
   ShortString<3> passOnGroup = "000";
   char cutZero = 'T', cutOne = '1', cutNine = '9';
-  uint8_t cwSpeedIndex = 14;  // label "22"
-  uint16_t pttDelayMs = 40, pttDelayUnits = 40;
-  uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
+  uint8_t cwSpeedIndex = 14;    // label "22"
+  uint16_t pttDelayUnits = 40;  // delay counts
   uint16_t timingFactor = 100;  // percent
   bool timingFactorStored = false;
   // How many of the six settings of a complete station file were read (0..6); "previous setup"
   // is offered only at 6.
   uint8_t settingsFound = 0;
-  bool sidetoneOn = true;
-  uint16_t sidetonePitch = 544;  // Hz
-  // The keying register: whether a device stands behind the chosen port (the address of the old
-  // port table; 0 means none) and the three values written to it.
-  uint16_t keyingPortAddress = 0;
-  uint8_t portIdleValue = 0, portPttValue = 0, portKeyDownValue = 0;
+};
 
-  // ---- Entry line ----
+// The contest and the station as the heads of the log and the summary name them: the setup
+// dialog edits them and a log head read back supplies them.
+struct StationData {
+  ShortString<60> contestName = "RF VHF CHAMPIONSHIP";
+  ShortString<60> operatorName, team, email;
+  std::array<ShortString<60>, 3> addressLines;
+  ShortString<60> equipment, antennae, comments;
+};
+
+// The entry line: the call and the exchange as typed, the active field and the cursor in it, what
+// the partial matches found for the call, and the key table every character code runs through.
+struct EntryLine {
   ShortString<10> callEntry;
   ShortString<6> exchangeEntry;
   uint8_t activeField = 1;   // 1 = call field, 2 = exchange field
@@ -153,8 +159,11 @@ struct ProgramState {
   bool callChanged = true;
   uint8_t lastKey = 0;
   std::array<KeyHandler, 256> keyHandlers{};
+};
 
-  // ---- Time and date ----
+// The time and the date of the QSO being made: the clock as last read (or, in WRITELOG, as
+// typed) and what the screen shows of it, the time of the last QSO, and the rate's slots.
+struct Clock {
   uint16_t hour = 0, minute = 0, second = 0;
   ShortString<2> hourText, minuteText, secondText;
   ShortString<8> timeText;
@@ -174,8 +183,13 @@ struct ProgramState {
   // shown all through that minute.
   uint16_t rateMinuteOfDay = kNoRateMinute;
   uint16_t shownRate = 0;
+};
 
-  // ---- Loop control and panels ----
+// What the main loop and its panels go by: the request that ends an iteration, the command queued
+// while a message was sent, whether Esc stopped it, the help panel, the logging style with CQ or
+// Search, half-baud sending, the phase of the QSO that a simulated caller answers, and the
+// caller's speed.
+struct LoopControl {
   LoopRequest loopRequest = kLogQso;
   bool editLogRequested = false;
   uint8_t pendingCommand = 0;
@@ -188,15 +202,16 @@ struct ProgramState {
   uint8_t qsoPhase = 0;
   uint8_t trainingSpeedIndex = 14;
   bool autoCqRunning = false;  // the dispatcher's own flag: AUTO-CQ is sending
-  QsoContext qso;
+};
 
-  // ---- Log totals and the in-memory log ----
+// The log as the run knows it: the QSOs in memory with their minutes of day, the counters that
+// make the score, the last QSO logged and the one set aside, and what the head check found.
+struct LogTotals {
   int16_t qsoCount = 0;
   uint16_t qsoCapacity = 0;
   ShortString<10> lastLoggedCall;
   ShortString<6> lastSentExchange = "000001";
   ShortString<46> deletedQsoRecord;
-  WorkedCallIndex workedCalls;
   // Set by the log head check: the station's log was found, and how many identity fields
   // (station, name, team, first address line) its head supplied.
   bool logExists = false;
@@ -207,12 +222,36 @@ struct ProgramState {
   std::array<uint16_t, kBandCount + 1> pointsByBand{};
   std::array<int32_t, kModeCount + 1> qsoCountByMode{};
   int32_t totalPoints = 0;
+};
 
-  // ---- Keyer tables ----
+// The keyer's settings and tables: the PTT delay and the AUTO-CQ pause (as set and in delay
+// counts), the sidetone, the keying register and its values, the message texts, the Morse table
+// and the unit length of each speed.
+struct KeyerSettings {
+  uint16_t pttDelayMs = 40;
+  uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
+  bool sidetoneOn = true;
+  uint16_t sidetonePitch = 544;  // Hz
+  // The keying register: whether a device stands behind the chosen port (the address of the old
+  // port table; 0 means none) and the three values written to it.
+  uint16_t keyingPortAddress = 0;
+  uint8_t portIdleValue = 0, portPttValue = 0, portKeyDownValue = 0;
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
   std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
+};
+
+struct ProgramState {
+  StationSetup setup;
+  StationData station;
+  EntryLine entry;
+  Clock clock;
+  LoopControl loop;
+  QsoContext qso;
+  LogTotals log;
+  WorkedCallIndex workedCalls;
+  KeyerSettings keyer;
 };
 
 }  // namespace cwlog

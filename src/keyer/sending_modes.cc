@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "core/entry_line.h"
-#include "core/later_parts.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
+#include "keyer/message_sender.h"
 
 namespace cwlog {
 namespace {
 
 void SendSlot(Program& program, int slot) {
-  SendMessage(program, program.state.messageTexts[slot], true);
+  SendMessage(program, program.state.keyer.messageTexts[slot], true);
 }
 
 // After the message of states 1 and 5: from the call field on to the exchange once the call has
@@ -18,14 +18,14 @@ void SendSlot(Program& program, int slot) {
 void MoveOn(Program& program, int fieldAtEnter) {
   ProgramState& s = program.state;
   if (fieldAtEnter == 1) {
-    if (s.callEntry.size() <= 1) return;
-    s.activeField = 2;
-    s.cursorColumn = static_cast<uint8_t>(s.exchangeEntry.size() + 1);
+    if (s.entry.callEntry.size() <= 1) return;
+    s.entry.activeField = 2;
+    s.entry.cursorColumn = static_cast<uint8_t>(s.entry.exchangeEntry.size() + 1);
     DrawExchangeField(program);
     return;
   }
-  s.activeField = 1;
-  s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+  s.entry.activeField = 1;
+  s.entry.cursorColumn = static_cast<uint8_t>(s.entry.callEntry.size() + 1);
   RestoreEntryCursor(program);
 }
 
@@ -37,23 +37,23 @@ void CompleteEntry(Program& program, bool kola, int state) {
   uint8_t& n = s.qso.messagesSent;
   if (!IsCallValid(program)) return;
   bool cq = state == 7;
-  if (kola && s.mode == kModeCw) {
+  if (kola && s.setup.mode == kModeCw) {
     if (cq) {
       SendSlot(program, n > 0 ? 21 : 25);
     } else if (n > 0) {
       SendSlot(program, 2);
-      s.qsoPhase = 7;
+      s.loop.qsoPhase = 7;
     } else {
       SendSlot(program, 4);
-      s.qsoPhase = 5;
+      s.loop.qsoPhase = 5;
     }
     ++n;
   } else {
     n = 2;
   }
   if (EntryState(program) == state && n > 1) {
-    s.loopRequest = kLogQso;
-    if (cq) s.qsoPhase = 8;
+    s.loop.loopRequest = kLogQso;
+    if (cq) s.loop.qsoPhase = 8;
   }
 }
 
@@ -61,9 +61,9 @@ void CompleteEntry(Program& program, bool kola, int state) {
 
 void SendOnEnter(Program& program) {
   ProgramState& s = program.state;
-  bool kola = s.loggingStyle == LoggingStyle::kKola;
+  bool kola = s.loop.loggingStyle == LoggingStyle::kKola;
   uint8_t& n = s.qso.messagesSent;
-  int field = s.activeField;
+  int field = s.entry.activeField;
   int state = EntryState(program);
   switch (state) {
     case 0:
@@ -76,7 +76,7 @@ void SendOnEnter(Program& program) {
       if (kola) {
         SendSlot(program, 4);
         ++n;
-        s.qsoPhase = 5;
+        s.loop.qsoPhase = 5;
       }
       MoveOn(program, field);
       break;
@@ -85,26 +85,26 @@ void SendOnEnter(Program& program) {
         SendSlot(program, 4);
         ++n;
       }
-      s.activeField = 1;
-      s.cursorColumn = 1;
+      s.entry.activeField = 1;
+      s.entry.cursorColumn = 1;
       RestoreEntryCursor(program);
       break;
     case 4:
       if (kola) {
         SendSlot(program, 1);
         n = 0;
-        s.qsoPhase = 1;
+        s.loop.qsoPhase = 1;
       }
       break;
     case 5:
       if (kola) {
-        if (s.isDupe) {
-          SendMessage(program, "@ " + s.messageTexts[8].str(), true);
-          s.qsoPhase = 0;
+        if (s.entry.isDupe) {
+          SendMessage(program, "@ " + s.keyer.messageTexts[8].str(), true);
+          s.loop.qsoPhase = 0;
         } else {
           SendSlot(program, 25);
           ++n;
-          s.qsoPhase = 3;
+          s.loop.qsoPhase = 3;
         }
       }
       MoveOn(program, field);
@@ -113,10 +113,10 @@ void SendOnEnter(Program& program) {
       if (kola) {
         SendSlot(program, 25);
         ++n;
-        s.qsoPhase = 5;
+        s.loop.qsoPhase = 5;
       }
-      s.activeField = 1;
-      s.cursorColumn = static_cast<uint8_t>(s.callEntry.size() + 1);
+      s.entry.activeField = 1;
+      s.entry.cursorColumn = static_cast<uint8_t>(s.entry.callEntry.size() + 1);
       RestoreEntryCursor(program);
       break;
     default:  // 3 and 7
@@ -124,5 +124,8 @@ void SendOnEnter(Program& program) {
       break;
   }
 }
+
+void KeyboardSender(Program&) {}
+void AutoCq(Program&) {}
 
 }  // namespace cwlog

@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "core/program.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
 
 constexpr std::size_t kLinesRead = 25;
-constexpr uint8_t kScanAltX = 45;
 
 void SetFixedSlots(ProgramState& s) {
-  s.messageTexts[21] = "TU $";
-  s.messageTexts[22] = "TU #";
-  s.messageTexts[23] = "?";
-  s.messageTexts[24] = "?";
-  s.messageTexts[25] = s.messageTexts[5].str() + " " + s.messageTexts[2].str();
+  s.keyer.messageTexts[21] = "TU $";
+  s.keyer.messageTexts[22] = "TU #";
+  s.keyer.messageTexts[23] = "?";
+  s.keyer.messageTexts[24] = "?";
+  s.keyer.messageTexts[25] = s.keyer.messageTexts[5].str() + " " + s.keyer.messageTexts[2].str();
 }
 
 // The file is missing: the operator may go on without CW texts or leave.
@@ -28,7 +28,7 @@ void ReportMissingTexts(Program& program) {
   console.WriteLn("(needed only for  CW sending)");
   console.WriteLn(" OK ?    Any key to continue,");
   console.Write("        \"Alt+X\" to EXIT...");
-  if (program.machine.ReadKey() == 0 && program.machine.ReadKey() == kScanAltX) {
+  if (ReadPcKey(program.machine) == keys::kAltX) {
     EndProgram(program.machine);
   }
   console.ClrScr();
@@ -58,7 +58,7 @@ TextsLine ParseTextsLine(std::string_view line) {
 
 void LoadMessageTexts(Program& program) {
   ProgramState& s = program.state;
-  for (MessageText& slot : s.messageTexts) slot.clear();
+  for (MessageText& slot : s.keyer.messageTexts) slot.clear();
   std::vector<std::string> lines;
   FileStatus status = program.machine.files().ReadLines(std::string(kTextsFileName), &lines);
   if (status.openFailed()) {
@@ -69,9 +69,11 @@ void LoadMessageTexts(Program& program) {
   if (lines.size() > kLinesRead) lines.resize(kLinesRead);
   for (const std::string& line : lines) {
     TextsLine parsed = ParseTextsLine(line);
-    if (parsed.slot != 0) s.messageTexts[static_cast<std::size_t>(parsed.slot)] = parsed.text;
+    if (parsed.slot != 0) s.keyer.messageTexts[static_cast<std::size_t>(parsed.slot)] = parsed.text;
   }
   SetFixedSlots(s);
 }
+
+void EditMessageTexts(Program&) {}
 
 }  // namespace cwlog

@@ -1,5 +1,5 @@
 // The CW message texts of the function keys, kept in "Texts.lst" in the current directory and
-// shared by every station run from it.
+// shared by every station run from it, and the editor of those texts.
 #pragma once
 
 #include <string_view>
@@ -23,5 +23,8 @@ struct TextsLine {
   std::string_view text;
 };
 TextsLine ParseTextsLine(std::string_view line);
+
+// Not built yet: opens nothing.
+void EditMessageTexts(Program& program);
 
 }  // namespace cwlog

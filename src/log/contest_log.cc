@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "core/program.h"
+#include "core/station_files.h"
+#include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
 
-inline constexpr uint8_t kScanAltX = 45;
 // The head check reads a head line up to the longest one the head writer makes: an 11-character
 // label and a 60-character value.
 inline constexpr std::size_t kHeadLineLength = 71;
@@ -32,9 +33,9 @@ bool Contains(const std::string& line, std::string_view word) {
 void ConfirmMissingLog(Program& program) {
   Machine& machine = program.machine;
   for (;;) {
-    uint8_t key = machine.ReadKey();
-    if (key == 13 || key == 'Y' || key == 'y') return;
-    if (key == 0 && machine.ReadKey() == kScanAltX) EndProgram(machine);
+    keys::PcKey key = ReadPcKey(machine);
+    if (key == keys::kEnter || key == keys::Char('Y') || key == keys::Char('y')) return;
+    if (key == keys::kAltX) EndProgram(machine);
   }
 }
 
@@ -50,53 +51,37 @@ void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) 
     return (line.starts_with(word) || (!upper.empty() && line.starts_with(upper))) &&
            value.size() >= minimum;
   };
-  if (found("Contest", "CONTEST", 3)) s.contestName = value;
+  if (found("Contest", "CONTEST", 3)) s.station.contestName = value;
   if (found("Station", "STATION", 3)) {
-    s.ownCall = value;
-    ++s.headFieldsFound;
+    s.setup.ownCall = value;
+    ++s.log.headFieldsFound;
   }
   if (found("Name", "NAME", 2)) {
-    s.operatorName = value;
-    ++s.headFieldsFound;
+    s.station.operatorName = value;
+    ++s.log.headFieldsFound;
   }
   if (found("Team", "TEAM", 2)) {
-    s.team = value;
-    ++s.headFieldsFound;
+    s.station.team = value;
+    ++s.log.headFieldsFound;
   }
-  if (found("E-mail", "E-MAIL", 1)) s.email = value;
+  if (found("E-mail", "E-MAIL", 1)) s.station.email = value;
   if (found("Address", "ADDRESS", 1) && addressesRead < 3) {
-    s.addressLines[static_cast<std::size_t>(addressesRead)] = value;
-    if (addressesRead == 0) ++s.headFieldsFound;
+    s.station.addressLines[static_cast<std::size_t>(addressesRead)] = value;
+    if (addressesRead == 0) ++s.log.headFieldsFound;
     ++addressesRead;
   }
-  if (found("Equipment", "", 6)) s.equipment = value;
-  if (found("Antennae", "", 6)) s.antennae = value;
-  if (found("Comments", "", 3)) s.comments = value;
+  if (found("Equipment", "", 6)) s.station.equipment = value;
+  if (found("Antennae", "", 6)) s.station.antennae = value;
+  if (found("Comments", "", 3)) s.station.comments = value;
 }
 
 }  // namespace
-
-std::string FileBaseName(Program& program) {
-  ShortString<10>& ownCall = program.state.ownCall;
-  std::size_t blank = ownCall.str().find(' ');
-  if (blank != std::string::npos) ownCall = ownCall.str().substr(0, blank);
-  std::string base = ownCall.str().substr(0, 8);
-  for (char& c : base) {
-    if (c == '/' || c == '\\') c = '-';
-  }
-  return base;
-}
 
 std::string FitField(std::string_view text, std::size_t width) {
   std::string field(text.substr(0, width));
   field.resize(width, ' ');
   return field;
 }
-
-std::string LogFileName(Program& program) { return FileBaseName(program) + ".log"; }
-std::string BackupFileName(Program& program) { return FileBaseName(program) + ".bak"; }
-std::string UnreadFileName(Program& program) { return FileBaseName(program) + ".unread"; }
-std::string LockFileName(Program& program) { return "." + FileBaseName(program) + ".lock"; }
 
 void PadExchange(ShortString<6>& exchange) {
   const std::string d = exchange.str();
@@ -132,24 +117,26 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
          FitField(points1, 1);
 }
 
-std::vector<std::string> StationIdentityLines(const ProgramState& s) {
+std::vector<std::string> StationIdentityLines(const StationData& station,
+                                              std::string_view ownCall) {
   std::vector<std::string> lines = {
-      "Contest  : " + s.contestName.str(),
-      "Station  : " + s.ownCall.str(),
-      "Name     : " + s.operatorName.str(),
-      "Team     : " + s.team.str(),
+      "Contest  : " + station.contestName.str(),
+      "Station  : " + std::string(ownCall),
+      "Name     : " + station.operatorName.str(),
+      "Team     : " + station.team.str(),
   };
-  for (const ShortString<60>& address : s.addressLines) {
+  for (const ShortString<60>& address : station.addressLines) {
     if (!address.empty()) lines.push_back("Address  : " + address.str());
   }
-  lines.push_back("E-mail   : " + s.email.str());
+  lines.push_back("E-mail   : " + station.email.str());
   return lines;
 }
 
 std::vector<std::string> LogHeadLines(Program& program) {
   const std::string dashes(65, '-');
   std::vector<std::string> lines = {"<START-OF-HEAD>"};
-  std::vector<std::string> identity = StationIdentityLines(program.state);
+  std::vector<std::string> identity =
+      StationIdentityLines(program.state.station, program.state.setup.ownCall);
   lines.insert(lines.end(), identity.begin(), identity.end());
   lines.insert(lines.end(),
                {"Equipment:", "Antennae :", "Comments :", std::string(kEndOfHead), dashes,
@@ -159,15 +146,15 @@ std::vector<std::string> LogHeadLines(Program& program) {
 }
 
 void WriteLogHead(Program& program) {
-  std::string name = LogFileName(program);
+  std::string name = LogFileName(program.state.setup);
   FileStatus status = program.machine.files().RewriteFile(name, LogHeadLines(program));
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 
 bool RestoreLogFromBackup(Program& program) {
   Files& files = program.machine.files();
-  std::string logName = LogFileName(program);
-  std::string backupName = BackupFileName(program);
+  std::string logName = LogFileName(program.state.setup);
+  std::string backupName = BackupFileName(program.state.setup);
   if (files.KindOf(logName) != FileKind::kMissing || !files.Exists(backupName)) return false;
   FileStatus status = files.CopyFile(backupName, logName);
   if (!status.ok()) {
@@ -186,7 +173,7 @@ void CheckLogHead(Program& program) {
   Machine& machine = program.machine;
   Files& files = machine.files();
   Console& console = program.console();
-  std::string name = LogFileName(program);
+  std::string name = LogFileName(program.state.setup);
   RestoreLogFromBackup(program);
   switch (files.KindOf(name)) {
     case FileKind::kDirectory:
@@ -210,8 +197,8 @@ void CheckLogHead(Program& program) {
     // A log that is there but cannot be read must not be taken for a new one.
     FailFileOperation(machine, "read", name, status, "The log is left as it was.");
   } else {
-    s.logExists = true;
-    console.Write("Checking " + s.ownCall.str() + " log...");
+    s.log.logExists = true;
+    console.Write("Checking " + s.setup.ownCall.str() + " log...");
     int addressesRead = 0;
     for (const std::string& whole : lines) {
       std::string line = whole.substr(0, kHeadLineLength);

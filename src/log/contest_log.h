@@ -1,4 +1,4 @@
-// The contest log file: the per-station file names, the six-digit exchange, the 64-column QSO line,
+// The contest log file: the six-digit exchange, the 64-column QSO line,
 // the head block written at every start and the head check that reads an existing log's head back
 // into the setup. The file is plain text with CR LF line ends; it is never held open: the head and
 // the re-logged QSOs are written in one rewrite, each logged QSO is one synced append.
@@ -13,19 +13,7 @@
 namespace cwlog {
 
 class Program;
-struct ProgramState;
-
-// The base of every per-station file name: `ownCall` cut before its first blank (the setup field
-// itself is cut, and stays so), its first 8 characters, each '/' and '\' turned into '-'.
-// Q1ABC/QRP gives Q1ABC-QR.
-std::string FileBaseName(Program& program);
-// FileBaseName + ".log" and + ".bak".
-std::string LogFileName(Program& program);
-std::string BackupFileName(Program& program);
-// FileBaseName + ".unread": the QSO lines that a start could not read back, kept for good.
-std::string UnreadFileName(Program& program);
-// "." + FileBaseName + ".lock": the hidden file whose lock says a run of the station is going on.
-std::string LockFileName(Program& program);
+struct StationData;
 
 // Completes an exchange of 1..5 characters to six by inserting zeros so that the second group of
 // three gets the later half of the characters: 7 -> 000007, 12 -> 001002, 5912 -> 059012. An
@@ -43,10 +31,10 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
                           std::string_view time8, std::string_view call10, std::string_view sent6,
                           std::string_view received6, std::string_view points1);
 
+// The lines that name the contest and the station (`ownCall`), shared by the log head and the
+// summary head: contest, station, name, team, the address lines that are not empty, e-mail.
+std::vector<std::string> StationIdentityLines(const StationData& station, std::string_view ownCall);
 // The head block of the current setup, from "<START-OF-HEAD>" to "<START-OF-LOG>".
-// The lines that name the contest and the station, shared by the log head and the summary head:
-// contest, station, name, team, the address lines that are not empty, e-mail.
-std::vector<std::string> StationIdentityLines(const ProgramState& s);
 std::vector<std::string> LogHeadLines(Program& program);
 // Creates the log (an existing one is replaced) holding the head block only, in one rewrite; a
 // failure ends the program through FailFileOperation.

@@ -1,6 +1,6 @@
-// Logging one QSO from the entry line: in TRAINING the comparison with the simulated caller, the
-// counters and the rate, the dupe judgement, the in-memory record and one line appended to the
-// log, which is on disk before the program reads the next key.
+// Logging one QSO from the entry line: the counters and the rate, the dupe judgement, the
+// in-memory record and one line appended to the log, which is on disk before the program reads
+// the next key.
 #pragma once
 
 #include <string>
@@ -16,9 +16,9 @@ class Program;
 // that was lost, so that the operator can note it.
 void LogQso(Program& program);
 
-// Completes the received exchange to six digits, lists the training mistakes, fills the call to
-// 10 characters, counts the QSO (and in OPERATING and TRAINING its rate slot), judges it, stores
-// its record and adds its log line to `logLines`, which the caller writes.
+// Completes the received exchange to six digits, fills the call to 10 characters, counts the QSO
+// (and in OPERATING and TRAINING its rate slot), judges it, stores its record and adds its log line
+// to `logLines`, which the caller writes.
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines);
 
 // The part of logging that every source of QSOs shares (the entry line, an old log read back, a

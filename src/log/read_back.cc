@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/entry_fields.h"
 #include "core/program.h"
-#include "core/status_display.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 #include "log/logging.h"
 #include "log/worked_calls.h"
+#include "platform/pc_keys.h"
 
 namespace cwlog {
 namespace {
@@ -56,21 +58,21 @@ void ParseTime(ProgramState& s, const std::string& line) {
   std::string time = FitField(line, 8);
   std::size_t blank = time.find(' ');
   if (blank != std::string::npos) time = FitField(time.substr(0, blank + 1), 8);
-  s.hourText = time.substr(0, 2);
-  s.minuteText = time.substr(3, 2);
-  s.secondText = time.substr(6, 2);
-  if (s.secondText[1] == ' ') {
-    s.secondText = "00";
+  s.clock.hourText = time.substr(0, 2);
+  s.clock.minuteText = time.substr(3, 2);
+  s.clock.secondText = time.substr(6, 2);
+  if (s.clock.secondText[1] == ' ') {
+    s.clock.secondText = "00";
     time = time.substr(0, 5) + ":00";
   }
-  s.timeText = time;
-  s.hour = LeadingNumber(s.hourText);
-  s.minute = LeadingNumber(s.minuteText);
-  s.nowMinuteOfDay = static_cast<uint16_t>(s.hour * 60 + s.minute);
-  s.lastQsoHourText = s.hourText;
-  s.shownHour = s.hour;
-  s.lastQsoMinuteText = s.minuteText;
-  s.shownMinute = s.minute;
+  s.clock.timeText = time;
+  s.clock.hour = LeadingNumber(s.clock.hourText);
+  s.clock.minute = LeadingNumber(s.clock.minuteText);
+  s.clock.nowMinuteOfDay = static_cast<uint16_t>(s.clock.hour * 60 + s.clock.minute);
+  s.clock.lastQsoHourText = s.clock.hourText;
+  s.clock.shownHour = s.clock.hour;
+  s.clock.lastQsoMinuteText = s.clock.minuteText;
+  s.clock.shownMinute = s.clock.minute;
 }
 
 // Reads the old log, whole, before anything replaces it. Returns false when there is none. The
@@ -81,7 +83,7 @@ void ParseTime(ProgramState& s, const std::string& line) {
 bool ReadOldLog(Program& program, const std::string& name, std::vector<std::string>* lines) {
   Files& files = program.machine.files();
   RestoreLogFromBackup(program);
-  if (!program.state.logExists && !files.Exists(name)) return false;
+  if (!program.state.log.logExists && !files.Exists(name)) return false;
   FileStatus status = files.ReadLines(name, lines);
   if (status.notFound()) return false;
   if (!status.ok()) {
@@ -105,7 +107,7 @@ void KeepAsBackup(Program& program, const std::string& logName, const std::strin
 void ShowCount(Program& program) {
   Console& console = program.console();
   console.Window(30, 14, 34, 15);
-  std::string count = std::to_string(program.state.qsoCount);
+  std::string count = std::to_string(program.state.log.qsoCount);
   console.Write(std::string(count.size() < 4 ? 4 - count.size() : 0, ' ') + count);
 }
 
@@ -120,19 +122,19 @@ void DiscardWaitingKeys(Machine& machine) {
 // when it is one of the real bands.
 void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& dateToken) {
   ProgramState& s = program.state;
-  if (s.band < 1 || s.band > kBandCount) s.band = setupBand;
-  s.lastQsoDateText = dateToken;
-  s.lastLoggedCall = s.callEntry.str().substr(0, s.callEntry.str().find(' '));
-  s.lastQsoMinuteText = Part(s.timeText, 3, 2);
-  if (s.sentExchange.empty()) {
-    s.sentExchange = s.lastSentExchange;
+  if (s.setup.band < 1 || s.setup.band > kBandCount) s.setup.band = setupBand;
+  s.clock.lastQsoDateText = dateToken;
+  s.log.lastLoggedCall = s.entry.callEntry.str().substr(0, s.entry.callEntry.str().find(' '));
+  s.clock.lastQsoMinuteText = Part(s.clock.timeText, 3, 2);
+  if (s.setup.sentExchange.empty()) {
+    s.setup.sentExchange = s.log.lastSentExchange;
     return;
   }
-  s.lastSentExchange = s.sentExchange;
+  s.log.lastSentExchange = s.setup.sentExchange;
   // A received exchange is empty or six characters; an empty one has no group to pass on.
-  if (s.exchangeEntry.size() == 6) s.passOnGroup = Part(s.exchangeEntry, 3, 3);
-  s.lastLoggedCall = s.callEntry;
-  s.serialNumber = LeadingNumber(Part(s.sentExchange, 3, 3));
+  if (s.entry.exchangeEntry.size() == 6) s.setup.passOnGroup = Part(s.entry.exchangeEntry, 3, 3);
+  s.log.lastLoggedCall = s.entry.callEntry;
+  s.setup.serialNumber = LeadingNumber(Part(s.setup.sentExchange, 3, 3));
   StepSerial(program, +1, false);
 }
 
@@ -143,10 +145,10 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   ProgramState& s = program.state;
   program.console().Window(16, 14, 43, 14);
   program.console().Write(" Reading log:      QSOs");
-  s.lastSentExchange = s.sentExchange;
-  s.sentExchange.clear();
-  const int8_t setupBand = s.band;
-  std::string dateToken = s.dateText.str() + "." + s.yearText.str();
+  s.log.lastSentExchange = s.setup.sentExchange;
+  s.setup.sentExchange.clear();
+  const int8_t setupBand = s.setup.band;
+  std::string dateToken = s.clock.dateText.str() + "." + s.clock.yearText.str();
   bool parsedAny = false;
   std::string lastQsoDate;
   std::vector<std::string> unread;
@@ -164,8 +166,8 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
     DiscardWaitingKeys(program.machine);
   }
   if (!parsedAny) {
-    s.band = setupBand;
-    s.sentExchange = s.lastSentExchange;
+    s.setup.band = setupBand;
+    s.setup.sentExchange = s.log.lastSentExchange;
     return unread;
   }
   ContinueFromLastQso(program, setupBand, lastQsoDate);
@@ -183,9 +185,10 @@ void SetAside(Program& program, const std::vector<std::string>& unread) {
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d UTC", today.year, today.month,
                 today.day, now.hour, now.minute, now.second);
   std::vector<std::string> lines = {std::string("Set aside at ") + stamp + ": lines of " +
-                                    LogFileName(program) + " that could not be read back"};
+                                    LogFileName(program.state.setup) +
+                                    " that could not be read back"};
   lines.insert(lines.end(), unread.begin(), unread.end());
-  std::string name = UnreadFileName(program);
+  std::string name = UnreadFileName(program.state.setup);
   FileStatus status = machine.files().AppendLines(name, lines);
   if (!status.ok()) {
     FailFileOperation(machine, "append to", name, status,
@@ -200,9 +203,9 @@ void ReportUnreadLines(Program& program, std::size_t unread) {
   Console& console = program.console();
   console.Window(16, 14, 80, 14);
   console.Write(std::to_string(unread) + (unread == 1 ? " line" : " lines") +
-                " not read back, kept in " + UnreadFileName(program) + ". Press a key");
+                " not read back, kept in " + UnreadFileName(program.state.setup) + ". Press a key");
   Machine& machine = program.machine;
-  if (machine.ReadKey() == 0) machine.ReadKey();
+  ReadPcKey(machine);
   console.ClrScr();
 }
 
@@ -231,44 +234,45 @@ bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
   // QSO keeps the date of the line before.
   if (!line.empty() && line[0] >= 'A' && line[0] <= 'S') dateToken = line.substr(0, 11);
   SkipToken(line);
-  s.band = static_cast<int8_t>(BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size()))));
+  s.setup.band =
+      static_cast<int8_t>(BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size()))));
   SkipToken(line);
   if (!line.empty() && IsDigit(line[0])) SkipToken(line);
   char modeLetter = line.empty() ? ' ' : line[0];
-  s.mode = modeLetter == 'S' ? 2 : modeLetter == 'F' ? 3 : 1;
+  s.setup.mode = modeLetter == 'S' ? 2 : modeLetter == 'F' ? 3 : 1;
   SkipToken(line);
   if (line.size() >= 8) ParseTime(s, line);
   SkipToken(line);
   if (line.size() < 12) return false;
-  s.callEntry = line.substr(0, 10);
+  s.entry.callEntry = line.substr(0, 10);
   SkipToken(line);
   bool twoGroups = false;
-  s.sentExchange = CollectExchange(line, &twoGroups);
-  PadExchange(s.sentExchange);
+  s.setup.sentExchange = CollectExchange(line, &twoGroups);
+  PadExchange(s.setup.sentExchange);
   SkipToken(line);
   if (twoGroups) SkipToken(line);
-  s.exchangeEntry = CollectExchange(line, nullptr);
-  PadExchange(s.exchangeEntry);
-  s.callEntry = PadCall(s.callEntry);
-  s.dateText = dateToken.substr(0, 6);
+  s.entry.exchangeEntry = CollectExchange(line, nullptr);
+  PadExchange(s.entry.exchangeEntry);
+  s.entry.callEntry = PadCall(s.entry.callEntry);
+  s.clock.dateText = dateToken.substr(0, 6);
   char points = CountQso(program);
-  logLines.push_back(FormatQsoLine(dateToken, kBandNames[static_cast<std::size_t>(s.band)],
-                                   kModeNames[static_cast<std::size_t>(s.mode)], s.timeText,
-                                   s.callEntry, s.sentExchange, s.exchangeEntry,
-                                   std::string(1, points)));
+  logLines.push_back(FormatQsoLine(dateToken, kBandNames[static_cast<std::size_t>(s.setup.band)],
+                                   kModeNames[static_cast<std::size_t>(s.setup.mode)],
+                                   s.clock.timeText, s.entry.callEntry, s.setup.sentExchange,
+                                   s.entry.exchangeEntry, std::string(1, points)));
   return true;
 }
 
 void ReadBackLog(Program& program) {
   ProgramState& s = program.state;
-  std::string logName = LogFileName(program);
-  std::string backupName = BackupFileName(program);
+  std::string logName = LogFileName(program.state.setup);
+  std::string backupName = BackupFileName(program.state.setup);
   std::vector<std::string> oldLines;
   bool oldLog = ReadOldLog(program, logName, &oldLines);
   if (oldLog) KeepAsBackup(program, logName, backupName);
   std::vector<std::string> logLines = LogHeadLines(program);
   ResetLogTotals(program);
-  s.qsoCount = 0;
+  s.log.qsoCount = 0;
   std::vector<std::string> unread;
   if (oldLog) unread = RelogOldLines(program, oldLines, logLines);
   if (!unread.empty()) SetAside(program, unread);
@@ -282,8 +286,8 @@ void ReadBackLog(Program& program) {
   program.console().Window(16, 14, 43, 14);
   program.console().ClrScr();
   if (!unread.empty()) ReportUnreadLines(program, unread.size());
-  s.shownHour = LeadingNumber(s.lastQsoHourText);
-  s.hourText = s.lastQsoHourText;
+  s.clock.shownHour = LeadingNumber(s.clock.lastQsoHourText);
+  s.clock.hourText = s.clock.lastQsoHourText;
 }
 
 }  // namespace cwlog

@@ -4,17 +4,14 @@
 #include <string>
 
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 #include "screen/text_window.h"
-#include "setup/station_file.h"
 
 namespace cwlog {
 namespace {
 
-constexpr uint8_t kScanAltX = 45;
 const std::string kScoreRule(34, '-');
-// The quit waits this long (scaled by the timing factor) with "Writing Summary file..." shown.
-constexpr uint32_t kClosingPauseMs = 400;
 
 // `value` right-aligned in `width` columns; a wider number is written in full.
 std::string RightAligned(long value, std::size_t width) {
@@ -23,85 +20,38 @@ std::string RightAligned(long value, std::size_t width) {
   return digits;
 }
 
-bool HasQsos(const ProgramState& s, int band) {
-  const auto& counts = s.qsoCountByBandMode[static_cast<std::size_t>(band)];
+bool HasQsos(const LogTotals& log, int band) {
+  const auto& counts = log.qsoCountByBandMode[static_cast<std::size_t>(band)];
   for (int mode = 1; mode <= kModeCount; ++mode) {
     if (counts[static_cast<std::size_t>(mode)] > 0) return true;
   }
   return false;
 }
 
-// The question covered the frame line of the main screen; this draws it again.
-void RestoreFrameLine(Program& program) {
-  Console& console = program.console();
-  console.Window(7, 22, 47, 22);
-  console.TextBackground(kLightGrey);
-  console.TextColor(kBlue);
-  console.Write(std::string(40, glyph::kSingleHorizontal));
-  console.TextColor(kBlack);
-}
+}  // namespace
 
-void ShowGoodbye(Program& program) {
-  Machine& machine = program.machine;
-  Console& console = program.console();
-  TextWindow(machine, 1, 1, Console::kColumns, Console::kRows, kBlack, kLightCyan);
-  int x = 1 + static_cast<int>(machine.Random(40));
-  int y = 1 + static_cast<int>(machine.Random(20));
-  console.GotoXY(x, y);
-  console.Write("GOOD LUCK IN THE CONTEST !");
-  console.GotoXY(x + 19, y + 1);
-  console.Write("73 de VORNEK");
-  TextWindow(machine, 1, 21, Console::kColumns, 21, kBlack, kLightGrey);
-  console.GotoXY(31, 1);
-  console.Write("Writing Summary file...");
-}
-
-// "<END-OF-LOG>", the score table and "<END-OF-FILE>" at the end of the log. Nothing is reported
-// when it fails: the next start reads the QSOs back without the block.
 void CloseContestLog(Program& program) {
   Files& files = program.machine.files();
-  std::string name = LogFileName(program);
+  std::string name = LogFileName(program.state.setup);
   if (!files.Exists(name)) return;
   std::vector<std::string> block = {"<END-OF-LOG>"};
-  WriteScoreTable(program.state, block);
+  WriteScoreTable(program.state.log, block);
   block.push_back("<END-OF-FILE>");
   files.AppendLines(name, block);
 }
 
-// Adds the score table to the summary. The file is read and written back whole in one rewrite, so
-// a crash leaves either the head alone or the head with the table. A summary that is missing (or
-// cannot be read) is begun again with its head.
 void AddScoreTableToSummary(Program& program) {
   Files& files = program.machine.files();
-  std::string name = SummaryFileName(program);
+  std::string name = SummaryFileName(program.state.setup);
   std::vector<std::string> lines;
-  if (!files.ReadLines(name, &lines).ok()) lines = SummaryHeadLines(program.state);
-  WriteScoreTable(program.state, lines);
+  if (!files.ReadLines(name, &lines).ok())
+    lines = SummaryHeadLines(program.state.station, program.state.setup.ownCall);
+  WriteScoreTable(program.state.log, lines);
   FileStatus status = files.RewriteFile(name, lines);
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 
-}  // namespace
-
-void ConfirmQuit(Program& program) {
-  Machine& machine = program.machine;
-  TextWindow(machine, 7, 22, 46, 22, kRed, kWhite);
-  program.console().Write("   Do you really want to quit?  (Y/N)");
-  uint8_t key = machine.ReadKey();
-  if (key != 'Y' && key != 'y') {
-    if (key == 0) machine.ReadKey();
-    RestoreFrameLine(program);
-    return;
-  }
-  ShowGoodbye(program);
-  WriteStationFile(program);
-  CloseContestLog(program);
-  AddScoreTableToSummary(program);
-  machine.Delay(kClosingPauseMs * program.state.timingFactor / 100);
-  EndProgram(machine);
-}
-
-void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
+void WriteScoreTable(const LogTotals& log, std::vector<std::string>& lines) {
   lines.push_back("");
   lines.push_back("          SCORE TABLE");
   lines.push_back(kScoreRule);
@@ -109,19 +59,19 @@ void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
   lines.push_back("           CW    SB    FM   points");
   lines.push_back(kScoreRule);
   for (int band = 1; band <= kBandCount; ++band) {
-    if (!HasQsos(s, band)) continue;
-    const auto& counts = s.qsoCountByBandMode[static_cast<std::size_t>(band)];
+    if (!HasQsos(log, band)) continue;
+    const auto& counts = log.qsoCountByBandMode[static_cast<std::size_t>(band)];
     lines.push_back(std::string(kBandNames[static_cast<std::size_t>(band)]) +
                     RightAligned(counts[1], 10) + RightAligned(counts[2], 6) +
                     RightAligned(counts[3], 6) +
-                    RightAligned(s.pointsByBand[static_cast<std::size_t>(band)], 7));
+                    RightAligned(log.pointsByBand[static_cast<std::size_t>(band)], 7));
   }
   lines.push_back("");
-  lines.push_back("Total:" + RightAligned(s.qsoCountByMode[1], 7) +
-                  RightAligned(s.qsoCountByMode[2], 6) + RightAligned(s.qsoCountByMode[3], 6) +
-                  RightAligned(s.totalPoints, 7));
+  lines.push_back("Total:" + RightAligned(log.qsoCountByMode[1], 7) +
+                  RightAligned(log.qsoCountByMode[2], 6) + RightAligned(log.qsoCountByMode[3], 6) +
+                  RightAligned(log.totalPoints, 7));
   lines.push_back(kScoreRule);
-  lines.push_back("FINAL SCORE:" + RightAligned(s.totalPoints, 20));
+  lines.push_back("FINAL SCORE:" + RightAligned(log.totalPoints, 20));
   lines.push_back("");
   lines.push_back("  This is to certify that I have observed");
   lines.push_back("all the Rules and regulations of the Contest.");
@@ -130,19 +80,18 @@ void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines) {
   lines.push_back("");
 }
 
-std::string SummaryFileName(Program& program) { return FileBaseName(program) + ".sum"; }
-
-std::vector<std::string> SummaryHeadLines(const ProgramState& s) {
-  std::vector<std::string> lines = StationIdentityLines(s);
-  lines.push_back("Equipment: " + s.equipment.str());
-  lines.push_back("Antennae : " + s.antennae.str());
-  lines.push_back("Comments : " + s.comments.str());
+std::vector<std::string> SummaryHeadLines(const StationData& station, std::string_view ownCall) {
+  std::vector<std::string> lines = StationIdentityLines(station, ownCall);
+  lines.push_back("Equipment: " + station.equipment.str());
+  lines.push_back("Antennae : " + station.antennae.str());
+  lines.push_back("Comments : " + station.comments.str());
   return lines;
 }
 
 void WriteSummaryHead(Program& program) {
-  std::string name = SummaryFileName(program);
-  FileStatus status = program.machine.files().RewriteFile(name, SummaryHeadLines(program.state));
+  std::string name = SummaryFileName(program.state.setup);
+  FileStatus status = program.machine.files().RewriteFile(
+      name, SummaryHeadLines(program.state.station, program.state.setup.ownCall));
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 

@@ -1,31 +1,35 @@
-// The end of a run: the quit question, the goodbye screen, the closing block of the log, and the
-// summary file FileBaseName + ".sum" with the station's head and the score table. The summary is
-// created with its head at every start; the quit adds the score table of the whole log.
+// The closing of a run's files: the closing block of the log, and the summary file
+// (SummaryFileName) with the station's head and the score table. The summary is created with its
+// head at every start; the quit adds the score table of the whole log.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cwlog {
 
 class Program;
-struct ProgramState;
-
-// Asks "Do you really want to quit?  (Y/N)". Any key but Y returns with the frame line under the
-// question redrawn. Y shows the goodbye screen, writes the station file, appends the closing block
-// to the log (failures ignored), adds the score table to the summary (recreating its head when the
-// file is missing; a failure ends the program) and ends the program with exit code 0.
-void ConfirmQuit(Program& program);
+struct LogTotals;
+struct StationData;
 
 // Appends the lines of the score table, from the counters as they stand, to `lines`.
-void WriteScoreTable(const ProgramState& s, std::vector<std::string>& lines);
+void WriteScoreTable(const LogTotals& log, std::vector<std::string>& lines);
 
-std::string SummaryFileName(Program& program);
-// The head of the summary: contest, station, name, team, the address lines that are not empty,
-// e-mail, equipment, antennae and comments.
-std::vector<std::string> SummaryHeadLines(const ProgramState& s);
+// The head of the summary: contest, station (`ownCall`), name, team, the address lines that are
+// not empty, e-mail, equipment, antennae and comments.
+std::vector<std::string> SummaryHeadLines(const StationData& station, std::string_view ownCall);
 // Creates the summary (an existing one is replaced) holding its head, in one rewrite; a failure
 // ends the program.
 void WriteSummaryHead(Program& program);
+
+// "<END-OF-LOG>", the score table and "<END-OF-FILE>" at the end of the log; a log that is missing
+// is not created. Nothing is reported when it fails: the next start reads the QSOs back without
+// the block.
+void CloseContestLog(Program& program);
+// Adds the score table to the summary. The file is read and written back whole in one rewrite, so
+// a crash leaves either the head alone or the head with the table. A summary that is missing (or
+// cannot be read) is begun again with its head; a failure to write it ends the program.
+void AddScoreTableToSummary(Program& program);
 
 }  // namespace cwlog

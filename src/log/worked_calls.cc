@@ -124,15 +124,15 @@ bool StampWorkedCall(Program& program, const ShortString<10>& paddedCall) {
   IndexPosition at = SearchIndex(index, paddedCall);
   if (at.found) {
     uint16_t& lastWorked = index.indexTimes[static_cast<std::size_t>(at.position)];
-    bool counts = MinutesSince(s.nowMinuteOfDay, lastWorked) >= s.dupesPeriod;
+    bool counts = MinutesSince(s.clock.nowMinuteOfDay, lastWorked) >= s.setup.dupesPeriod;
     // A dupe restarts the call's period as well.
-    lastWorked = s.nowMinuteOfDay;
+    lastWorked = s.clock.nowMinuteOfDay;
     return counts;
   }
   // A new station counts whether or not the index can keep it.
   if (index.indexCount < kMaxIndexEntries) {
-    InsertAt(index, at.position, paddedCall, s.nowMinuteOfDay);
-  } else if (!TakeListedPlace(index, at.position, paddedCall, s.nowMinuteOfDay)) {
+    InsertAt(index, at.position, paddedCall, s.clock.nowMinuteOfDay);
+  } else if (!TakeListedPlace(index, at.position, paddedCall, s.clock.nowMinuteOfDay)) {
     index.callsLeftOut = true;
   }
   return true;
@@ -140,10 +140,10 @@ bool StampWorkedCall(Program& program, const ShortString<10>& paddedCall) {
 
 void ResetLogTotals(Program& program) {
   ProgramState& s = program.state;
-  for (auto& byMode : s.qsoCountByBandMode) byMode.fill(0);
-  s.pointsByBand.fill(0);
-  s.qsoCountByMode.fill(0);
-  s.totalPoints = 0;
+  for (auto& byMode : s.log.qsoCountByBandMode) byMode.fill(0);
+  s.log.pointsByBand.fill(0);
+  s.log.qsoCountByMode.fill(0);
+  s.log.totalPoints = 0;
   // Keep the never-worked listed calls, in order, and drop every worked one.
   WorkedCallIndex& index = s.workedCalls;
   int kept = 0;
@@ -155,8 +155,8 @@ void ResetLogTotals(Program& program) {
     index.indexTimes[to] = index.indexTimes[from];
   }
   index.indexCount = kept;
-  s.lastQsoHourText = "24";
-  s.shownHour = 24;
+  s.clock.lastQsoHourText = "24";
+  s.clock.shownHour = 24;
 }
 
 int BandIndexOf(std::string_view bandText) {

@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The probe file of CheckWritable, with the six characters of a temporary file after it.
 constexpr std::string_view kProbeName = ".cwlog-probe";
-constexpr std::size_t kTemporarySuffix = 6;
+constexpr std::string_view kTemporaryMark = "XXXXXX";
 
 // Writes all of `data` to `fd`, going on after short writes and interrupted calls.
 int WriteAll(int fd, const std::string& data) {
@@ -131,6 +131,10 @@ bool IsPlainFileName(const std::string& name) {
   return true;
 }
 
+std::string TemporaryPattern(const std::string& name) {
+  return "." + name + "." + std::string(kTemporaryMark);
+}
+
 Files::Files(std::string directory) : directory_(std::move(directory)) {}
 
 Files::~Files() { Unlock(); }
@@ -171,9 +175,9 @@ std::string Files::TemporaryPath(const std::string& name) {
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   unsigned long long mix = ticks ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
                            (++temporaryCounter_ * 0x9E3779B97F4A7C15ull);
-  std::string path = directory_ + "/." + name + ".";
-  for (std::size_t i = 0; i < kTemporarySuffix; ++i) {
-    path += kAlphabet[mix % kAlphabet.size()];
+  std::string path = directory_ + "/" + TemporaryPattern(name);
+  for (std::size_t i = path.size() - kTemporaryMark.size(); i < path.size(); ++i) {
+    path[i] = kAlphabet[mix % kAlphabet.size()];
     mix /= kAlphabet.size();
   }
   return path;
@@ -189,7 +193,7 @@ int Files::WriteAndSync(int fd, const std::string& name, const std::string& data
 
 int Files::WriteTemporary(const std::string& name, const std::string& data, std::string* temp) {
   if (int error = Fault(FileOp::kRewrite, name)) return error;
-  *temp = directory_ + "/." + name + "." + std::string(kTemporarySuffix, 'X');
+  *temp = directory_ + "/" + TemporaryPattern(name);
   int fd = ::mkostemp(temp->data(), O_CLOEXEC);
   if (fd < 0) return errno;
   ::fchmod(fd, 0644);
@@ -340,14 +344,15 @@ std::vector<std::string> Files::FindBySuffix(const std::string& suffix) {
 }
 
 FileStatus Files::RemoveTemporaries(const std::string& name) {
-  const std::string prefix = "." + name + ".";
+  const std::string pattern = TemporaryPattern(name);
+  const std::size_t prefixLength = pattern.size() - kTemporaryMark.size();
   std::vector<std::string> stale;
   DIR* dir = ::opendir(directory_.c_str());
   if (dir == nullptr) return {errno};
   while (dirent* entry = ::readdir(dir)) {
     std::string entryName = entry->d_name;
-    if (entryName.size() != prefix.size() + kTemporarySuffix ||
-        ::strncasecmp(entryName.c_str(), prefix.c_str(), prefix.size()) != 0) {
+    if (entryName.size() != pattern.size() ||
+        ::strncasecmp(entryName.c_str(), pattern.c_str(), prefixLength) != 0) {
       continue;
     }
     struct stat st;
@@ -411,7 +416,7 @@ void Files::Unlock() {
 FileStatus Files::CheckWritable() {
   if (int error = Fault(FileOp::kCreate, std::string(kProbeName))) return {error};
   std::string probe =
-      directory_ + "/" + std::string(kProbeName) + "." + std::string(kTemporarySuffix, 'X');
+      directory_ + "/" + std::string(kProbeName) + "." + std::string(kTemporaryMark);
   int fd = ::mkostemp(probe.data(), O_CLOEXEC);
   if (fd < 0) return {errno};
   ::close(fd);

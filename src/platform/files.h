@@ -10,8 +10,8 @@
 // outside the directory (a '/', "." or "..", an empty name, control characters) is refused with
 // EINVAL.
 //
-// The temporary file of a name is "." + name + "." and six characters; RemoveTemporaries clears
-// the ones a crash left behind.
+// The temporary file of a name is "." + name + "." and six characters (TemporaryPattern);
+// RemoveTemporaries clears the ones a crash left behind.
 #pragma once
 
 #include <cerrno>
@@ -144,5 +144,10 @@ class Files {
 
 // True when `name` is a plain name that stays in the directory.
 bool IsPlainFileName(const std::string& name);
+
+// The name of the temporary files through which a rewrite of `name` goes, with "XXXXXX" for the
+// six characters that make each one new: ".Q1ABC.log.XXXXXX". A temporary that is still there
+// when no rewrite runs was left by one that was cut short.
+std::string TemporaryPattern(const std::string& name);
 
 }  // namespace cwlog

@@ -11,15 +11,11 @@
 namespace cwlog {
 namespace {
 
-constexpr char kEsc = '\033';
+constexpr char kEscByte = '\033';
 
-// A PC key code: a character (code not 0), or the extended key `scan`.
-struct PcKey {
-  uint8_t code = 0;
-  uint8_t scan = 0;
-};
-constexpr PcKey Char(uint8_t code) { return {code, 0}; }
-constexpr PcKey Extended(uint8_t scan) { return {0, scan}; }
+constexpr keys::PcKey CharacterCode(uint8_t code) { return {code, 0}; }
+
+using keys::PcKey;
 
 // The xterm modifier parameter is 1 + the sum of these; Meta counts as Alt.
 enum Modifier : int { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
@@ -30,34 +26,35 @@ struct KeyCodes {
   PcKey plain, shift, ctrl, alt;
 };
 
-constexpr KeyCodes kF1{Extended(59), Extended(84), Extended(94), Extended(104)};
-constexpr KeyCodes kF2{Extended(60), Extended(85), Extended(95), Extended(105)};
-constexpr KeyCodes kF3{Extended(61), Extended(86), Extended(96), Extended(106)};
-constexpr KeyCodes kF4{Extended(62), Extended(87), Extended(97), Extended(107)};
-constexpr KeyCodes kF5{Extended(63), Extended(88), Extended(98), Extended(108)};
-constexpr KeyCodes kF6{Extended(64), Extended(89), Extended(99), Extended(109)};
-constexpr KeyCodes kF7{Extended(65), Extended(90), Extended(100), Extended(110)};
-constexpr KeyCodes kF8{Extended(66), Extended(91), Extended(101), Extended(111)};
-constexpr KeyCodes kF9{Extended(67), Extended(92), Extended(102), Extended(112)};
-constexpr KeyCodes kF10{Extended(68), Extended(93), Extended(103), Extended(113)};
-constexpr KeyCodes kF11{Extended(133), Extended(135), Extended(137), Extended(139)};
+constexpr KeyCodes kF1Codes{keys::kF1, keys::kShiftF1, keys::kCtrlF1, keys::kAltF1};
+constexpr KeyCodes kF2Codes{keys::kF2, keys::kShiftF2, keys::kCtrlF2, keys::kAltF2};
+constexpr KeyCodes kF3Codes{keys::kF3, keys::kShiftF3, keys::kCtrlF3, keys::kAltF3};
+constexpr KeyCodes kF4Codes{keys::kF4, keys::kShiftF4, keys::kCtrlF4, keys::kAltF4};
+constexpr KeyCodes kF5Codes{keys::kF5, keys::kShiftF5, keys::kCtrlF5, keys::kAltF5};
+constexpr KeyCodes kF6Codes{keys::kF6, keys::kShiftF6, keys::kCtrlF6, keys::kAltF6};
+constexpr KeyCodes kF7Codes{keys::kF7, keys::kShiftF7, keys::kCtrlF7, keys::kAltF7};
+constexpr KeyCodes kF8Codes{keys::kF8, keys::kShiftF8, keys::kCtrlF8, keys::kAltF8};
+constexpr KeyCodes kF9Codes{keys::kF9, keys::kShiftF9, keys::kCtrlF9, keys::kAltF9};
+constexpr KeyCodes kF10Codes{keys::kF10, keys::kShiftF10, keys::kCtrlF10, keys::kAltF10};
+constexpr KeyCodes kF11Codes{keys::kF11, keys::kShiftF11, keys::kCtrlF11, keys::kAltF11};
 // F12 has no use of its own in the program and stands in for F10, with every modifier: desktops
 // and terminal menus often keep F10 (and Alt+F10) for themselves.
-constexpr KeyCodes kF12 = kF10;
-constexpr KeyCodes kHome{Extended(71), Extended(71), Extended(119), Extended(151)};
-constexpr KeyCodes kUp{Extended(72), Extended(72), Extended(141), Extended(152)};
-constexpr KeyCodes kPgUp{Extended(73), Extended(73), Extended(132), Extended(153)};
-constexpr KeyCodes kLeft{Extended(75), Extended(75), Extended(115), Extended(155)};
-constexpr KeyCodes kRight{Extended(77), Extended(77), Extended(116), Extended(157)};
-constexpr KeyCodes kEnd{Extended(79), Extended(79), Extended(117), Extended(159)};
-constexpr KeyCodes kDown{Extended(80), Extended(80), Extended(145), Extended(154)};
-constexpr KeyCodes kPgDn{Extended(81), Extended(81), Extended(118), Extended(161)};
-constexpr KeyCodes kIns{Extended(82), Extended(82), Extended(146), Extended(162)};
-constexpr KeyCodes kDel{Extended(83), Extended(83), Extended(147), Extended(163)};
-constexpr KeyCodes kTab{Char(9), Extended(15), Extended(148), Extended(165)};
-constexpr KeyCodes kEnter{Char(13), Char(13), Char(10), Extended(28)};  // Ctrl+Enter is 10
-constexpr KeyCodes kEscape{Char(27), Char(27), Char(27), Extended(1)};
-constexpr KeyCodes kBackspace{Char(8), Char(8), Char(8), Extended(14)};
+constexpr KeyCodes kF12Codes = kF10Codes;
+constexpr KeyCodes kHomeCodes{keys::kHome, keys::kHome, keys::kCtrlHome, keys::kAltHome};
+constexpr KeyCodes kUpCodes{keys::kUp, keys::kUp, keys::kCtrlUp, keys::kAltUp};
+constexpr KeyCodes kPgUpCodes{keys::kPgUp, keys::kPgUp, keys::kCtrlPgUp, keys::kAltPgUp};
+constexpr KeyCodes kLeftCodes{keys::kLeft, keys::kLeft, keys::kCtrlLeft, keys::kAltLeft};
+constexpr KeyCodes kRightCodes{keys::kRight, keys::kRight, keys::kCtrlRight, keys::kAltRight};
+constexpr KeyCodes kEndCodes{keys::kEnd, keys::kEnd, keys::kCtrlEnd, keys::kAltEnd};
+constexpr KeyCodes kDownCodes{keys::kDown, keys::kDown, keys::kCtrlDown, keys::kAltDown};
+constexpr KeyCodes kPgDnCodes{keys::kPgDn, keys::kPgDn, keys::kCtrlPgDn, keys::kAltPgDn};
+constexpr KeyCodes kInsCodes{keys::kIns, keys::kIns, keys::kCtrlIns, keys::kAltIns};
+constexpr KeyCodes kDelCodes{keys::kDel, keys::kDel, keys::kCtrlDel, keys::kAltDel};
+constexpr KeyCodes kTabCodes{keys::kTab, keys::kShiftTab, keys::kCtrlTab, keys::kAltTab};
+constexpr KeyCodes kEnterCodes{keys::kEnter, keys::kEnter, keys::kCtrlEnter, keys::kAltEnter};
+constexpr KeyCodes kEscapeCodes{keys::kEsc, keys::kEsc, keys::kEsc, keys::kAltEsc};
+constexpr KeyCodes kBackspaceCodes{keys::kBackspace, keys::kBackspace, keys::kBackspace,
+                                   keys::kAltBackspace};
 
 PcKey CodeOf(const KeyCodes& codes, int modifiers) {
   if (modifiers & (kAlt | kMeta)) return codes.alt;
@@ -76,117 +73,117 @@ struct Sequence {
 // carry their modifiers in the sequence itself.
 constexpr Sequence kSequences[] = {
     // F1..F4: SS3 from xterm and most others, CSI 11~..14~ from rxvt and older xterms.
-    {"\033OP", &kF1},
-    {"\033OQ", &kF2},
-    {"\033OR", &kF3},
-    {"\033OS", &kF4},
-    {"\033[11~", &kF1},
-    {"\033[12~", &kF2},
-    {"\033[13~", &kF3},
-    {"\033[14~", &kF4},
+    {"\033OP", &kF1Codes},
+    {"\033OQ", &kF2Codes},
+    {"\033OR", &kF3Codes},
+    {"\033OS", &kF4Codes},
+    {"\033[11~", &kF1Codes},
+    {"\033[12~", &kF2Codes},
+    {"\033[13~", &kF3Codes},
+    {"\033[14~", &kF4Codes},
     // The Linux console's F1..F5.
-    {"\033[[A", &kF1},
-    {"\033[[B", &kF2},
-    {"\033[[C", &kF3},
-    {"\033[[D", &kF4},
-    {"\033[[E", &kF5},
-    {"\033[15~", &kF5},
-    {"\033[17~", &kF6},
-    {"\033[18~", &kF7},
-    {"\033[19~", &kF8},
-    {"\033[20~", &kF9},
-    {"\033[21~", &kF10},
-    {"\033[23~", &kF11},
-    {"\033[24~", &kF12},
+    {"\033[[A", &kF1Codes},
+    {"\033[[B", &kF2Codes},
+    {"\033[[C", &kF3Codes},
+    {"\033[[D", &kF4Codes},
+    {"\033[[E", &kF5Codes},
+    {"\033[15~", &kF5Codes},
+    {"\033[17~", &kF6Codes},
+    {"\033[18~", &kF7Codes},
+    {"\033[19~", &kF8Codes},
+    {"\033[20~", &kF9Codes},
+    {"\033[21~", &kF10Codes},
+    {"\033[23~", &kF11Codes},
+    {"\033[24~", &kF12Codes},
     // Cursor keys in normal (CSI) and application (SS3) cursor mode.
-    {"\033[A", &kUp},
-    {"\033[B", &kDown},
-    {"\033[C", &kRight},
-    {"\033[D", &kLeft},
-    {"\033OA", &kUp},
-    {"\033OB", &kDown},
-    {"\033OC", &kRight},
-    {"\033OD", &kLeft},
+    {"\033[A", &kUpCodes},
+    {"\033[B", &kDownCodes},
+    {"\033[C", &kRightCodes},
+    {"\033[D", &kLeftCodes},
+    {"\033OA", &kUpCodes},
+    {"\033OB", &kDownCodes},
+    {"\033OC", &kRightCodes},
+    {"\033OD", &kLeftCodes},
     // Home and End: CSI 1~/4~ (tmux, the Linux console), CSI 7~/8~ (rxvt), CSI H/F and SS3 H/F
     // (xterm).
-    {"\033[1~", &kHome},
-    {"\033[7~", &kHome},
-    {"\033[H", &kHome},
-    {"\033OH", &kHome},
-    {"\033[4~", &kEnd},
-    {"\033[8~", &kEnd},
-    {"\033[F", &kEnd},
-    {"\033OF", &kEnd},
-    {"\033[2~", &kIns},
-    {"\033[3~", &kDel},
-    {"\033[5~", &kPgUp},
-    {"\033[6~", &kPgDn},
-    {"\033[Z", &kTab, kShift},
+    {"\033[1~", &kHomeCodes},
+    {"\033[7~", &kHomeCodes},
+    {"\033[H", &kHomeCodes},
+    {"\033OH", &kHomeCodes},
+    {"\033[4~", &kEndCodes},
+    {"\033[8~", &kEndCodes},
+    {"\033[F", &kEndCodes},
+    {"\033OF", &kEndCodes},
+    {"\033[2~", &kInsCodes},
+    {"\033[3~", &kDelCodes},
+    {"\033[5~", &kPgUpCodes},
+    {"\033[6~", &kPgDnCodes},
+    {"\033[Z", &kTabCodes, kShift},
     // rxvt and the Linux console send Shift+F3..F10 as the codes of F13..F20 (their Shift+F1 and
     // Shift+F2 are CSI 23~ and 24~, which are F11 and F12 everywhere else and stay so).
-    {"\033[25~", &kF3, kShift},
-    {"\033[26~", &kF4, kShift},
-    {"\033[28~", &kF5, kShift},
-    {"\033[29~", &kF6, kShift},
-    {"\033[31~", &kF7, kShift},
-    {"\033[32~", &kF8, kShift},
-    {"\033[33~", &kF9, kShift},
-    {"\033[34~", &kF10, kShift},
+    {"\033[25~", &kF3Codes, kShift},
+    {"\033[26~", &kF4Codes, kShift},
+    {"\033[28~", &kF5Codes, kShift},
+    {"\033[29~", &kF6Codes, kShift},
+    {"\033[31~", &kF7Codes, kShift},
+    {"\033[32~", &kF8Codes, kShift},
+    {"\033[33~", &kF9Codes, kShift},
+    {"\033[34~", &kF10Codes, kShift},
     // rxvt's Shift+arrows and Ctrl+arrows.
-    {"\033[a", &kUp, kShift},
-    {"\033[b", &kDown, kShift},
-    {"\033[c", &kRight, kShift},
-    {"\033[d", &kLeft, kShift},
-    {"\033Oa", &kUp, kCtrl},
-    {"\033Ob", &kDown, kCtrl},
-    {"\033Oc", &kRight, kCtrl},
-    {"\033Od", &kLeft, kCtrl},
+    {"\033[a", &kUpCodes, kShift},
+    {"\033[b", &kDownCodes, kShift},
+    {"\033[c", &kRightCodes, kShift},
+    {"\033[d", &kLeftCodes, kShift},
+    {"\033Oa", &kUpCodes, kCtrl},
+    {"\033Ob", &kDownCodes, kCtrl},
+    {"\033Oc", &kRightCodes, kCtrl},
+    {"\033Od", &kLeftCodes, kCtrl},
 };
 
 // xterm-style modified keys: '_' stands for the modifier parameter, 1 + (1 Shift, 2 Alt, 4 Ctrl,
 // 8 Meta), so CSI 1;5P is Ctrl+F1.
 constexpr Sequence kModifiedTemplates[] = {
-    {"\033[1;_P", &kF1},
-    {"\033[1;_Q", &kF2},
-    {"\033[1;_R", &kF3},
-    {"\033[1;_S", &kF4},
+    {"\033[1;_P", &kF1Codes},
+    {"\033[1;_Q", &kF2Codes},
+    {"\033[1;_R", &kF3Codes},
+    {"\033[1;_S", &kF4Codes},
     // Older xterms and Konsole put the parameter after SS3.
-    {"\033O_P", &kF1},
-    {"\033O_Q", &kF2},
-    {"\033O_R", &kF3},
-    {"\033O_S", &kF4},
-    {"\033[11;_~", &kF1},
-    {"\033[12;_~", &kF2},
-    {"\033[13;_~", &kF3},
-    {"\033[14;_~", &kF4},
-    {"\033[15;_~", &kF5},
-    {"\033[17;_~", &kF6},
-    {"\033[18;_~", &kF7},
-    {"\033[19;_~", &kF8},
-    {"\033[20;_~", &kF9},
-    {"\033[21;_~", &kF10},
-    {"\033[23;_~", &kF11},
-    {"\033[24;_~", &kF12},
-    {"\033[1;_A", &kUp},
-    {"\033[1;_B", &kDown},
-    {"\033[1;_C", &kRight},
-    {"\033[1;_D", &kLeft},
-    {"\033[1;_H", &kHome},
-    {"\033[1;_F", &kEnd},
-    {"\033[1;_~", &kHome},
-    {"\033[2;_~", &kIns},
-    {"\033[3;_~", &kDel},
-    {"\033[4;_~", &kEnd},
-    {"\033[5;_~", &kPgUp},
-    {"\033[6;_~", &kPgDn},
+    {"\033O_P", &kF1Codes},
+    {"\033O_Q", &kF2Codes},
+    {"\033O_R", &kF3Codes},
+    {"\033O_S", &kF4Codes},
+    {"\033[11;_~", &kF1Codes},
+    {"\033[12;_~", &kF2Codes},
+    {"\033[13;_~", &kF3Codes},
+    {"\033[14;_~", &kF4Codes},
+    {"\033[15;_~", &kF5Codes},
+    {"\033[17;_~", &kF6Codes},
+    {"\033[18;_~", &kF7Codes},
+    {"\033[19;_~", &kF8Codes},
+    {"\033[20;_~", &kF9Codes},
+    {"\033[21;_~", &kF10Codes},
+    {"\033[23;_~", &kF11Codes},
+    {"\033[24;_~", &kF12Codes},
+    {"\033[1;_A", &kUpCodes},
+    {"\033[1;_B", &kDownCodes},
+    {"\033[1;_C", &kRightCodes},
+    {"\033[1;_D", &kLeftCodes},
+    {"\033[1;_H", &kHomeCodes},
+    {"\033[1;_F", &kEndCodes},
+    {"\033[1;_~", &kHomeCodes},
+    {"\033[2;_~", &kInsCodes},
+    {"\033[3;_~", &kDelCodes},
+    {"\033[4;_~", &kEndCodes},
+    {"\033[5;_~", &kPgUpCodes},
+    {"\033[6;_~", &kPgDnCodes},
 };
 
 // The Linux console and rxvt send Shift+F1 and Shift+F2 with the bytes of F11 and F12. Where
 // TERM names one of them, those bytes are taken as Shift+F1 and Shift+F2, which have no other
 // way in there, while F11 has Alt+C and F12 is not needed for F10, which they leave alone.
 constexpr Sequence kShiftedF1F2[] = {
-    {"\033[23~", &kF1, kShift},
-    {"\033[24~", &kF2, kShift},
+    {"\033[23~", &kF1Codes, kShift},
+    {"\033[24~", &kF2Codes, kShift},
 };
 
 // rxvt marks the modifiers of a CSI n~ key by its final byte instead.
@@ -274,22 +271,31 @@ class SequenceTable {
 // The PC's Alt codes, by the characters a key gives without and with Shift.
 struct AltKey {
   std::string_view characters;
-  uint8_t scan;
+  PcKey key;
 };
 constexpr AltKey kAltKeys[] = {
-    {"qQ", 16},  {"wW", 17},  {"eE", 18},  {"rR", 19},  {"tT", 20},  {"yY", 21},  {"uU", 22},
-    {"iI", 23},  {"oO", 24},  {"pP", 25},  {"[{", 26},  {"]}", 27},  {"aA", 30},  {"sS", 31},
-    {"dD", 32},  {"fF", 33},  {"gG", 34},  {"hH", 35},  {"jJ", 36},  {"kK", 37},  {"lL", 38},
-    {";:", 39},  {"'\"", 40}, {"`~", 41},  {"\\|", 43}, {"zZ", 44},  {"xX", 45},  {"cC", 46},
-    {"vV", 47},  {"bB", 48},  {"nN", 49},  {"mM", 50},  {",<", 51},  {".>", 52},  {"/?", 53},
-    {"1!", 120}, {"2@", 121}, {"3#", 122}, {"4$", 123}, {"5%", 124}, {"6^", 125}, {"7&", 126},
-    {"8*", 127}, {"9(", 128}, {"0)", 129}, {"-_", 130}, {"=+", 131},
+    {"qQ", keys::kAltQ},          {"wW", keys::kAltW},           {"eE", keys::kAltE},
+    {"rR", keys::kAltR},          {"tT", keys::kAltT},           {"yY", keys::kAltY},
+    {"uU", keys::kAltU},          {"iI", keys::kAltI},           {"oO", keys::kAltO},
+    {"pP", keys::kAltP},          {"[{", keys::kAltLeftBracket}, {"]}", keys::kAltRightBracket},
+    {"aA", keys::kAltA},          {"sS", keys::kAltS},           {"dD", keys::kAltD},
+    {"fF", keys::kAltF},          {"gG", keys::kAltG},           {"hH", keys::kAltH},
+    {"jJ", keys::kAltJ},          {"kK", keys::kAltK},           {"lL", keys::kAltL},
+    {";:", keys::kAltSemicolon},  {"'\"", keys::kAltQuote},      {"`~", keys::kAltBackquote},
+    {"\\|", keys::kAltBackslash}, {"zZ", keys::kAltZ},           {"xX", keys::kAltX},
+    {"cC", keys::kAltC},          {"vV", keys::kAltV},           {"bB", keys::kAltB},
+    {"nN", keys::kAltN},          {"mM", keys::kAltM},           {",<", keys::kAltComma},
+    {".>", keys::kAltPeriod},     {"/?", keys::kAltSlash},       {"1!", keys::kAlt1},
+    {"2@", keys::kAlt2},          {"3#", keys::kAlt3},           {"4$", keys::kAlt4},
+    {"5%", keys::kAlt5},          {"6^", keys::kAlt6},           {"7&", keys::kAlt7},
+    {"8*", keys::kAlt8},          {"9(", keys::kAlt9},           {"0)", keys::kAlt0},
+    {"-_", keys::kAltMinus},      {"=+", keys::kAltEquals},
 };
 
 std::optional<PcKey> AltCharacter(char32_t c) {
   for (const AltKey& key : kAltKeys) {
     if (c < 0x80 && key.characters.find(static_cast<char>(c)) != std::string_view::npos) {
-      return Extended(key.scan);
+      return key.key;
     }
   }
   return std::nullopt;
@@ -314,8 +320,8 @@ struct ControlKey {
   int modifiers;
 };
 constexpr ControlKey kControlKeys[] = {
-    {U'\t', &kTab, 0},      {U'\r', &kEnter, 0},     {U'\n', &kEnter, kCtrl},
-    {U'\033', &kEscape, 0}, {U'\b', &kBackspace, 0}, {U'\x7f', &kBackspace, 0},
+    {U'\t', &kTabCodes, 0},      {U'\r', &kEnterCodes, 0},     {U'\n', &kEnterCodes, kCtrl},
+    {U'\033', &kEscapeCodes, 0}, {U'\b', &kBackspaceCodes, 0}, {U'\x7f', &kBackspaceCodes, 0},
 };
 
 // The PC code of character `c` typed with `modifiers` (Shift is mostly in the character
@@ -328,19 +334,20 @@ std::optional<PcKey> CharacterKey(char32_t c, int modifiers) {
   bool ctrl = modifiers & kCtrl;
   if (alt || ctrl) c = LatinKeyOf(c);
   // NUL is Ctrl+Space or Ctrl+2, which the PC gives as the extended code 3.
-  if (c == 0) return alt ? std::nullopt : std::optional<PcKey>(Extended(3));
+  if (c == 0) return alt ? std::nullopt : std::optional<PcKey>(keys::kCtrlSpace);
   // Ctrl+letter and the other control characters; with Alt, the Alt code of their key.
-  if (c < 0x20) return alt ? AltCharacter(c + 0x40) : Char(static_cast<uint8_t>(c));
+  if (c < 0x20) return alt ? AltCharacter(c + 0x40) : CharacterCode(static_cast<uint8_t>(c));
   if (c < 0x7f) {
     if (alt) return AltCharacter(c);
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (ctrl && letter) return Char(static_cast<uint8_t>(c & 0x1f));
-    if ((modifiers & kShift) && c >= 'a' && c <= 'z') return Char(static_cast<uint8_t>(c - 0x20));
-    return Char(static_cast<uint8_t>(c));
+    if (ctrl && letter) return CharacterCode(static_cast<uint8_t>(c & 0x1f));
+    if ((modifiers & kShift) && c >= 'a' && c <= 'z')
+      return CharacterCode(static_cast<uint8_t>(c - 0x20));
+    return CharacterCode(static_cast<uint8_t>(c));
   }
   if (alt || ctrl) return std::nullopt;
-  if (auto byte = Cp866FromCyrillic(c)) return Char(*byte);
-  if (auto byte = AsciiBaseOfLatinLetter(c)) return Char(*byte);
+  if (auto byte = Cp866FromCyrillic(c)) return CharacterCode(*byte);
+  if (auto byte = AsciiBaseOfLatinLetter(c)) return CharacterCode(*byte);
   return std::nullopt;
 }
 
@@ -460,21 +467,20 @@ std::optional<uint8_t> KeyDecoder::Next() {
 }
 
 void KeyDecoder::DropKeysExceptEsc() {
-  constexpr uint8_t kEsc = 27;
   std::deque<uint8_t> kept;
   std::size_t at = 0;
   if (scanDue_ && !codes_.empty()) kept.push_back(codes_[at++]);
   while (at < codes_.size()) {
     uint8_t code = codes_[at];
-    if (code == kEsc) kept.push_back(code);
+    if (code == keys::kEsc.code) kept.push_back(code);
     at += code == 0 ? 2 : 1;
   }
   codes_ = std::move(kept);
 }
 
-void KeyDecoder::Emit(uint8_t code, uint8_t scan) {
-  codes_.push_back(code);
-  if (code == 0) codes_.push_back(scan);
+void KeyDecoder::Emit(PcKey key) {
+  codes_.push_back(key.code);
+  if (key.code == 0) codes_.push_back(key.scan);
 }
 
 void KeyDecoder::Decode(bool settle) {
@@ -486,7 +492,7 @@ void KeyDecoder::Decode(bool settle) {
       continue;
     }
     size_t consumed;
-    if (bytes[0] == kEsc) {
+    if (bytes[0] == kEscByte) {
       consumed = DecodeEscape(bytes, settle);
     } else {
       consumed = DecodeCharacter(bytes, 0, settle);
@@ -510,7 +516,7 @@ size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool settle) {
   switch (SequenceTable::Get(shiftedF1F2_).Find(bytes, &target, &length)) {
     case Match::kComplete: {
       PcKey key = CodeOf(*target.key, target.modifiers);
-      Emit(key.code, key.scan);
+      Emit(key);
       return length;
     }
     case Match::kPartial:
@@ -518,7 +524,7 @@ size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool settle) {
       // Nothing more came: a lone ESC is Esc, ESC with one character is Alt with it (Alt+O and
       // Alt+[ begin sequences), anything longer is an unfinished sequence.
       if (bytes.size() == 1) {
-        Emit(27, 0);
+        Emit(keys::kEsc);
         return 1;
       }
       if (bytes.size() == 2) return DecodeCharacter(bytes, kAlt, settle);
@@ -531,7 +537,7 @@ size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool settle) {
       return DecodeCsi(bytes, settle);
     case 'O':
       return DecodeSs3(bytes, settle);
-    case kEsc:
+    case kEscByte:
       return DecodeEscapedSequence(bytes, settle);
     default:
       return DecodeCharacter(bytes, kAlt, settle);
@@ -559,7 +565,7 @@ size_t KeyDecoder::DecodeCsi(std::string_view bytes, bool settle) {
     return n == 2 ? DecodeCharacter(bytes, kAlt, settle) : n;
   }
   if (auto key = ExtendedCharacterKey(bytes.substr(2, n - 2), static_cast<char>(byte))) {
-    Emit(key->code, key->scan);
+    Emit(*key);
   }
   return n + 1;
 }
@@ -582,7 +588,7 @@ size_t KeyDecoder::DecodeEscapedSequence(std::string_view bytes, bool settle) {
   switch (SequenceTable::Get(shiftedF1F2_).Find(bytes.substr(1), &target, &length)) {
     case Match::kComplete: {
       PcKey key = CodeOf(*target.key, target.modifiers | kAlt);
-      Emit(key.code, key.scan);
+      Emit(key);
       return 1 + length;
     }
     case Match::kPartial:
@@ -591,7 +597,7 @@ size_t KeyDecoder::DecodeEscapedSequence(std::string_view bytes, bool settle) {
     case Match::kNone:
       break;
   }
-  Emit(27, 0);
+  Emit(keys::kEsc);
   return 1;
 }
 
@@ -609,7 +615,7 @@ size_t KeyDecoder::DecodeCharacter(std::string_view bytes, int modifiers, bool s
     character = *utf8.character;
     length = utf8.length;
   }
-  if (auto key = CharacterKey(character, modifiers)) Emit(key->code, key->scan);
+  if (auto key = CharacterKey(character, modifiers)) Emit(*key);
   return start + length;
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc_keys.h"
+
 namespace cwlog {
 
 class KeyDecoder {
@@ -57,7 +59,7 @@ class KeyDecoder {
   size_t DecodeEscapedSequence(std::string_view bytes, bool settle);
   size_t DecodeCharacter(std::string_view bytes, int modifiers, bool settle);
   size_t SkipOverlongCsi(std::string_view bytes);
-  void Emit(uint8_t code, uint8_t scan);
+  void Emit(keys::PcKey key);
 
   bool shiftedF1F2_;
   std::string pending_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -88,13 +89,30 @@ std::tm UtcTime(timespec* now) {
   return utc;
 }
 
+// How long the first look at the notices may wait for the sound device's outcome, from the
+// start: a missing device is known within a few milliseconds, long before the program has drawn
+// its first screen, so its notice comes with the others; a sound server that takes longer to
+// answer does not hold up the start, and what it says is shown by a later look.
+constexpr int64_t kSoundNoticeWaitNs = 50 * kNsPerMs;
+
+// NextSecondNs's margin after the turn of the second: more than the time of day can be slewed
+// against the monotonic clock within a second (0.5 ms), so TimeOfDay reads the new second.
+constexpr int64_t kSecondTurnMarginNs = 2 * kNsPerMs;
+
+constexpr int64_t kNever = INT64_MAX;
+
+int64_t NowMs() { return DeadlineClock::NowNs() / kNsPerMs; }
+
 }  // namespace
 
 LinuxMachine::LinuxMachine(LinuxMachineOptions options)
     : options_(std::move(options)),
       files_("."),
       random_(static_cast<std::mt19937::result_type>(DeadlineClock::NowNs() ^ time(nullptr))),
-      decoder_(TerminalShiftsF1F2()) {
+      decoder_(TerminalShiftsF1F2()),
+      soundNoticeWaitNs_(DeadlineClock::NowNs() + kSoundNoticeWaitNs) {
+  // First, so that the audio thread opens the sound device while the terminal is set up.
+  tone_ = Tone::Open(options_.audioDevice);
   InstallSignalHandlers();
   try {
     screen_ = std::make_unique<TerminalScreen>();
@@ -102,13 +120,9 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
     RemoveSignalHandlers();
     throw;
   }
-  // Before the sound starts its thread, which then inherits the scheduling.
   if (options_.realtimePriority && !RequestRealtimePriority()) {
     AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
   }
-  std::string notice;
-  tone_ = Tone::OpenDefault(&notice);
-  if (!notice.empty()) AddNotice(notice);
 }
 
 LinuxMachine::~LinuxMachine() {
@@ -119,7 +133,11 @@ LinuxMachine::~LinuxMachine() {
   RemoveSignalHandlers();
 }
 
-int64_t LinuxMachine::NowMs() { return DeadlineClock::NowNs() / 1'000'000; }
+void LinuxMachine::CollectNotices() {
+  if (std::string notice = tone_->TakeNotice(soundNoticeWaitNs_); !notice.empty()) {
+    AddNotice(std::move(notice));
+  }
+}
 
 void LinuxMachine::HandleSignals() {
   char bytes[64];
@@ -140,9 +158,21 @@ void LinuxMachine::Show() {
   screen_->Flush(console());
 }
 
-void LinuxMachine::ReadInput(int timeoutMs) {
+int64_t LinuxMachine::DecoderDeadlineNs() const {
+  std::optional<int64_t> deadlineMs = decoder_.PendingDeadline();
+  return deadlineMs ? *deadlineMs * kNsPerMs : kNever;
+}
+
+void LinuxMachine::ReadInput(int64_t untilNs) {
+  int64_t wakeNs = std::min(untilNs, DecoderDeadlineNs());
+  timespec timeout{};
+  if (wakeNs != kNever) {
+    int64_t leftNs = std::max<int64_t>(0, wakeNs - DeadlineClock::NowNs());
+    timeout.tv_sec = static_cast<time_t>(leftNs / kNsPerSecond);
+    timeout.tv_nsec = static_cast<long>(leftNs % kNsPerSecond);
+  }
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
-  int ready = poll(fds, 2, timeoutMs);
+  int ready = ppoll(fds, 2, wakeNs == kNever ? nullptr : &timeout, nullptr);
   if (ready < 0 && errno != EINTR) throw TerminalGone();
   if (ready > 0 && (fds[0].revents & POLLIN)) {
     char bytes[512];
@@ -159,33 +189,45 @@ void LinuxMachine::ReadInput(int timeoutMs) {
   if (screen_->tooSmall()) decoder_.DropKeysExceptEsc();
 }
 
-int LinuxMachine::InputTimeoutMs() const {
-  std::optional<int64_t> deadline = decoder_.PendingDeadline();
-  if (!deadline) return -1;
-  return static_cast<int>(std::max<int64_t>(0, *deadline - NowMs() + 1));
-}
-
 bool LinuxMachine::KeyPressed() {
   Show();
   ReadInput(0);
   return decoder_.HasKey();
 }
 
-uint8_t LinuxMachine::ReadKey() {
-  bool waited = false;
-  while (!KeyPressed()) {
-    ReadInput(InputTimeoutMs());
-    waited = true;
+bool LinuxMachine::WaitForKeyUntil(int64_t deadlineNs) {
+  bool keyWaiting = KeyPressed();
+  while (!keyWaiting && DeadlineClock::NowNs() < deadlineNs) {
+    ReadInput(deadlineNs);
+    Show();  // a resize that came in is drawn at once
+    keyWaiting = decoder_.HasKey();
   }
-  // The wait for the operator broke any chain of delay deadlines.
-  if (waited) clock_.Restart();
+  return keyWaiting;
+}
+
+void LinuxMachine::WaitUntil(int64_t deadlineNs) {
+  Show();
+  while (DeadlineClock::NowNs() < deadlineNs) {
+    ReadInput(deadlineNs);
+    Show();
+  }
+}
+
+uint8_t LinuxMachine::ReadKey() {
+  if (!KeyPressed()) {
+    WaitForKeyUntil(kNever);
+    // The wait for the operator broke any chain of delay deadlines.
+    clock_.Restart();
+  }
   return *decoder_.Next();
 }
 
-void LinuxMachine::Delay(unsigned counts) {
-  Show();
-  clock_.Delay(counts);
-  HandleSignals();
+void LinuxMachine::Delay(unsigned counts) { WaitUntil(clock_.NextDeadlineNs(counts)); }
+
+int64_t LinuxMachine::NextSecondNs() {
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  return DeadlineClock::NowNs() + (kNsPerSecond - wall.tv_nsec) + kSecondTurnMarginNs;
 }
 
 ClockTime LinuxMachine::TimeOfDay() {
@@ -201,6 +243,8 @@ CalendarDate LinuxMachine::Today() {
   std::tm utc = UtcTime(&now);
   return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
 }
+
+void LinuxMachine::PrepareTone() { tone_->Prepare(); }
 
 void LinuxMachine::ToneOn(unsigned hz) { tone_->On(hz); }
 

@@ -2,8 +2,14 @@
 // serial or parallel port for the keying line, the files of the current directory, and the
 // clocks of Linux. The time of day and the date are UTC, whatever the time zone is set to.
 //
+// Waiting. Every wait (a key wait, a delay, a wait until a deadline) is one ppoll on the terminal
+// and the signal pipe with a nanosecond timeout towards an absolute deadline of the monotonic
+// clock; inside it the input is read into the key decoder as it comes (held-back escape bytes are
+// settled when their time is up), a resize is drawn and an ending signal ends the program, so a
+// wait returns only at its deadline or, when it waits for a key, the moment a key results.
+//
 // Signals. SIGTERM and SIGHUP end the program: their handler only notes the signal and wakes the
-// main thread through a pipe, and the next key test, key wait or delay throws ProgramExit with
+// main thread through a pipe, and the wait it is in (or the next key test) throws ProgramExit with
 // code 128 + the signal number, so the terminal is restored and the keying line released on the
 // program's one exit path rather than inside a handler. Should a second such signal arrive before
 // the main thread got to the first, the handler restores the terminal modes itself (write and
@@ -36,6 +42,8 @@ struct LinuxMachineOptions {
   KeyingDevicePaths keyingDevicePaths;
   // Ask for real-time scheduling, so that Morse elements keep their length on a busy machine.
   bool realtimePriority = false;
+  // The ALSA playback device of the sidetone.
+  std::string audioDevice = "default";
 };
 
 class LinuxMachine : public Machine {
@@ -47,9 +55,14 @@ class LinuxMachine : public Machine {
 
   bool KeyPressed() override;
   uint8_t ReadKey() override;
+  int64_t MonotonicNs() override { return DeadlineClock::NowNs(); }
+  bool WaitForKeyUntil(int64_t deadlineNs) override;
+  void WaitUntil(int64_t deadlineNs) override;
+  int64_t NextSecondNs() override;
   void Delay(unsigned counts) override;
   ClockTime TimeOfDay() override;
   CalendarDate Today() override;
+  void PrepareTone() override;
   void ToneOn(unsigned hz) override;
   void ToneOff() override;
   bool SelectKeyingPort(int port) override;
@@ -61,16 +74,18 @@ class LinuxMachine : public Machine {
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
 
  private:
+  void CollectNotices() override;
+
   // Shows the console after handling the signals that came in.
   void Show();
   // Handles the signals noted by the handler: a resize, or the end of the program.
   void HandleSignals();
-  // Waits up to `timeoutMs` (-1: without limit, 0: not at all) for terminal input or a signal,
-  // feeds what came to the decoder and settles an Esc whose timeout has passed.
-  void ReadInput(int timeoutMs);
-  // How long a key wait may sleep before the decoder must settle held-back bytes.
-  int InputTimeoutMs() const;
-  static int64_t NowMs();
+  // Waits until the monotonic time `untilNs` at the latest (not at all when it has passed) for
+  // terminal input or a signal, or until held-back bytes of the decoder are due; feeds what came
+  // to the decoder, settles held-back bytes whose time is up and handles the signals.
+  void ReadInput(int64_t untilNs);
+  // The time by which ReadInput must be back for the decoder: the deadline of held-back bytes.
+  int64_t DecoderDeadlineNs() const;
   // A failed read or write of the keying device becomes one notice for the operator.
   void PassOnKeyingNotice();
 
@@ -81,6 +96,8 @@ class LinuxMachine : public Machine {
   KeyDecoder decoder_;
   DeadlineClock clock_;
   std::unique_ptr<Tone> tone_;
+  // Until when the first TakeNotices waits for the sound device's outcome.
+  int64_t soundNoticeWaitNs_;
   std::unique_ptr<KeyingDevice> keying_;
   int keyingPort_ = kPortNone;
 };

@@ -38,7 +38,7 @@ class Machine {
   virtual ~Machine() = default;
 
   // The 80x25 text screen. Drawing only changes the cell buffer; an implementation shows it
-  // whenever the program is about to wait (a key test, a key read or a delay).
+  // whenever the program is about to wait (a key test, a key read, a delay or any other wait).
   Console& console() { return console_; }
 
   // True when a key is waiting. Never waits; the program polls it while it keys Morse.
@@ -46,6 +46,21 @@ class Machine {
   // Returns the next key, waiting for one: a character code, or 0 followed (on the next call) by
   // the extended scan code of a key that has no character.
   virtual uint8_t ReadKey() = 0;
+
+  // Nanoseconds of a monotonic clock, which the waits below take their deadlines on. It has
+  // nothing to do with the time of day and never jumps.
+  virtual int64_t MonotonicNs() = 0;
+  // Shows the screen, then waits until the monotonic time `deadlineNs` or until a key is
+  // waiting, whichever comes first. True when a key is waiting (also one that was waiting
+  // already); false only once the deadline has passed. Input that does not make a key yet (the
+  // start of an escape sequence), a resize of the terminal and the like do not end the wait.
+  virtual bool WaitForKeyUntil(int64_t deadlineNs) = 0;
+  // Shows the screen, then waits until the monotonic time `deadlineNs` (at once when it has
+  // passed). Keys that come meanwhile wait to be read.
+  virtual void WaitUntil(int64_t deadlineNs) = 0;
+  // The monotonic time at which the time of day next turns to a new second, a little after the
+  // turn so that TimeOfDay then reads the new second: the one wake-up a second of a clock display.
+  virtual int64_t NextSecondNs() = 0;
 
   // Waits `counts` delay counts (nominally milliseconds). Successive delays are laid end to end on
   // absolute deadlines, so work done between them does not stretch a Morse element.
@@ -55,7 +70,10 @@ class Machine {
   virtual ClockTime TimeOfDay() = 0;
   virtual CalendarDate Today() = 0;
 
-  // The sidetone: a tone at `hz` until ToneOff.
+  // The sidetone: a tone at `hz` until ToneOff. The sound runs only from shortly before it is
+  // needed until about a second after the last tone: PrepareTone (when PTT goes on) gets it
+  // going, so that the first tone starts on time; the first ToneOn does that too.
+  virtual void PrepareTone() = 0;
   virtual void ToneOn(unsigned hz) = 0;
   virtual void ToneOff() = 0;
 
@@ -83,6 +101,7 @@ class Machine {
   // One-line notices about missing devices (no sound card, a keying port that cannot be opened)
   // gathered since the last call; the program shows them to the operator.
   std::vector<std::string> TakeNotices() {
+    CollectNotices();
     std::vector<std::string> taken;
     taken.swap(notices_);
     return taken;
@@ -90,6 +109,9 @@ class Machine {
 
  protected:
   void AddNotice(std::string notice) { notices_.push_back(std::move(notice)); }
+  // Called by TakeNotices first: adds the notices of devices that are set up in the background
+  // (the sound card), as far as they are known by now.
+  virtual void CollectNotices() {}
 
  private:
   Console console_;

@@ -1,10 +1,16 @@
 // The sidetone through the sound card. A sine is generated on the audio side with a short
-// raised-cosine rise and fall (ToneGenerator), so the keyed tone has no clicks; On and Off only
-// change the target the generator ramps towards and return at once, safe to call between Morse
+// raised-cosine rise and fall (ToneGenerator), so the keyed tone has no clicks; Prepare, On and
+// Off only change what the audio thread aims at and return at once, safe to call between Morse
 // elements. About 5 ms of sound is buffered, so the tone follows the key within a few
 // milliseconds and both edges of an element are delayed alike.
+//
+// The sound runs only while it may be needed: from Prepare (PTT on) or the first On until about a
+// second after the last call; otherwise the device is stopped and the audio thread sleeps, so an
+// idle program has no audio wake-ups. The device is opened by the audio thread, so a slow sound
+// server does not hold up the start of the program.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,14 +19,19 @@ namespace cwlog {
 class Tone {
  public:
   virtual ~Tone() = default;
+  // The tone will be needed soon: the sound starts running, silent.
+  virtual void Prepare() = 0;
   virtual void On(unsigned hz) = 0;
   virtual void Off() = 0;
+  // The one line for the operator when there is no sound (the device cannot be opened, no audio
+  // thread), once; empty otherwise. Waits for the outcome of the opening until the monotonic time
+  // `untilNs` at the latest; an outcome that comes later is given by a later call.
+  virtual std::string TakeNotice(int64_t untilNs) = 0;
 
-  // The default sound device, or a silent tone when there is none; `notice` then gets one line
-  // for the operator (and the audio library's own error chatter is kept off the terminal).
-  static std::unique_ptr<Tone> OpenDefault(std::string* notice);
-  // The same for a named ALSA playback device ("default", "hw:1", ...).
-  static std::unique_ptr<Tone> Open(const std::string& device, std::string* notice);
+  // The sidetone on a named ALSA playback device ("default", "hw:1", ...). Without a usable
+  // device the tone is silent and TakeNotice tells why; the audio library's own error chatter is
+  // kept off the terminal.
+  static std::unique_ptr<Tone> Open(const std::string& device);
 };
 
 }  // namespace cwlog

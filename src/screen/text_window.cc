@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/pc_keys.h"
+
 namespace cwlog {
 namespace {
 
@@ -120,7 +122,7 @@ void ShowNotice(Machine& machine, const std::vector<std::string>& lines, bool ac
   if (!acknowledge) return;
   console.GotoXY(1, 3);
   console.Write("Any key to continue");
-  if (machine.ReadKey() == 0) machine.ReadKey();
+  ReadPcKey(machine);
   console.ClrScr();
 }
 

@@ -3,37 +3,19 @@
 #include <algorithm>
 #include <string>
 
-#include "core/later_parts.h"
 #include "core/program.h"
+#include "core/station_files.h"
+#include "keyer/keying_port.h"
 #include "log/contest_log.h"
-#include "log/read_back.h"
-#include "log/summary.h"
+#include "platform/pc_keys.h"
+#include "screen/list_chooser.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
-#include "training/mistakes_list.h"
-#include "training/station_list.h"
 
 namespace cwlog {
 namespace {
 
-constexpr uint8_t kBackspace = 8, kTab = 9, kCtrlEnter = 10, kEnter = 13, kEsc = 27, kCtrlS = 19;
-constexpr uint8_t kScanShiftTab = 15, kScanAltX = 45, kScanHome = 71, kScanUp = 72, kScanPgUp = 73,
-                  kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
-                  kScanDel = 83, kScanCtrlEnd = 117, kScanCtrlPgDn = 118, kScanCtrlHome = 119,
-                  kScanCtrlPgUp = 132;
 constexpr std::size_t kAddressWidth = 60;
-
-// A key as the PC delivers it: a character code, or 0 and the scan code of an extended key.
-struct Key {
-  uint8_t code = 0;
-  uint8_t scan = 0;
-};
-
-Key ReadPcKey(Machine& machine) {
-  Key key{machine.ReadKey(), 0};
-  if (key.code == 0) key.scan = machine.ReadKey();
-  return key;
-}
 
 uint8_t UpperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -44,15 +26,15 @@ enum class Leave { kNext, kPreviousSetup, kBack };
 // What a one-line text field accepts and when it may be left. Positions p are columns of the
 // value window: the window starts with a blank, so p = 2 is the first character of the value.
 struct TextFieldRules {
-  int left, right, row;  // the value window
-  bool upperCase;
-  bool (*accepts)(uint8_t c);
-  std::size_t maxLength;
-  std::size_t lastInsertPosition;  // characters are typed only while p is at most this
-  bool dropsWhenFull;              // typing into a full value drops its last character
-  bool overwrites;                 // typing replaces the character at p (the sent number)
-  bool (*canLeave)(const std::string& value);
-  bool backLeaves;  // Shift+Tab leaves the field
+  int left = 0, right = 0, row = 0;  // the value window
+  bool upperCase = false;            // letters are typed in upper case
+  bool (*accepts)(uint8_t c) = nullptr;
+  std::size_t maxLength = 0;
+  std::size_t lastInsertPosition = 0;  // characters are typed only while p is at most this
+  bool dropsWhenFull = false;          // typing into a full value drops its last character
+  bool overwrites = false;             // typing replaces the character at p (the sent number)
+  bool (*canLeave)(const std::string& value) = nullptr;
+  bool backLeaves = false;  // Shift+Tab leaves the field
 };
 
 void TypeCharacter(const TextFieldRules& rules, std::string& value, std::size_t& p, char c) {
@@ -83,28 +65,28 @@ Leave EditTextField(Program& program, const TextFieldRules& rules, std::string& 
     console.ClrScr();
     console.Write(" " + value);
     console.GotoXY(static_cast<int>(p), 1);
-    Key key = ReadPcKey(machine);
+    keys::PcKey key = ReadPcKey(machine);
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanHome:
+        case keys::kHome.scan:
           p = 2;
           break;
-        case kScanEnd:
+        case keys::kEnd.scan:
           p = value.size() + 2;
           break;
-        case kScanLeft:
+        case keys::kLeft.scan:
           p = std::max<std::size_t>(p - 1, 2);
           break;
-        case kScanRight:
+        case keys::kRight.scan:
           p = std::min(p + 1, value.size() + 2);
           break;
-        case kScanDel:
+        case keys::kDel.scan:
           if (p - 2 < value.size()) value.erase(p - 2, 1);
           break;
-        case kScanShiftTab:
+        case keys::kShiftTab.scan:
           if (rules.backLeaves) return Leave::kBack;
           break;
-        case kScanAltX:
+        case keys::kAltX.scan:
           EndProgram(machine);
         default:
           break;
@@ -113,18 +95,18 @@ Leave EditTextField(Program& program, const TextFieldRules& rules, std::string& 
     }
     uint8_t c = rules.upperCase ? UpperCase(key.code) : key.code;
     switch (c) {
-      case kBackspace:
+      case keys::kBackspace.code:
         if (p > 2) value.erase(--p - 2, 1);
         break;
-      case kEsc:
+      case keys::kEsc.code:
         value.clear();
         p = 2;
         break;
-      case kTab:
-      case kEnter:
+      case keys::kTab.code:
+      case keys::kEnter.code:
         if (rules.canLeave(value)) return Leave::kNext;
         break;
-      case kCtrlEnter:
+      case keys::kCtrlEnter.code:
         if (rules.canLeave(value)) return Leave::kPreviousSetup;
         break;
       default:
@@ -135,8 +117,9 @@ Leave EditTextField(Program& program, const TextFieldRules& rules, std::string& 
 }
 
 // The next step for a field whose Ctrl+Enter ends the dialog when the station file was complete.
-uint8_t StepAfter(const Program& program, Leave leave, uint8_t next) {
-  if (leave == Leave::kPreviousSetup && program.state.settingsFound == 6) return kSetupDone;
+SetupStep StepAfter(const Program& program, Leave leave, SetupStep next) {
+  if (leave == Leave::kPreviousSetup && program.state.setup.settingsFound == 6)
+    return SetupStep::kDone;
   return next;
 }
 
@@ -151,7 +134,7 @@ void WriteLabel(Program& program, int column, int row, std::string_view text) {
 }
 
 void ShowPreviousSetupHint(Program& program, int column, int row) {
-  if (program.state.settingsFound == 6) WriteLabel(program, column, row, kPreviousSetupHint);
+  if (program.state.setup.settingsFound == 6) WriteLabel(program, column, row, kPreviousSetupHint);
 }
 
 // A row of the dialog cleared from `from` to column 77 and a blank and `text` written there: what
@@ -184,29 +167,21 @@ bool HasDigit(const std::string& v) {
 Leave EditStationText(Program& program, int row, std::string_view label, bool (*accepts)(uint8_t),
                       bool (*canLeave)(const std::string&), ShortString<60>& field) {
   GreenLabel(program, 5, 14, row, label);
-  TextFieldRules rules{14, 75, row, false, accepts, 60, 60, true, false, canLeave, true};
+  const TextFieldRules rules{
+      .left = 14,
+      .right = 75,
+      .row = row,
+      .accepts = accepts,
+      .maxLength = 60,
+      .lastInsertPosition = 60,
+      .dropsWhenFull = true,
+      .canLeave = canLeave,
+      .backLeaves = true,
+  };
   std::string value = field.str();
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
   field = value;
   return leave;
-}
-
-// The run preparation that depends on the run mode.
-void PrepareRunMode(Program& program) {
-  switch (program.state.runMode) {
-    case RunMode::kOperating:
-      CalibrateTiming(program);
-      LoadStationList(program);
-      break;
-    case RunMode::kWriteLog:
-      LoadStationList(program);
-      break;
-    case RunMode::kTraining:
-      CalibrateTiming(program);
-      GenerateTrainingCalls(program);
-      OpenMistakesList(program);
-      break;
-  }
 }
 
 // Takes the lock of the station now named, or ends the program at once when another run of the
@@ -215,21 +190,18 @@ void PrepareRunMode(Program& program) {
 void SettleStation(Program& program) {
   Machine& machine = program.machine;
   Files& files = machine.files();
-  std::string lockName = LockFileName(program);
+  std::string lockName = LockFileName(program.state.setup);
   long holder = 0;
   FileStatus status = files.Lock(lockName, &holder);
   if (status.inUse()) {
     std::string process = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
-    EndProgramWithError(machine, "cwlog: " + program.state.ownCall.str() +
+    EndProgramWithError(machine, "cwlog: " + program.state.setup.ownCall.str() +
                                      " is in use by another cwlog" + process +
                                      " in this directory");
   }
   if (!status.ok()) FailFileOperation(machine, "lock", lockName, status);
-  for (const std::string& name :
-       {LogFileName(program), BackupFileName(program), UnreadFileName(program),
-        SummaryFileName(program), MistakesListName(program), StationFileName(program)}) {
+  for (const std::string& name : RewrittenFileNames(program.state.setup))
     files.RemoveTemporaries(name);
-  }
 }
 
 // The log head may name the station in a form that gives no file name (a value beginning with a
@@ -238,16 +210,15 @@ void SettleStation(Program& program) {
 // when the head named another station, whose files the run then writes.
 void CheckLogHeadKeepingTheFileName(Program& program) {
   SettleStation(program);
-  ShortString<10> before = program.state.ownCall;
+  ShortString<10> before = program.state.setup.ownCall;
   CheckLogHead(program);
-  std::string base = FileBaseName(program);
-  if (base.empty() || !IsPlainFileName(base + ".log")) program.state.ownCall = before;
+  if (!HasPlainFileNames(program.state.setup)) program.state.setup.ownCall = before;
   SettleStation(program);
 }
 
 // The sent number as its field starts: `sentExchange` up to its first blank.
 std::string SentNumberText(const ProgramState& s) {
-  std::string value = s.sentExchange.str();
+  std::string value = s.setup.sentExchange.str();
   return value.substr(0, value.find(' '));
 }
 
@@ -255,49 +226,51 @@ std::string SentNumberText(const ProgramState& s) {
 // serial from the last three.
 void TakeSentNumber(ProgramState& s, std::string value) {
   std::erase_if(value, [](char c) { return !IsDigit(static_cast<uint8_t>(c)); });
-  s.sentExchange = value;
-  PadExchange(s.sentExchange);
-  s.serialNumber = SerialOfExchange(s.sentExchange);
+  s.setup.sentExchange = value;
+  PadExchange(s.setup.sentExchange);
+  s.setup.serialNumber = SerialOfExchange(s.setup.sentExchange);
 }
 
 void RunSetupField(Program& program, SetupDialogState& dialog) {
   ProgramState& s = program.state;
   switch (dialog.setupStep) {
-    case 0:
+    case SetupStep::kDupesPeriod:
       EditDupesPeriod(program, dialog);
-      if (dialog.setupStep == kSetupDone) {
+      if (dialog.setupStep == SetupStep::kDone) {
         CheckLogHeadKeepingTheFileName(program);
-        if (s.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 1;
+        if (s.log.headFieldsFound < kHeadIdentityFields) dialog.setupStep = SetupStep::kOwnCall;
       }
       break;
-    case 1:
+    case SetupStep::kOwnCall:
       EditOwnCall(program, dialog);
       CheckLogHeadKeepingTheFileName(program);
-      if (s.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 2;
+      if (s.log.headFieldsFound < kHeadIdentityFields) dialog.setupStep = SetupStep::kOperatorName;
       break;
-    case 2:
+    case SetupStep::kOperatorName:
       EditOperatorName(program, dialog);
       break;
-    case 3:
+    case SetupStep::kTeam:
       EditTeam(program, dialog);
       break;
-    case 4:
+    case SetupStep::kAddress:
       EditAddress(program, dialog);
       break;
-    case 5:
+    case SetupStep::kEMail:
       EditEMail(program, dialog);
       break;
-    case 6:
+    case SetupStep::kSentNumber:
       EditSentNumber(program, dialog);
       break;
-    case 7:
+    case SetupStep::kRunMode:
       ChooseRunMode(program, dialog);
       break;
-    case 8:
-      ChooseKeyingPort(program, dialog);
+    case SetupStep::kKeyingPort:
+      EditKeyingPort(program, dialog);
       break;
-    default:
+    case SetupStep::kConfirm:
       ConfirmSetup(program, dialog);
+      break;
+    case SetupStep::kDone:
       break;
   }
 }
@@ -312,23 +285,17 @@ uint16_t SerialOfExchange(std::string_view exchange) {
   return static_cast<uint16_t>(std::max(serial, 1));
 }
 
-void SetupDialog(Program& program) {
+SetupDialogState SetupDialog(Program& program) {
   ProgramState& s = program.state;
   SetupDialogState dialog;
   ChooseStation(program);
   // A station named on the command line or by its only station file is settled at once, so that
   // a second start of a station that is running is refused before any field is typed.
-  if (!s.ownCall.empty()) SettleStation(program);
-  while (dialog.setupStep < kSetupDone) RunSetupField(program, dialog);
+  if (!s.setup.ownCall.empty()) SettleStation(program);
+  while (dialog.setupStep != SetupStep::kDone) RunSetupField(program, dialog);
   // "Previous setup" may skip the sent number field; its serial is the station file's then.
   if (!dialog.sentNumberLeft) TakeSentNumber(s, SentNumberText(s));
-  if (!dialog.portFieldLeft) PrepareKeyingPort(program);
-  PrepareRunMode(program);
-  WriteSummaryHead(program);
-  ReadBackLog(program);
-  // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
-  // starts the run at 1.
-  if (s.serialNumber > 0) --s.serialNumber;
+  return dialog;
 }
 
 void EditDupesPeriod(Program& program, SetupDialogState& dialog) {
@@ -336,46 +303,65 @@ void EditDupesPeriod(Program& program, SetupDialogState& dialog) {
   GreenLabel(program, 17, 41, 8, "Dupes period :       min");
   ShowPreviousSetupHint(program, 48, 8);
   // Shift+Tab stays in this first field: there is no field before it.
-  TextFieldRules rules{32, 36, 8, true, AcceptsDigit, 3, 5, false, false, PositiveNumber, false};
-  std::string value = std::to_string(s.dupesPeriod);
+  const TextFieldRules rules{
+      .left = 32,
+      .right = 36,
+      .row = 8,
+      .upperCase = true,
+      .accepts = AcceptsDigit,
+      .maxLength = 3,
+      .lastInsertPosition = 5,
+      .canLeave = PositiveNumber,
+  };
+  std::string value = std::to_string(s.setup.dupesPeriod);
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
-  s.dupesPeriod = static_cast<uint16_t>(std::stoi(value));
+  s.setup.dupesPeriod = static_cast<uint16_t>(std::stoi(value));
   // The period stays on the screen as it was typed, leading zeros included.
   ShowLeftValue(program, 8, value + " min");
-  dialog.setupStep = StepAfter(program, leave, 1);
+  dialog.setupStep = StepAfter(program, leave, SetupStep::kOwnCall);
 }
 
 void EditOwnCall(Program& program, SetupDialogState& dialog) {
   ProgramState& s = program.state;
-  dialog.savedOwnCall = s.ownCall;
+  dialog.savedOwnCall = s.setup.ownCall;
   GreenLabel(program, 17, 31, 9, "Own CallSign :");
   ShowPreviousSetupHint(program, 48, 9);
-  TextFieldRules rules{32,    45,           9,    true, AcceptsCallCharacter, 10, 11, true,
-                       false, AtLeastThree, false};
-  std::string value = s.ownCall.str();
+  const TextFieldRules rules{
+      .left = 32,
+      .right = 45,
+      .row = 9,
+      .upperCase = true,
+      .accepts = AcceptsCallCharacter,
+      .maxLength = 10,
+      .lastInsertPosition = 11,
+      .dropsWhenFull = true,
+      .canLeave = AtLeastThree,
+  };
+  std::string value = s.setup.ownCall.str();
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
-  s.ownCall = value;
+  s.setup.ownCall = value;
   ShowLeftValue(program, 9, value);
-  bool unchanged = s.ownCall == dialog.savedOwnCall;
-  dialog.setupStep = unchanged ? StepAfter(program, leave, 6) : 6;
+  bool unchanged = s.setup.ownCall == dialog.savedOwnCall;
+  dialog.setupStep =
+      unchanged ? StepAfter(program, leave, SetupStep::kSentNumber) : SetupStep::kSentNumber;
 }
 
 void EditOperatorName(Program& program, SetupDialogState& dialog) {
-  Leave leave =
-      EditStationText(program, 10, "Name   :", AcceptsText, AtLeastTwo, program.state.operatorName);
-  dialog.setupStep = leave == Leave::kBack ? 1 : 3;
+  Leave leave = EditStationText(program, 10, "Name   :", AcceptsText, AtLeastTwo,
+                                program.state.station.operatorName);
+  dialog.setupStep = leave == Leave::kBack ? SetupStep::kOwnCall : SetupStep::kTeam;
 }
 
 void EditTeam(Program& program, SetupDialogState& dialog) {
   Leave leave =
-      EditStationText(program, 11, "Team   :", AcceptsText, AtLeastTwo, program.state.team);
-  dialog.setupStep = leave == Leave::kBack ? 2 : 4;
+      EditStationText(program, 11, "Team   :", AcceptsText, AtLeastTwo, program.state.station.team);
+  dialog.setupStep = leave == Leave::kBack ? SetupStep::kOperatorName : SetupStep::kAddress;
 }
 
 void EditAddress(Program& program, SetupDialogState& dialog) {
   Machine& machine = program.machine;
   Console& console = program.console();
-  auto& lines = program.state.addressLines;
+  auto& lines = program.state.station.addressLines;
   GreenLabel(program, 5, 14, 12, "Address:");
   TextWindow(machine, 14, 12, 75, 14, kLightGrey, kBlack);
   for (int row = 2; row <= 3; ++row) {
@@ -397,31 +383,31 @@ void EditAddress(Program& program, SetupDialogState& dialog) {
     console.ClrScr();
     console.Write(text);
     console.GotoXY(static_cast<int>(column), 1);
-    Key key = ReadPcKey(machine);
+    keys::PcKey key = ReadPcKey(machine);
     if (key.code == 0) {
       switch (key.scan) {
-        case kScanHome:
+        case keys::kHome.scan:
           column = 1;
           break;
-        case kScanEnd:
+        case keys::kEnd.scan:
           column = text.size() + 1;
           break;
-        case kScanLeft:
+        case keys::kLeft.scan:
           column = std::max<std::size_t>(column - 1, 1);
           break;
-        case kScanRight:
+        case keys::kRight.scan:
           column = std::min(column + 1, text.size() + 1);
           break;
-        case kScanUp:
+        case keys::kUp.scan:
           if (current > 0) moveTo(current - 1);
           break;
-        case kScanDown:
+        case keys::kDown.scan:
           if (current < 2) moveTo(current + 1);
           break;
-        case kScanDel:
+        case keys::kDel.scan:
           if (column <= text.size()) text.erase(column - 1, 1);
           break;
-        case kScanAltX:
+        case keys::kAltX.scan:
           EndProgram(machine);
         default:
           break;  // Shift+Tab included: the field has no way back
@@ -429,22 +415,22 @@ void EditAddress(Program& program, SetupDialogState& dialog) {
       continue;
     }
     switch (key.code) {
-      case kBackspace:
+      case keys::kBackspace.code:
         if (column > 1) text.erase(--column - 1, 1);
         break;
-      case kEsc:
+      case keys::kEsc.code:
         text.clear();
         column = 1;
         break;
-      case kEnter:
-      case kTab:
-      case kCtrlEnter:
+      case keys::kEnter.code:
+      case keys::kTab.code:
+      case keys::kCtrlEnter.code:
         if (current < 2 && !text.empty()) {
           moveTo(current + 1);
         } else {
           lines[current] = text;
           if (!lines[0].empty()) {
-            dialog.setupStep = 5;
+            dialog.setupStep = SetupStep::kEMail;
             return;
           }
         }
@@ -462,14 +448,14 @@ void EditAddress(Program& program, SetupDialogState& dialog) {
 
 void EditEMail(Program& program, SetupDialogState& dialog) {
   Leave leave =
-      EditStationText(program, 15, "E-Mail :", AcceptsEMail, Anything, program.state.email);
+      EditStationText(program, 15, "E-Mail :", AcceptsEMail, Anything, program.state.station.email);
   if (leave == Leave::kBack) {
-    dialog.setupStep = 4;
+    dialog.setupStep = SetupStep::kAddress;
     return;
   }
   // The four station data fields leave the screen; the sent number takes row 10.
   TextWindow(program.machine, 5, 10, 75, 15, kGreen, kWhite);
-  dialog.setupStep = StepAfter(program, leave, 6);
+  dialog.setupStep = StepAfter(program, leave, SetupStep::kSentNumber);
 }
 
 void EditSentNumber(Program& program, SetupDialogState& dialog) {
@@ -477,12 +463,24 @@ void EditSentNumber(Program& program, SetupDialogState& dialog) {
   WriteLabel(program, 18, 10, "Sent number :");
   ShowPreviousSetupHint(program, 47, 10);
   std::string value = SentNumberText(s);
-  TextFieldRules rules{32, 39, 10, true, AcceptsDigit, 6, 8, false, true, HasDigit, true};
+  const TextFieldRules rules{
+      .left = 32,
+      .right = 39,
+      .row = 10,
+      .upperCase = true,
+      .accepts = AcceptsDigit,
+      .maxLength = 6,
+      .lastInsertPosition = 8,
+      .overwrites = true,
+      .canLeave = HasDigit,
+      .backLeaves = true,
+  };
   Leave leave = EditTextField(program, rules, value, 2);
   ShowLeftValue(program, 10, value);
   TakeSentNumber(s, value);
   dialog.sentNumberLeft = true;
-  dialog.setupStep = leave == Leave::kBack ? 1 : StepAfter(program, leave, 7);
+  dialog.setupStep =
+      leave == Leave::kBack ? SetupStep::kOwnCall : StepAfter(program, leave, SetupStep::kRunMode);
 }
 
 void ChooseRunMode(Program& program, SetupDialogState& dialog) {
@@ -491,125 +489,39 @@ void ChooseRunMode(Program& program, SetupDialogState& dialog) {
   WriteLabel(program, 13, 11,
              std::string("Logging style ") + glyph::kUpArrow + glyph::kDownArrow + " :");
   ShowPreviousSetupHint(program, 47, 11);
-  int mode = static_cast<int>(s.runMode);
-  for (;;) {
-    for (int i = 1; i <= 3; ++i) {
-      bool chosen = i == mode;
-      TextWindow(machine, 32, 10 + i, 42, 10 + i, chosen ? kLightGrey : kGreen,
-                 chosen ? kBlack : kWhite);
-      program.console().Write(kRunModeNames[static_cast<std::size_t>(i)]);
-    }
-    TextWindow(machine, 31, 11, 31, 11, kGreen, kGreen);
-    Key key = ReadPcKey(machine);
-    uint8_t next = 0;
-    if (key.code == kEnter || key.code == kTab) next = 8;
-    if (key.code == kCtrlEnter) next = StepAfter(program, Leave::kPreviousSetup, 8);
-    if (key.code == 0) {
-      switch (key.scan) {
-        case kScanUp:
-          mode = mode == 1 ? 3 : mode - 1;
-          break;
-        case kScanDown:
-          mode = mode == 3 ? 1 : mode + 1;
-          break;
-        case kScanHome:
-        case kScanPgUp:
-        case kScanCtrlHome:
-        case kScanCtrlPgUp:
-          mode = 1;
-          break;
-        case kScanEnd:
-        case kScanPgDn:
-        case kScanCtrlEnd:
-        case kScanCtrlPgDn:
-          mode = 3;
-          break;
-        case kScanShiftTab:
-          next = 6;
-          break;
-        case kScanAltX:
-          EndProgram(machine);
-        default:
-          break;
-      }
-    }
-    s.runMode = static_cast<RunMode>(mode);
-    if (next == 0) continue;
-    TextWindow(machine, 32, 11, 77, 14, kGreen, kWhite);
-    program.console().Write(kRunModeNames[static_cast<std::size_t>(mode)]);
-    // WRITELOG keys nothing: the CW port field is skipped.
-    if (next == 8 && s.runMode == RunMode::kWriteLog) next = 9;
-    dialog.setupStep = next;
-    return;
-  }
+  const ChoiceList runModes{
+      .left = 32,
+      .right = 42,
+      .top = 11,
+      .texts = {kRunModeNames.begin() + 1, kRunModeNames.end()},
+      .ctrlJumps = true,
+      .tabLeaves = true,
+  };
+  int mode = static_cast<int>(s.setup.runMode);
+  keys::PcKey left = ChooseFromList(machine, runModes, mode, [&](keys::PcKey key) {
+    if (key == keys::kAltX) EndProgram(machine);
+  });
+  s.setup.runMode = static_cast<RunMode>(mode);
+  TextWindow(machine, 32, 11, 77, 14, kGreen, kWhite);
+  program.console().Write(kRunModeNames[static_cast<std::size_t>(mode)]);
+  SetupStep next = SetupStep::kKeyingPort;
+  if (left == keys::kCtrlEnter) next = StepAfter(program, Leave::kPreviousSetup, next);
+  if (left == keys::kShiftTab) next = SetupStep::kSentNumber;
+  // WRITELOG keys nothing: the CW port field is skipped.
+  if (next == SetupStep::kKeyingPort && s.setup.runMode == RunMode::kWriteLog)
+    next = SetupStep::kConfirm;
+  dialog.setupStep = next;
 }
 
-void ChooseKeyingPort(Program& program, SetupDialogState& dialog) {
-  ProgramState& s = program.state;
-  Machine& machine = program.machine;
-  Console& console = program.console();
-  auto drawLegend = [&](bool withText) {
-    TextWindow(machine, 29, 20, 41, 21, kGreen, kWhite);
-    if (!withText) return;
-    console.WriteLn("  Ctrl+S =");
-    console.Write("Sound On/Off");
-  };
-  // The legend stands at first whatever the sidetone; afterwards it shows the sidetone's state.
-  drawLegend(true);
-  GreenLabel(program, 19, 32, 12,
-             std::string("CW port ") + glyph::kUpArrow + glyph::kDownArrow + " :");
-  uint8_t next = 0;
-  while (next == 0) {
-    for (int i = 1; i <= kKeyingPortCount; ++i) {
-      bool chosen = i == s.keyingPort;
-      TextWindow(machine, 32, 11 + i, 37, 11 + i, chosen ? kLightGrey : kGreen,
-                 chosen ? kBlack : kWhite);
-      console.Write(kKeyingPortNames[static_cast<std::size_t>(i)]);
-    }
-    TextWindow(machine, 31, 12, 31, 12, kGreen, kGreen);
-    Key key = ReadPcKey(machine);
-    int port = s.keyingPort;
-    if (key.code == kEnter || key.code == kTab) next = 9;
-    if (key.code == kCtrlEnter) next = s.settingsFound > 5 ? kSetupDone : 9;
-    if (key.code == kCtrlS) {
-      s.sidetoneOn = !s.sidetoneOn;
-      drawLegend(s.sidetoneOn);
-    }
-    if (key.code == 0) {
-      switch (key.scan) {
-        case kScanUp:
-          port = port == 1 ? kKeyingPortCount : port - 1;
-          break;
-        case kScanDown:
-          port = port == kKeyingPortCount ? 1 : port + 1;
-          break;
-        case kScanHome:
-        case kScanPgUp:
-        case kScanCtrlHome:
-        case kScanCtrlPgUp:
-          port = 1;
-          break;
-        case kScanEnd:
-        case kScanPgDn:
-        case kScanCtrlEnd:
-        case kScanCtrlPgDn:
-          port = kKeyingPortCount;
-          break;
-        case kScanShiftTab:
-          next = 7;
-          break;
-        case kScanAltX:
-          EndProgram(machine);
-        default:
-          break;
-      }
-    }
-    s.keyingPort = static_cast<uint8_t>(port);
+void EditKeyingPort(Program& program, SetupDialogState& dialog) {
+  keys::PcKey left = ChooseKeyingPort(program);
+  if (left == keys::kShiftTab) {
+    dialog.setupStep = SetupStep::kRunMode;
+  } else if (left == keys::kCtrlEnter && program.state.setup.settingsFound > 5) {
+    dialog.setupStep = SetupStep::kDone;
+  } else {
+    dialog.setupStep = SetupStep::kConfirm;
   }
-  dialog.setupStep = next;
-  TextWindow(machine, 32, 12, 37, 18, kGreen, kWhite);
-  console.Write(kKeyingPortNames[s.keyingPort]);
-  PrepareKeyingPort(program);
   dialog.portFieldLeft = true;
 }
 
@@ -620,11 +532,11 @@ void ConfirmSetup(Program& program, SetupDialogState& dialog) {
   console.Write("OK? (Y/N)");
   console.GotoXY(31 - 26 + 1, 1);
   for (;;) {
-    Key key = ReadPcKey(machine);
-    if (key.code == 0 && key.scan == kScanAltX) EndProgram(machine);
+    keys::PcKey key = ReadPcKey(machine);
+    if (key == keys::kAltX) EndProgram(machine);
     uint8_t c = UpperCase(key.code);
     if (c == 'Y' || c == 'N') {
-      dialog.setupStep = c == 'Y' ? kSetupDone : 0;
+      dialog.setupStep = c == 'Y' ? SetupStep::kDone : SetupStep::kDupesPeriod;
       break;
     }
   }

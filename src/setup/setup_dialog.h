@@ -1,8 +1,8 @@
-// The contest setup dialog at start-up: the station is chosen, the operator confirms or fills in
-// the fields one after the other (dupes period, own call, the station data when no log head
-// supplies them, sent number, run mode, CW port, the final question), and the run is prepared
-// for the chosen run mode. Ctrl+Enter ("previous setup") accepts the rest of a complete station
-// file at once.
+// The contest setup dialog at start-up: the station is chosen, and the operator confirms or fills
+// in the fields one after the other (dupes period, own call, the station data when no log head
+// supplies them, sent number, run mode, CW port, the final question). Ctrl+Enter ("previous
+// setup") accepts the rest of a complete station file at once. What the chosen run mode needs
+// after the dialog is the start-up's (SetUpRun).
 #pragma once
 
 #include <cstdint>
@@ -14,28 +14,41 @@ namespace cwlog {
 
 class Program;
 
-// The dialog's own state: the field being edited (0..9; 10 ends the dialog), the own call as it
-// stood when its field was entered, and whether the sent number and CW port fields have been
-// left.
+// The fields of the dialog in their order, and the end of the dialog.
+enum class SetupStep : uint8_t {
+  kDupesPeriod = 0,
+  kOwnCall = 1,
+  kOperatorName = 2,
+  kTeam = 3,
+  kAddress = 4,
+  kEMail = 5,
+  kSentNumber = 6,
+  kRunMode = 7,
+  kKeyingPort = 8,
+  kConfirm = 9,
+  kDone = 10,
+};
+
+// The dialog's own state: the field being edited, the own call as it stood when its field was
+// entered, and whether the sent number and CW port fields have been left.
 struct SetupDialogState {
-  uint8_t setupStep = 0;
+  SetupStep setupStep = SetupStep::kDupesPeriod;
   ShortString<10> savedOwnCall;
   bool sentNumberLeft = false;
   bool portFieldLeft = false;
 };
 
-inline constexpr uint8_t kSetupDone = 10;
 // A log head that supplies this many identity entries (station, name, team, first address line)
 // makes the station data fields unnecessary.
 inline constexpr uint8_t kHeadIdentityFields = 4;
 inline constexpr std::string_view kPreviousSetupHint = "CTRL+ENTER for previous setup";
 
-// The whole dialog and what follows it: keying port, timing, station list or training calls,
-// mistakes list, summary head, the log read back, and `serialNumber` left one below the serial
-// to send next. A dialog ended by "previous setup" before the sent number field takes the serial
-// from the station file's sent number as that field would. Alt+X in any field ends the program
-// without writing a file.
-void SetupDialog(Program& program);
+// The whole dialog: the station is chosen and locked, the fields are edited in their order, the
+// log head is checked once the own call is known. A dialog ended by "previous setup" before the
+// sent number field takes the serial from the station file's sent number as that field would.
+// Returns the dialog as it ended, which says whether the CW port field prepared the keying port.
+// Alt+X in any field ends the program without writing a file.
+SetupDialogState SetupDialog(Program& program);
 
 // The fields. Each edits its field until a leave key is accepted and sets `setupStep` to the
 // field that follows.
@@ -47,7 +60,8 @@ void EditAddress(Program& program, SetupDialogState& dialog);
 void EditEMail(Program& program, SetupDialogState& dialog);
 void EditSentNumber(Program& program, SetupDialogState& dialog);
 void ChooseRunMode(Program& program, SetupDialogState& dialog);
-void ChooseKeyingPort(Program& program, SetupDialogState& dialog);
+// The CW port field: ChooseKeyingPort, then the field that follows by the key that left it.
+void EditKeyingPort(Program& program, SetupDialogState& dialog);
 void ConfirmSetup(Program& program, SetupDialogState& dialog);
 
 // The serial number that a sent exchange of six digits ends with; a serial of 0 (a number ending

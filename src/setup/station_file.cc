@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
+#include "platform/pc_keys.h"
+#include "screen/list_chooser.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
 
-constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanEnd = 79, kScanDown = 80,
-                  kScanPgDn = 81, kScanAltX = 45;
-constexpr uint8_t kCtrlEnter = 10, kEnter = 13;
 constexpr std::size_t kLineWidth = 10;
 // Line 1 and the first-row label of the list screen.
 constexpr int kListTop = 9;
@@ -55,7 +55,8 @@ std::optional<std::string> NameFromArgument(Program& program) {
 
 std::vector<std::string> ListedStations(Program& program) {
   std::vector<std::string> stations;
-  for (const std::string& file : program.machine.files().FindBySuffix(".INI")) {
+  for (const std::string& file :
+       program.machine.files().FindBySuffix(std::string(kStationFileSuffix))) {
     std::string name = StationName(file);
     if (!IsUsableName(name)) continue;
     if (static_cast<int>(stations.size()) < kMaxListedStations) stations.push_back(name);
@@ -63,61 +64,18 @@ std::vector<std::string> ListedStations(Program& program) {
   return stations;
 }
 
-// One row of the list: a blank and the name. The text is written through a window one row
-// taller than the row, so that a name that fills the row does not scroll it away.
-void DrawStationRow(Program& program, const std::vector<std::string>& stations, int index,
-                    int background, int foreground) {
-  int row = kListTop - 1 + index;
-  TextWindow(program.machine, 32, row, 42, row, background, foreground);
-  program.console().Window(32, row, 42, row + 1);
-  program.console().Write(" " + stations[static_cast<std::size_t>(index - 1)]);
-}
-
-void ParkListCursor(Program& program) {
-  TextWindow(program.machine, 31, kListTop, 31, kListTop, kGreen, kGreen);
-}
-
 // The list screen: the operator moves the bar and takes a station with Enter or Ctrl+Enter.
 std::string PickStation(Program& program, const std::vector<std::string>& stations) {
   Machine& machine = program.machine;
-  int count = static_cast<int>(stations.size());
   TextWindow(machine, 22, kListTop, 32, kListTop, kGreen, kWhite);
   program.console().Write("Station :");
   TextWindow(machine, 32, kListTop, 42, kListTop + kMaxListedStations, kGreen, kWhite);
-  for (int i = 1; i <= count; ++i) DrawStationRow(program, stations, i, kGreen, kWhite);
+  ChoiceList list{.left = 32, .right = 42, .top = kListTop};
+  for (const std::string& name : stations) list.texts.push_back(" " + name);
   int selected = 1;
-  bool taken = false;
-  while (!taken) {
-    int shown = selected;
-    DrawStationRow(program, stations, shown, kLightGrey, kBlack);
-    ParkListCursor(program);
-    while (selected == shown && !taken) {
-      uint8_t code = machine.ReadKey();
-      if (code == kEnter || code == kCtrlEnter) taken = true;
-      if (code != 0) continue;
-      switch (machine.ReadKey()) {
-        case kScanUp:
-          selected = selected == 1 ? count : selected - 1;
-          break;
-        case kScanDown:
-          selected = selected == count ? 1 : selected + 1;
-          break;
-        case kScanHome:
-        case kScanPgUp:
-          selected = 1;
-          break;
-        case kScanEnd:
-        case kScanPgDn:
-          selected = count;
-          break;
-        case kScanAltX:
-          EndProgram(machine);
-        default:
-          break;
-      }
-    }
-    DrawStationRow(program, stations, shown, kGreen, kWhite);
-  }
+  ChooseFromList(machine, list, selected, [&](keys::PcKey key) {
+    if (key == keys::kAltX) EndProgram(machine);
+  });
   TextWindow(machine, 22, kListTop, 42, kListTop + kMaxListedStations - 1, kGreen, kWhite);
   return stations[static_cast<std::size_t>(selected - 1)];
 }
@@ -133,8 +91,8 @@ std::string PaddedLine(const std::string& line) {
 std::string CallOfLine(const std::string& line) { return line.substr(0, line.find(' ')); }
 
 int ReadCallLine(ProgramState& s, const std::string& line) {
-  s.ownCall = CallOfLine(line);
-  return s.ownCall.size() > 2 ? 1 : 0;
+  s.setup.ownCall = CallOfLine(line);
+  return s.setup.ownCall.size() > 2 ? 1 : 0;
 }
 
 // A call holding a control character (a NUL, a stray escape) would give the station files
@@ -154,53 +112,53 @@ bool RefuseCallWithControlCharacter(Program& program, const std::string& name,
 
 int ReadSettingsLine(ProgramState& s, const std::string& line) {
   int found = 0;
-  if (line[0] >= '1' && line[0] <= '8') s.band = static_cast<int8_t>(DigitValue(line[0]));
-  if (line[1] >= '1' && line[1] <= '3') s.mode = static_cast<int8_t>(DigitValue(line[1]));
+  if (line[0] >= '1' && line[0] <= '8') s.setup.band = static_cast<int8_t>(DigitValue(line[0]));
+  if (line[1] >= '1' && line[1] <= '3') s.setup.mode = static_cast<int8_t>(DigitValue(line[1]));
   if (line[2] >= '1' && line[2] <= '3') {
-    s.runMode = static_cast<RunMode>(DigitValue(line[2]));
+    s.setup.runMode = static_cast<RunMode>(DigitValue(line[2]));
     ++found;
   }
   if (line[3] >= '1' && line[3] <= '7') {
-    s.keyingPort = static_cast<uint8_t>(DigitValue(line[3]));
+    s.setup.keyingPort = static_cast<uint8_t>(DigitValue(line[3]));
     ++found;
   }
   if (IsDigit(line[4]) && IsDigit(line[5]) && IsDigit(line[6])) {
-    s.dupesPeriod = static_cast<uint16_t>(std::stoi(line.substr(4, 3)));
+    s.setup.dupesPeriod = static_cast<uint16_t>(std::stoi(line.substr(4, 3)));
     ++found;
   }
-  if (s.dupesPeriod > 180) s.dupesPeriod = 180;
-  if (s.dupesPeriod == 0) s.dupesPeriod = 5;
+  if (s.setup.dupesPeriod > 180) s.setup.dupesPeriod = 180;
+  if (s.setup.dupesPeriod == 0) s.setup.dupesPeriod = 5;
   return found;
 }
 
 int ReadExchangeLine(ProgramState& s, std::string line) {
   while (!line.empty() && !IsDigit(line.back())) line.pop_back();
-  s.sentExchange = line;
-  return s.sentExchange.empty() ? 0 : 1;
+  s.setup.sentExchange = line;
+  return s.setup.sentExchange.empty() ? 0 : 1;
 }
 
 void ReadKeyerLine(ProgramState& s, const std::string& line) {
-  if (line[0] == '0' || line[0] == 'O' || line[0] == 'T') s.cutZero = line[0];
-  if (line[1] == '1' || line[1] == 'A') s.cutOne = line[1];
-  if (line[2] == '9' || line[2] == 'N') s.cutNine = line[2];
+  if (line[0] == '0' || line[0] == 'O' || line[0] == 'T') s.setup.cutZero = line[0];
+  if (line[1] == '1' || line[1] == 'A') s.setup.cutOne = line[1];
+  if (line[2] == '9' || line[2] == 'N') s.setup.cutNine = line[2];
   if (line[3] >= '0' && line[3] <= '2' && IsDigit(line[4])) {
-    s.cwSpeedIndex = static_cast<uint8_t>(std::stoi(line.substr(3, 2)));
+    s.setup.cwSpeedIndex = static_cast<uint8_t>(std::stoi(line.substr(3, 2)));
   }
-  if (s.cwSpeedIndex < 1 || s.cwSpeedIndex > kSpeedCount) s.cwSpeedIndex = 14;
+  if (s.setup.cwSpeedIndex < 1 || s.setup.cwSpeedIndex > kSpeedCount) s.setup.cwSpeedIndex = 14;
   if (IsDigit(line[5]) && IsDigit(line[6])) {
-    s.pttDelayUnits = static_cast<uint16_t>(std::stoi(line.substr(5, 2)));
+    s.setup.pttDelayUnits = static_cast<uint16_t>(std::stoi(line.substr(5, 2)));
   }
 }
 
 int ReadTimingLine(ProgramState& s, const std::string& line) {
   if (!IsDigit(line[0]) || !IsDigit(line[1]) || !IsDigit(line[2])) return 0;
-  s.timingFactor = static_cast<uint16_t>(std::stoi(line.substr(0, 3)));
+  s.setup.timingFactor = static_cast<uint16_t>(std::stoi(line.substr(0, 3)));
   // A factor below 10 cannot come from a calibration: the default stands and is measured anew.
-  if (s.timingFactor < 10) {
-    s.timingFactor = 100;
+  if (s.setup.timingFactor < 10) {
+    s.setup.timingFactor = 100;
     return 0;
   }
-  s.timingFactorStored = true;
+  s.setup.timingFactorStored = true;
   return 1;
 }
 
@@ -216,25 +174,25 @@ std::string FixedDigits(unsigned value, std::size_t width) {
 void ChooseStation(Program& program) {
   ProgramState& s = program.state;
   if (std::optional<std::string> name = NameFromArgument(program)) {
-    s.ownCall = *name;
+    s.setup.ownCall = *name;
   } else {
     std::vector<std::string> stations = ListedStations(program);
-    if (stations.size() == 1) s.ownCall = stations.front();
-    if (stations.size() > 1) s.ownCall = PickStation(program, stations);
+    if (stations.size() == 1) s.setup.ownCall = stations.front();
+    if (stations.size() > 1) s.setup.ownCall = PickStation(program, stations);
   }
-  if (!s.ownCall.empty()) ReadStationFile(program);
-  if (s.ownCall.empty()) s.settingsFound = 0;
+  if (!s.setup.ownCall.empty()) ReadStationFile(program);
+  if (s.setup.ownCall.empty()) s.setup.settingsFound = 0;
 }
 
 void ReadStationFile(Program& program) {
   ProgramState& s = program.state;
   Files& files = program.machine.files();
-  std::string name = FileBaseName(program) + ".ini";
+  std::string name = StationFileReadName(program.state.setup);
   std::vector<std::string> lines;
   FileStatus status = files.ReadLines(name, &lines);
   if (status.openFailed()) return;
   if (!status.ok()) FailFileOperation(program.machine, "read", name, status);
-  if (RefuseCallWithControlCharacter(program, StationFileName(program), lines)) return;
+  if (RefuseCallWithControlCharacter(program, StationFileName(program.state.setup), lines)) return;
   status = files.ClearAttributes(name);
   if (!status.ok()) FailFileOperation(program.machine, "clear the attributes of", name, status);
 
@@ -259,28 +217,26 @@ void ReadStationFile(Program& program) {
         break;
     }
   }
-  s.settingsFound = s.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
+  s.setup.settingsFound = s.setup.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
 }
 
-std::vector<std::string> StationFileLines(const ProgramState& s) {
+std::vector<std::string> StationFileLines(const StationSetup& setup) {
   auto digit = [](int value) { return std::string(1, static_cast<char>('0' + value)); };
   return {
-      s.ownCall.str(),
-      digit(s.band) + digit(s.mode) + digit(static_cast<int>(s.runMode)) + digit(s.keyingPort) +
-          FixedDigits(s.dupesPeriod, 3),
-      s.sentExchange.str(),
-      std::string{s.cutZero, s.cutOne, s.cutNine} + FixedDigits(s.cwSpeedIndex, 2) +
-          FixedDigits(s.pttDelayUnits, 2),
-      FixedDigits(s.timingFactor, 3),
+      setup.ownCall.str(),
+      digit(setup.band) + digit(setup.mode) + digit(static_cast<int>(setup.runMode)) +
+          digit(setup.keyingPort) + FixedDigits(setup.dupesPeriod, 3),
+      setup.sentExchange.str(),
+      std::string{setup.cutZero, setup.cutOne, setup.cutNine} + FixedDigits(setup.cwSpeedIndex, 2) +
+          FixedDigits(setup.pttDelayUnits, 2),
+      FixedDigits(setup.timingFactor, 3),
   };
 }
 
-std::string StationFileName(Program& program) { return FileBaseName(program) + ".INI"; }
-
 void WriteStationFile(Program& program) {
-  std::string name = StationFileName(program);
+  std::string name = StationFileName(program.state.setup);
   // Nothing is reported: the quit goes on, and the next start offers what the old file held.
-  program.machine.files().RewriteFile(name, StationFileLines(program.state));
+  program.machine.files().RewriteFile(name, StationFileLines(program.state.setup));
 }
 
 }  // namespace cwlog

@@ -1,4 +1,4 @@
-// The station file, FileBaseName + ".INI": five short lines that keep a station's setup (own
+// The station file (StationFileName): five short lines that keep a station's setup (own
 // call; band, mode, run mode, keying port and dupes period; the sent exchange; the cut characters,
 // speed step and PTT delay; the timing factor) from one run to the next, and the choice of the
 // station at start-up, from the command line or from the station files in the directory.
@@ -10,7 +10,7 @@
 namespace cwlog {
 
 class Program;
-struct ProgramState;
+struct StationSetup;
 
 // How many stations the list screen offers.
 inline constexpr int kMaxListedStations = 8;
@@ -29,11 +29,8 @@ void ChooseStation(Program& program);
 // setup stays as it was.
 void ReadStationFile(Program& program);
 
-// FileBaseName + ".INI".
-std::string StationFileName(Program& program);
-
 // The five lines of the station file for the current setup.
-std::vector<std::string> StationFileLines(const ProgramState& s);
+std::vector<std::string> StationFileLines(const StationSetup& setup);
 
 // Writes the station file of `ownCall` in one rewrite, so that a crash leaves the old file or the
 // new one. A failure is ignored: the quit that calls this goes on as if it had been written.

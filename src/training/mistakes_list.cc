@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 
 namespace cwlog {
@@ -26,17 +27,18 @@ bool CannotOpen(FileStatus status) {
   }
 }
 
-std::vector<std::string> MistakesListHead(const ProgramState& s) {
-  return {"Contest: " + s.contestName.str(),
-          std::string(9, ' ') + s.ownCall.str() + " mistakes list", "",
+std::vector<std::string> MistakesListHead(std::string_view contestName, std::string_view ownCall) {
+  return {"Contest: " + std::string(contestName),
+          std::string(9, ' ') + std::string(ownCall) + " mistakes list", "",
           "BAND MODE UT STATION SENT RCVD  Mistakes:", ""};
 }
 
 // A list removed during the run is begun again with its head.
 void AppendMistake(Program& program, const std::string& line) {
-  std::string name = MistakesListName(program);
-  FileStatus status =
-      program.machine.files().AppendLines(name, {line}, MistakesListHead(program.state));
+  std::string name = MistakesListName(program.state.setup);
+  FileStatus status = program.machine.files().AppendLines(
+      name, {line},
+      MistakesListHead(program.state.station.contestName, program.state.setup.ownCall));
   if (!status.ok() && !CannotOpen(status)) {
     FailFileOperation(program.machine, "append to", name, status);
   }
@@ -44,31 +46,31 @@ void AppendMistake(Program& program, const std::string& line) {
 
 }  // namespace
 
-std::string MistakesListName(Program& program) { return FileBaseName(program) + ".ubn"; }
-
 void OpenMistakesList(Program& program) {
   Files& files = program.machine.files();
-  std::string name = MistakesListName(program);
+  std::string name = MistakesListName(program.state.setup);
   // An existing list keeps its lines and its head; only a new one is given a head.
   if (files.Exists(name)) {
     files.ClearAttributes(name);
     return;
   }
-  FileStatus status = files.AppendLines(name, {}, MistakesListHead(program.state));
+  FileStatus status = files.AppendLines(
+      name, {}, MistakesListHead(program.state.station.contestName, program.state.setup.ownCall));
   if (!status.ok()) FailFileOperation(program.machine, "create", name, status);
 }
 
 void WriteMistakeLines(Program& program) {
   const ProgramState& s = program.state;
   const TrainingStation& caller = s.qso.trainingCaller;
-  std::string common = std::string(kBandNames[static_cast<std::size_t>(s.band)]) + " " +
-                       std::string(kModeNames[static_cast<std::size_t>(s.mode)]) + " " +
-                       s.hourText.str() + ":" + s.minuteText.str() + " " + s.callEntry.str() + " " +
-                       s.sentExchange.str() + " " + s.exchangeEntry.str() + "   ";
-  if (caller.expectedCall.str() != s.callEntry.str()) {
+  std::string common = std::string(kBandNames[static_cast<std::size_t>(s.setup.band)]) + " " +
+                       std::string(kModeNames[static_cast<std::size_t>(s.setup.mode)]) + " " +
+                       s.clock.hourText.str() + ":" + s.clock.minuteText.str() + " " +
+                       s.entry.callEntry.str() + " " + s.setup.sentExchange.str() + " " +
+                       s.entry.exchangeEntry.str() + "   ";
+  if (caller.expectedCall.str() != s.entry.callEntry.str()) {
     AppendMistake(program, common + "Bad call: " + caller.expectedCall.str() + " is correct");
   }
-  if (caller.expectedExchange.str() != s.exchangeEntry.str()) {
+  if (caller.expectedExchange.str() != s.entry.exchangeEntry.str()) {
     AppendMistake(program,
                   common + caller.expectedCall.str() + " sent " + caller.expectedExchange.str());
   }

@@ -1,4 +1,4 @@
-// The training mode's mistakes list, FileBaseName + ".ubn": a five-line head written once, then
+// The training mode's mistakes list (MistakesListName): a five-line head written once, then
 // one line for every call and every exchange that the operator copied wrongly from a simulated
 // caller, appended by this and later training runs of the station.
 #pragma once
@@ -8,8 +8,6 @@
 namespace cwlog {
 
 class Program;
-
-std::string MistakesListName(Program& program);
 
 // Creates the list with its head when it does not exist; an existing list is left unchanged. A
 // failure ends the program through FailFileOperation.

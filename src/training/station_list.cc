@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entry_line.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
 #include "screen/text_window.h"
 
@@ -106,19 +106,19 @@ void CheckCall(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
   Console& console = program.console();
-  std::string key = PadTo(s.callEntry, kCompareWidth);
-  if (s.helpShown) {
-    s.helpShown = false;
+  std::string key = PadTo(s.entry.callEntry, kCompareWidth);
+  if (s.loop.helpShown) {
+    s.loop.helpShown = false;
     TextWindow(machine, 55, 1, 80, 1, kBlue, kLightGrey);
     console.GotoXY(66 - 55 + 1, 1);
     console.Write("Alt+H = HELP");
   }
   TextWindow(machine, 53, 2, 80, 18, kLightGrey, kWhite);
-  console.Write(s.callEntry);
+  console.Write(s.entry.callEntry);
   console.WriteLn(":");
   bool headerShown = false;
-  for (int i = 1; i <= s.qsoCount; ++i) {
-    const QsoRecord& record = s.qsoRecords[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= s.log.qsoCount; ++i) {
+    const QsoRecord& record = s.log.qsoRecords[static_cast<std::size_t>(i)];
     if (std::string_view(record).substr(std::min<std::size_t>(17, record.size()), kCompareWidth) !=
         key) {
       continue;
@@ -129,7 +129,7 @@ void CheckCall(Program& program) {
     }
     console.WriteLn(CheckCallLine(record));
   }
-  s.callChanged = false;
+  s.entry.callChanged = false;
   console.TextColor(kBlack);
   console.TextBackground(kLightGrey);
   RestoreEntryCursor(program);

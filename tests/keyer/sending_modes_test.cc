@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/main_screen_fixture.h"
+#include "main_screen/main_screen_fixture.h"
 
 namespace cwlog {
 namespace {
@@ -13,12 +13,12 @@ class SendOnEnterTest : public MainScreenTest {
  protected:
   void Enter(LoggingStyle style, bool cq, const char* call, const char* exchange, int field,
              int messagesSent) {
-    s.loggingStyle = style;
-    s.cqMode = cq;
+    s.loop.loggingStyle = style;
+    s.loop.cqMode = cq;
     SetEntry(call, exchange, field);
     s.qso.messagesSent = static_cast<uint8_t>(messagesSent);
-    s.loopRequest = kKeepReading;
-    s.qsoPhase = 9;  // no phase of its own: shows whether Enter set one
+    s.loop.loopRequest = kKeepReading;
+    s.loop.qsoPhase = 9;  // no phase of its own: shows whether Enter set one
     SendOnEnter(program);
   }
 };
@@ -69,27 +69,27 @@ TEST_F(SendOnEnterTest, ByEntryStateAndStyle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Enter(c.style, c.cq, c.call, c.exchange, c.field, c.sentBefore);
-    EXPECT_EQ(s.activeField, c.wantField);
-    EXPECT_EQ(s.cursorColumn, c.wantCursor);
+    EXPECT_EQ(s.entry.activeField, c.wantField);
+    EXPECT_EQ(s.entry.cursorColumn, c.wantCursor);
     EXPECT_EQ(s.qso.messagesSent, c.wantSent);
-    EXPECT_EQ(s.qsoPhase, c.wantPhase);
-    EXPECT_EQ(s.loopRequest, c.wantRequest);
+    EXPECT_EQ(s.loop.qsoPhase, c.wantPhase);
+    EXPECT_EQ(s.loop.loopRequest, c.wantRequest);
   }
 }
 
 TEST_F(SendOnEnterTest, KolaCqDupeSendsTheWorkedBeforeTextWithoutCountingIt) {
-  s.isDupe = true;
+  s.entry.isDupe = true;
   Enter(LoggingStyle::kKola, true, "DL1ABC", "", 1, 0);
   EXPECT_EQ(s.qso.messagesSent, 0);
-  EXPECT_EQ(s.qsoPhase, 0);
-  EXPECT_EQ(s.activeField, 2);
+  EXPECT_EQ(s.loop.qsoPhase, 0);
+  EXPECT_EQ(s.entry.activeField, 2);
 }
 
 TEST_F(SendOnEnterTest, InvalidCompleteEntryShowsTheWarningAndSendsNothing) {
   Enter(LoggingStyle::kKola, true, "DLABC", "12", 2, 1);
   EXPECT_EQ(sim.Row(21, 46, 51), " CALL ");
   EXPECT_EQ(s.qso.messagesSent, 1);
-  EXPECT_EQ(s.loopRequest, kKeepReading);
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "core/program.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -42,14 +40,9 @@ TEST(ParseTextsLineTest, FillsSlotsFromPlainAndShiftLines) {
   }
 }
 
-class LoadMessageTextsTest : public ::testing::Test {
+class LoadMessageTextsTest : public SimProgramTest {
  protected:
-  void WriteTexts(const std::string& bytes) {
-    std::ofstream(sim.directory() + "/texts.LST", std::ios::binary) << bytes;
-  }
-  SimMachine sim;
-  Program program{sim};
-  ProgramState& s = program.state;
+  void WriteTexts(const std::string& bytes) { WriteBytes("texts.LST", bytes); }
 };
 
 TEST_F(LoadMessageTextsTest, ReadsTheFirst25LinesAndSetsTheFixedSlots) {
@@ -58,21 +51,21 @@ TEST_F(LoadMessageTextsTest, ReadsTheFirst25LinesAndSetsTheFixedSlots) {
   file += "F3:  beyond line 25\r\n";
   WriteTexts(file);
   LoadMessageTexts(program);
-  EXPECT_EQ(s.messageTexts[1].str(), "CQ TEST $");
-  EXPECT_EQ(s.messageTexts[2].str(), "5NN #") << "a later line replaces an earlier one";
-  EXPECT_EQ(s.messageTexts[3].str(), "");
-  EXPECT_EQ(s.messageTexts[21].str(), "TU $");
-  EXPECT_EQ(s.messageTexts[22].str(), "TU #");
-  EXPECT_EQ(s.messageTexts[23].str(), "?");
-  EXPECT_EQ(s.messageTexts[24].str(), "?");
-  EXPECT_EQ(s.messageTexts[25].str(), "@ 5NN #");
+  EXPECT_EQ(s.keyer.messageTexts[1].str(), "CQ TEST $");
+  EXPECT_EQ(s.keyer.messageTexts[2].str(), "5NN #") << "a later line replaces an earlier one";
+  EXPECT_EQ(s.keyer.messageTexts[3].str(), "");
+  EXPECT_EQ(s.keyer.messageTexts[21].str(), "TU $");
+  EXPECT_EQ(s.keyer.messageTexts[22].str(), "TU #");
+  EXPECT_EQ(s.keyer.messageTexts[23].str(), "?");
+  EXPECT_EQ(s.keyer.messageTexts[24].str(), "?");
+  EXPECT_EQ(s.keyer.messageTexts[25].str(), "@ 5NN #");
 }
 
 TEST_F(LoadMessageTextsTest, AMissingFileIsReportedAndAnyKeyGoesOnWithEmptySlots) {
-  s.messageTexts[21] = "old";
+  s.keyer.messageTexts[21] = "old";
   sim.Type(" ");
   LoadMessageTexts(program);
-  for (const MessageText& slot : s.messageTexts) EXPECT_TRUE(slot.empty());
+  for (const MessageText& slot : s.keyer.messageTexts) EXPECT_TRUE(slot.empty());
   EXPECT_EQ(sim.Row(8, 15, 44), std::string(30, ' ')) << "the message is cleared after the key";
 }
 

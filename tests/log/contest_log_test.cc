@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "core/program.h"
-#include "log/log_files.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -25,32 +24,6 @@ TEST(PadExchangeTest, GivesTheSecondGroupTheLaterHalfOfTheDigits) {
     PadExchange(exchange);
     EXPECT_EQ(exchange.str(), c.padded) << "typed " << c.typed;
   }
-}
-
-TEST(FileBaseNameTest, CutsAtTheBlankTakesEightAndReplacesSlashes) {
-  const struct {
-    const char* ownCall;
-    const char* base;
-    const char* ownCallAfter;
-  } kCases[] = {
-      {"Q1ABC", "Q1ABC", "Q1ABC"},
-      {"Q1ABC/QRP", "Q1ABC-QR", "Q1ABC/QRP"},
-      {"Q1ABC QRP", "Q1ABC", "Q1ABC"},
-      {"Q\\1/ABC", "Q-1-ABC", "Q\\1/ABC"},
-      {"", "", ""},
-  };
-  for (const auto& c : kCases) {
-    SimMachine sim;
-    Program program(sim);
-    program.state.ownCall = c.ownCall;
-    EXPECT_EQ(FileBaseName(program), c.base) << c.ownCall;
-    EXPECT_EQ(program.state.ownCall.str(), c.ownCallAfter) << c.ownCall;
-  }
-  SimMachine sim;
-  Program program(sim);
-  program.state.ownCall = "Q1ABC/QRP";
-  EXPECT_EQ(LogFileName(program), "Q1ABC-QR.log");
-  EXPECT_EQ(BackupFileName(program), "Q1ABC-QR.bak");
 }
 
 TEST(FormatQsoLineTest, LaysTheFieldsOutInSixtyFourColumns) {
@@ -76,19 +49,18 @@ TEST(FormatQsoLineTest, LaysTheFieldsOutInSixtyFourColumns) {
   }
 }
 
-TEST(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
-  SimMachine sim;
-  Program program(sim);
-  ProgramState& s = program.state;
-  s.ownCall = "Q1ABC";
-  s.operatorName = "Ann Operator";
-  s.team = "Hilltop";
-  s.addressLines = {"1 Main St", "", "Hill Town"};
-  s.equipment = "not written to the log";
-  WriteBytes(sim, "Q1ABC.log", "old contents\r\n");
+using WriteLogHeadTest = SimProgramTest;
+
+TEST_F(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
+  s.setup.ownCall = "Q1ABC";
+  s.station.operatorName = "Ann Operator";
+  s.station.team = "Hilltop";
+  s.station.addressLines = {"1 Main St", "", "Hill Town"};
+  s.station.equipment = "not written to the log";
+  WriteBytes("Q1ABC.log", "old contents\r\n");
   WriteLogHead(program);
   const std::string dashes(65, '-');
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
+  EXPECT_EQ(FileBytes("Q1ABC.log"),
             CrLf({"<START-OF-HEAD>", "Contest  : RF VHF CHAMPIONSHIP", "Station  : Q1ABC",
                   "Name     : Ann Operator", "Team     : Hilltop", "Address  : 1 Main St",
                   "Address  : Hill Town",
@@ -97,10 +69,8 @@ TEST(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
                   "<START-OF-LOG>"}));
 }
 
-TEST(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
-  SimMachine sim;
-  Program program(sim);
-  program.state.ownCall = "Q1ABC";
+TEST_F(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
+  s.setup.ownCall = "Q1ABC";
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.log", ENOSPC);
   try {
     WriteLogHead(program);
@@ -112,28 +82,25 @@ TEST(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
   }
 }
 
-class CheckLogHeadTest : public ::testing::Test {
+class CheckLogHeadTest : public SimProgramTest {
  protected:
-  CheckLogHeadTest() { program.state.ownCall = "Q1ABC"; }
-  SimMachine sim;
-  Program program{sim};
+  CheckLogHeadTest() { s.setup.ownCall = "Q1ABC"; }
 };
 
 TEST_F(CheckLogHeadTest, AMissingLogWaitsForEnterOrYAndChangesNothing) {
   for (keys::PcKey accept : {keys::kEnter, keys::Char('Y'), keys::Char('y')}) {
-    SimMachine machine;
-    Program p(machine);
-    p.state.ownCall = "Q1ABC";
-    machine.Type("N ");
-    machine.Press(keys::kF1);
-    machine.Press(accept);
-    machine.Type("Z");  // left for whatever comes next
-    machine.SetIdleLimit(0);
-    CheckLogHead(p);
-    EXPECT_FALSE(p.state.logExists);
-    EXPECT_EQ(p.state.headFieldsFound, 0);
-    EXPECT_FALSE(machine.ScriptEmpty());
-    EXPECT_EQ(machine.Row(10, 16, 60), std::string(45, ' '));
+    SimProgram run;
+    run.s.setup.ownCall = "Q1ABC";
+    run.sim.Type("N ");
+    run.sim.Press(keys::kF1);
+    run.sim.Press(accept);
+    run.sim.Type("Z");  // left for whatever comes next
+    run.sim.SetIdleLimit(0);
+    CheckLogHead(run.program);
+    EXPECT_FALSE(run.s.log.logExists);
+    EXPECT_EQ(run.s.log.headFieldsFound, 0);
+    EXPECT_FALSE(run.sim.ScriptEmpty());
+    EXPECT_EQ(run.Row(10, 16, 60), std::string(45, ' '));
   }
 }
 
@@ -142,12 +109,11 @@ TEST_F(CheckLogHeadTest, AMissingLogShowsTheQuestionAndAltXEndsTheProgram) {
   EXPECT_THROW(CheckLogHead(program), SimScriptEnded);
   EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
 
-  SimMachine machine;
-  Program p(machine);
-  p.state.ownCall = "Q1ABC";
-  machine.Press(keys::kAltX);
+  SimProgram run;
+  run.s.setup.ownCall = "Q1ABC";
+  run.sim.Press(keys::kAltX);
   try {
-    CheckLogHead(p);
+    CheckLogHead(run.program);
     FAIL() << "the program went on";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0);
@@ -156,29 +122,28 @@ TEST_F(CheckLogHeadTest, AMissingLogShowsTheQuestionAndAltXEndsTheProgram) {
 
 TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
   WriteBytes(
-      sim, "Q1ABC.log",
+      "Q1ABC.log",
       CrLf({"<START-OF-HEAD>", "Contest  : FIELD DAY", "Station  : Q1A", "Name     : First",
             "Name     : Second", "Team     : Valley", "Address  : Line one", "Address  : Line two",
             "Address  : Line three", "Address  : Line four", "E-mail   : a@b.cd",
             "Equipment: 100 W and a preamp", "Antennae :", "Comments : no Team here",
             "Station  : " + std::string(60, 'X'), "<END-OF-HEAD>", "Name     : After the head"}));
   CheckLogHead(program);
-  const ProgramState& s = program.state;
-  EXPECT_TRUE(s.logExists);
-  EXPECT_EQ(s.contestName.str(), "FIELD DAY");
+  EXPECT_TRUE(s.log.logExists);
+  EXPECT_EQ(s.station.contestName.str(), "FIELD DAY");
   // The three-character station is taken; the long one after it wins, cut to ten.
-  EXPECT_EQ(s.ownCall.str(), "XXXXXXXXXX");
-  EXPECT_EQ(s.operatorName.str(), "Second");
+  EXPECT_EQ(s.setup.ownCall.str(), "XXXXXXXXXX");
+  EXPECT_EQ(s.station.operatorName.str(), "Second");
   // The word Team inside the comments is no label: the team is the team line's.
-  EXPECT_EQ(s.team.str(), "Valley");
-  EXPECT_EQ(s.comments.str(), "no Team here");
-  EXPECT_EQ(s.addressLines[0].str(), "Line one");
-  EXPECT_EQ(s.addressLines[2].str(), "Line three");
-  EXPECT_EQ(s.email.str(), "a@b.cd");
-  EXPECT_EQ(s.equipment.str(), "100 W and a preamp");
-  EXPECT_TRUE(s.antennae.empty());
+  EXPECT_EQ(s.station.team.str(), "Valley");
+  EXPECT_EQ(s.station.comments.str(), "no Team here");
+  EXPECT_EQ(s.station.addressLines[0].str(), "Line one");
+  EXPECT_EQ(s.station.addressLines[2].str(), "Line three");
+  EXPECT_EQ(s.station.email.str(), "a@b.cd");
+  EXPECT_EQ(s.station.equipment.str(), "100 W and a preamp");
+  EXPECT_TRUE(s.station.antennae.empty());
   // Two stations, two names, the team and the first address.
-  EXPECT_EQ(s.headFieldsFound, 6);
+  EXPECT_EQ(s.log.headFieldsFound, 6);
   EXPECT_EQ(sim.Row(10, 16, 60), std::string(45, ' '));
 }
 
@@ -199,19 +164,19 @@ void PrintTo(const HeadLineCase& c, std::ostream* os) { *os << c.name << ": \"" 
 std::string FieldText(const ProgramState& s, HeadField field) {
   switch (field) {
     case HeadField::kContest:
-      return s.contestName.str();
+      return s.station.contestName.str();
     case HeadField::kStation:
-      return s.ownCall.str();
+      return s.setup.ownCall.str();
     case HeadField::kName:
-      return s.operatorName.str();
+      return s.station.operatorName.str();
     case HeadField::kTeam:
-      return s.team.str();
+      return s.station.team.str();
     case HeadField::kEMail:
-      return s.email.str();
+      return s.station.email.str();
     case HeadField::kAddress:
-      return s.addressLines[0].str();
+      return s.station.addressLines[0].str();
     case HeadField::kComments:
-      return s.comments.str();
+      return s.station.comments.str();
     case HeadField::kNone:
       break;
   }
@@ -224,18 +189,17 @@ class HeadLineTest : public CheckLogHeadTest, public ::testing::WithParamInterfa
 // team, an e-mail) changes nothing else. Every other field keeps what it had.
 TEST_P(HeadLineTest, SetsOnlyTheFieldItsLabelNames) {
   const HeadLineCase& c = GetParam();
-  WriteBytes(sim, "Q1ABC.log", CrLf({"<START-OF-HEAD>", c.line, "<END-OF-HEAD>"}));
+  WriteBytes("Q1ABC.log", CrLf({"<START-OF-HEAD>", c.line, "<END-OF-HEAD>"}));
   ProgramState before = program.state;
   CheckLogHead(program);
-  const ProgramState& s = program.state;
   for (HeadField field :
        {HeadField::kContest, HeadField::kStation, HeadField::kName, HeadField::kTeam,
         HeadField::kEMail, HeadField::kAddress, HeadField::kComments}) {
     std::string expected = field == c.field ? c.value : FieldText(before, field);
     EXPECT_EQ(FieldText(s, field), expected) << "field " << static_cast<int>(field);
   }
-  EXPECT_TRUE(s.addressLines[1].empty());
-  EXPECT_EQ(s.headFieldsFound, c.counted);
+  EXPECT_TRUE(s.station.addressLines[1].empty());
+  EXPECT_EQ(s.log.headFieldsFound, c.counted);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,93 +8,85 @@
 
 #include "core/program.h"
 #include "log/contest_log.h"
-#include "log/log_files.h"
 #include "log/worked_calls.h"
-#include "sim/sim_machine.h"
+#include "main_screen/main_loop.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
 
 // A station with a log head on disk, logging in OPERATING at 12:34:56 on 144 CW.
-class LogQsoTest : public ::testing::Test {
+class LogQsoTest : public SimProgramTest {
  protected:
   LogQsoTest() {
-    ProgramState& s = program.state;
-    s.ownCall = "Q1ABC";
-    s.qsoCapacity = 5000;
-    s.rateSlot = 5;
+    s.setup.ownCall = "Q1ABC";
+    s.log.qsoCapacity = 5000;
+    s.clock.rateSlot = 5;
     SetTime("12", "34", "56");
-    WriteBytes(sim, "Q1ABC.log", CrLf({"<START-OF-LOG>"}));
+    WriteBytes("Q1ABC.log", CrLf({"<START-OF-LOG>"}));
   }
   void SetTime(const char* hour, const char* minute, const char* second) {
-    ProgramState& s = program.state;
-    s.hourText = hour;
-    s.minuteText = minute;
-    s.secondText = second;
-    s.nowMinuteOfDay = static_cast<uint16_t>(std::stoi(hour) * 60 + std::stoi(minute));
+    s.clock.hourText = hour;
+    s.clock.minuteText = minute;
+    s.clock.secondText = second;
+    s.clock.nowMinuteOfDay = static_cast<uint16_t>(std::stoi(hour) * 60 + std::stoi(minute));
   }
   // Logs a QSO as the main loop does: the entry holds the call and exchange as typed.
   void Log(const char* call, const char* received, const char* sent = "000017") {
-    program.state.callEntry = call;
-    program.state.exchangeEntry = received;
-    program.state.sentExchange = sent;
+    program.state.entry.callEntry = call;
+    program.state.entry.exchangeEntry = received;
+    program.state.setup.sentExchange = sent;
     LogQso(program);
   }
-
-  SimMachine sim;
-  Program program{sim};
 };
 
 TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
   Log("Q2XYZ", "5912");
-  const ProgramState& s = program.state;
   EXPECT_EQ(
-      FileBytes(sim, "Q1ABC.log"),
+      FileBytes("Q1ABC.log"),
       CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   059 012   1"}));
-  EXPECT_EQ(s.exchangeEntry.str(), "059012");
-  EXPECT_EQ(s.callEntry.str(), "Q2XYZ     ");
-  EXPECT_EQ(s.qsoCountByBandMode[7][1], 1);
-  EXPECT_EQ(s.qsoCountByMode[1], 1);
-  EXPECT_EQ(s.pointsByBand[7], 1);
-  EXPECT_EQ(s.totalPoints, 1);
-  EXPECT_EQ(s.rateSlots[5], 6);
-  ASSERT_EQ(s.qsoCount, 1);
-  EXPECT_EQ(s.qsoRecords[1].str(),
+  EXPECT_EQ(s.entry.exchangeEntry.str(), "059012");
+  EXPECT_EQ(s.entry.callEntry.str(), "Q2XYZ     ");
+  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 1);
+  EXPECT_EQ(s.log.qsoCountByMode[1], 1);
+  EXPECT_EQ(s.log.pointsByBand[7], 1);
+  EXPECT_EQ(s.log.totalPoints, 1);
+  EXPECT_EQ(s.clock.rateSlots[5], 6);
+  ASSERT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.qsoRecords[1].str(),
             "AUG.02144CW123456Q2XYZ     000017059012"
             "1");
-  EXPECT_EQ(s.qsoTimes[1], 12 * 60 + 34);
+  EXPECT_EQ(s.log.qsoTimes[1], 12 * 60 + 34);
   EXPECT_EQ(s.workedCalls.indexTimes[FindIndexEntry(s.workedCalls, PadCall("Q2XYZ"))], 754);
 }
 
 TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
   Log("Q2XYZ", "7");
-  program.state.band = 8;
-  program.state.mode = 3;
+  program.state.setup.band = 8;
+  program.state.setup.mode = 3;
   SetTime("12", "38", "00");
   Log("Q2XYZ", "12?", "007018");
-  const ProgramState& s = program.state;
   EXPECT_EQ(
-      FileBytes(sim, "Q1ABC.log"),
+      FileBytes("Q1ABC.log"),
       CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   000 007   1",
             "AUG.02.2002  432  FM  12:38:00  Q2XYZ      007 018   001 02?   -"}));
-  EXPECT_EQ(s.qsoCountByBandMode[8][3], 1);
-  EXPECT_EQ(s.qsoCountByMode[3], 1);
-  EXPECT_EQ(s.pointsByBand[8], 0);
-  EXPECT_EQ(s.totalPoints, 1);
-  EXPECT_EQ(s.rateSlots[5], 12);
-  EXPECT_EQ(s.qsoRecords[2].str(), "AUG.02432FM123800Q2XYZ     00701800102?-");
+  EXPECT_EQ(s.log.qsoCountByBandMode[8][3], 1);
+  EXPECT_EQ(s.log.qsoCountByMode[3], 1);
+  EXPECT_EQ(s.log.pointsByBand[8], 0);
+  EXPECT_EQ(s.log.totalPoints, 1);
+  EXPECT_EQ(s.clock.rateSlots[5], 12);
+  EXPECT_EQ(s.log.qsoRecords[2].str(), "AUG.02432FM123800Q2XYZ     00701800102?-");
 }
 
 TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAndInTheTotal) {
-  program.state.runMode = RunMode::kWriteLog;
-  program.state.band = kUnknownBand;
+  program.state.setup.runMode = RunMode::kWriteLog;
+  program.state.setup.band = kUnknownBand;
   Log("Q2XYZ", "123456");
-  const ProgramState& s = program.state;
-  EXPECT_EQ(s.rateSlots[5], 0);
-  EXPECT_EQ(s.qsoCountByMode[1], 1);
-  EXPECT_EQ(s.totalPoints, 1);
-  for (int band = 1; band <= kBandCount; ++band) EXPECT_EQ(s.pointsByBand[band], 0);
-  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("  ?    CW  "), std::string::npos);
+  EXPECT_EQ(s.clock.rateSlots[5], 0);
+  EXPECT_EQ(s.log.qsoCountByMode[1], 1);
+  EXPECT_EQ(s.log.totalPoints, 1);
+  for (int band = 1; band <= kBandCount; ++band) EXPECT_EQ(s.log.pointsByBand[band], 0);
+  EXPECT_NE(FileBytes("Q1ABC.log").find("  ?    CW  "), std::string::npos);
 }
 
 // The log deleted while the program runs: the next QSO begins it again with its head, so that
@@ -112,24 +104,23 @@ TEST_F(LogQsoTest, ALogDeletedDuringTheRunIsBegunAgainWithItsHead) {
 
 TEST_F(LogQsoTest, AQsoBeyondTheRecordsIsStillWrittenAndCounted) {
   for (int limit : {kMaxQsos, 3}) {
-    SimMachine machine;
-    Program p(machine);
-    p.state.ownCall = "Q1ABC";
-    p.state.qsoCapacity = static_cast<uint16_t>(limit == kMaxQsos ? 5000 : limit);
-    p.state.qsoCount = static_cast<int16_t>(limit);
-    p.state.callEntry = "Q2XYZ";
-    p.state.exchangeEntry = "1";
-    LogQso(p);
-    EXPECT_EQ(p.state.qsoCount, limit);
-    EXPECT_EQ(p.state.totalPoints, 1);
-    EXPECT_NE(FileBytes(machine, "Q1ABC.log").find("Q2XYZ"), std::string::npos);
+    SimProgram run;
+    run.s.setup.ownCall = "Q1ABC";
+    run.s.log.qsoCapacity = static_cast<uint16_t>(limit == kMaxQsos ? 5000 : limit);
+    run.s.log.qsoCount = static_cast<int16_t>(limit);
+    run.s.entry.callEntry = "Q2XYZ";
+    run.s.entry.exchangeEntry = "1";
+    LogQso(run.program);
+    EXPECT_EQ(run.s.log.qsoCount, limit);
+    EXPECT_EQ(run.s.log.totalPoints, 1);
+    EXPECT_NE(run.FileBytes("Q1ABC.log").find("Q2XYZ"), std::string::npos);
   }
 }
 
 TEST_F(LogQsoTest, AFullDiskEndsTheProgramWithTheLostQsoAndKeepsTheEarlierOnes) {
   Log("Q2XYZ", "5912");
   Log("Q3XYZ", "5913", "012018");
-  std::string before = FileBytes(sim, "Q1ABC.log");
+  std::string before = FileBytes("Q1ABC.log");
   sim.FailFileOperations(FileOp::kAppend, "Q1ABC.log", ENOSPC);
   try {
     Log("Q4XYZ", "5914", "013019");
@@ -142,7 +133,7 @@ TEST_F(LogQsoTest, AFullDiskEndsTheProgramWithTheLostQsoAndKeepsTheEarlierOnes) 
               std::string::npos)
         << exit.message;
   }
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), before);
+  EXPECT_EQ(FileBytes("Q1ABC.log"), before);
   EXPECT_NE(before.find("Q3XYZ"), std::string::npos);
 }
 
@@ -150,12 +141,19 @@ TEST_F(LogQsoTest, AFullDiskEndsTheProgramWithTheLostQsoAndKeepsTheEarlierOnes) 
 class TrainingLogQsoTest : public LogQsoTest {
  protected:
   TrainingLogQsoTest() {
-    program.state.runMode = RunMode::kTraining;
-    program.state.band = 3;
-    program.state.hourText = "14";
-    program.state.minuteText = "05";
+    program.state.setup.runMode = RunMode::kTraining;
+    program.state.setup.band = 3;
+    program.state.clock.hourText = "14";
+    program.state.clock.minuteText = "05";
     program.state.qso.trainingCaller.expectedCall = "Q1ABC";
     program.state.qso.trainingCaller.expectedExchange = "045123";
+  }
+  // Logs a QSO as the main loop does in TRAINING: the mistake lines, then the QSO.
+  void Log(const char* call, const char* received, const char* sent = "000017") {
+    program.state.entry.callEntry = call;
+    program.state.entry.exchangeEntry = received;
+    program.state.setup.sentExchange = sent;
+    LogEnteredQso(program);
   }
 };
 
@@ -163,18 +161,18 @@ class TrainingLogQsoTest : public LogQsoTest {
 TEST_F(TrainingLogQsoTest, WritesTheCallLineBeforeTheExchangeLine) {
   Log("Q1ABD", "45", "001005");
   Log("Q1ABC", "45123", "001006");  // copied right once completed: nothing
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.ubn"),
+  EXPECT_EQ(FileBytes("Q1ABC.ubn"),
             CrLf({"Contest: RF VHF CHAMPIONSHIP", "         Q1ABC mistakes list", "",
                   "BAND MODE UT STATION SENT RCVD  Mistakes:", "",
                   "7   CW 14:05 Q1ABD 001005 004005   Bad call: Q1ABC is correct",
                   "7   CW 14:05 Q1ABD 001005 004005   Q1ABC sent 045123"}));
-  EXPECT_EQ(program.state.qsoCount, 2);
+  EXPECT_EQ(program.state.log.qsoCount, 2);
 }
 
 TEST_F(TrainingLogQsoTest, AListThatCannotBeOpenedIsSkippedButAFullDiskIsFatal) {
   sim.FailFileOperations(FileOp::kAppend, "Q1ABC.ubn", EACCES);
   Log("Q1ABD", "045123");
-  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q1ABD"), std::string::npos);
+  EXPECT_NE(FileBytes("Q1ABC.log").find("Q1ABD"), std::string::npos);
 
   sim.FailFileOperations(FileOp::kAppend, "Q1ABC.ubn", ENOSPC);
   EXPECT_THROW(Log("Q1ABD", "045123"), ProgramExit);

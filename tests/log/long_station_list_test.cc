@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "core/command_keys.h"
-#include "core/entry_line.h"
+#include "core/entry_fields.h"
 #include "core/program.h"
-#include "core/status_display.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
 #include "log/worked_calls.h"
+#include "main_screen/command_keys.h"
+#include "main_screen/entry_keys.h"
+#include "main_screen/main_loop.h"
+#include "main_screen/status_display.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 #include "training/station_list.h"
 
 namespace cwlog {
@@ -32,24 +35,21 @@ std::vector<std::string> MasterList() {
   return lines;
 }
 
-class FullIndexScenarioTest : public ::testing::Test {
+class FullIndexScenarioTest : public SimProgramTest {
  protected:
   FullIndexScenarioTest() {
     sim.SetStart({2002, 8, 2}, {14, 3, 20, 0});
-    s.ownCall = "OK1XYZ";
-    s.qsoCapacity = 5000;
-    s.serialNumber = 41;
-    s.dupesPeriod = 5;
+    s.setup.ownCall = "OK1XYZ";
+    s.log.qsoCapacity = 5000;
+    s.setup.serialNumber = 41;
+    s.setup.dupesPeriod = 5;
     BuildKeyHandlers(program);
   }
 
-  // What start-up does after the setup dialog: the log head, the main screen, the date.
+  // What start-up does after the setup dialog: the log head, then the main screen.
   void StartLog() {
     WriteLogHead(program);
-    DrawMainScreen(program);
-    SetMode(program, 0);
-    ReadDate(program);
-    s.loopRequest = kLogQso;
+    EnterMainScreen(program);
   }
 
   // A QSO typed at `ms`: the call, Tab, the exchange and Ctrl+Enter.
@@ -70,7 +70,7 @@ class FullIndexScenarioTest : public ::testing::Test {
   // The points column of the log's QSO lines.
   std::string LoggedPoints() {
     std::vector<std::string> lines;
-    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program), &lines).ok());
+    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program.state.setup), &lines).ok());
     std::string points;
     for (const std::string& line : lines) {
       if (line.size() > 60 && line[2] != '-' && line.find(':') != std::string::npos) {
@@ -79,10 +79,6 @@ class FullIndexScenarioTest : public ::testing::Test {
     }
     return points;
   }
-
-  SimMachine sim;
-  Program program{sim};
-  ProgramState& s = program.state;
 };
 
 TEST_F(FullIndexScenarioTest, AMasterListFillsTheIndexAndNewStationsStillScore) {
@@ -107,8 +103,8 @@ TEST_F(FullIndexScenarioTest, AMasterListFillsTheIndexAndNewStationsStillScore) 
   RunUntilScriptEnds();
 
   EXPECT_EQ(LoggedPoints(), "1-1-1-1");
-  EXPECT_EQ(s.totalPoints, 4);
-  EXPECT_EQ(s.qsoCount, 7);
+  EXPECT_EQ(s.log.totalPoints, 4);
+  EXPECT_EQ(s.log.qsoCount, 7);
   EXPECT_EQ(index.indexCount, kMaxIndexEntries);
   EXPECT_FALSE(index.callsLeftOut);
   EXPECT_EQ(sim.Row(3, 4, 49).find("Dupes"), std::string::npos) << "no notice";
@@ -132,7 +128,7 @@ TEST_F(FullIndexScenarioTest, WhenAllEntriesAreWorkedANewCallCountsAndTheNoticeI
   RunUntilScriptEnds();
 
   EXPECT_EQ(LoggedPoints(), "111-");
-  EXPECT_EQ(s.totalPoints, 3);
+  EXPECT_EQ(s.log.totalPoints, 3);
   EXPECT_TRUE(s.workedCalls.callsLeftOut);
   EXPECT_EQ(sim.Row(3, 4, 49), std::string(kCallsLeftOutNotice));
   EXPECT_EQ(sim.Foreground(5, 3), kRed);

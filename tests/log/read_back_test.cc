@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/loop_fixture.h"
 #include "core/program.h"
+#include "core/station_files.h"
 #include "log/contest_log.h"
-#include "log/log_files.h"
 #include "log/logging.h"
 #include "log/worked_calls.h"
+#include "main_screen/loop_fixture.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {
@@ -34,16 +34,15 @@ std::string FreshHead(Program& program) {
   return bytes;
 }
 
-class ReadBackLogTest : public ::testing::Test {
+class ReadBackLogTest : public SimProgramTest {
  protected:
   ReadBackLogTest() {
-    ProgramState& s = program.state;
-    s.ownCall = "Q1ABC";
-    s.contestName = "NEW CONTEST";
-    s.qsoCapacity = 5000;
-    s.logExists = true;
-    s.sentExchange = "005009";
-    s.serialNumber = 9;
+    s.setup.ownCall = "Q1ABC";
+    s.station.contestName = "NEW CONTEST";
+    s.log.qsoCapacity = 5000;
+    s.log.logExists = true;
+    s.setup.sentExchange = "005009";
+    s.setup.serialNumber = 9;
   }
   std::vector<std::string> IndexCalls() const {
     std::vector<std::string> calls;
@@ -55,9 +54,6 @@ class ReadBackLogTest : public ::testing::Test {
     const WorkedCallIndex& index = program.state.workedCalls;
     return index.indexTimes[static_cast<std::size_t>(FindIndexEntry(index, PadCall(call)))];
   }
-
-  SimMachine sim;
-  Program program{sim};
 };
 
 // A log edited by hand and closed by a quit, with CR LF and LF line ends mixed; each QSO line
@@ -113,12 +109,11 @@ std::string HandEditedLog() {
 }
 
 TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
-  ProgramState& s = program.state;
   InsertIndexEntry(s.workedCalls, PadCall("Q2ZZZ"), kNeverWorked);  // from the station list
   InsertIndexEntry(s.workedCalls, PadCall("Q9OLD"), 100);           // stale: must go
   const std::string old = HandEditedLog();
-  WriteBytes(sim, "Q1ABC.log", old);
-  WriteBytes(sim, "Q1ABC.bak", "an older backup\r\n");
+  WriteBytes("Q1ABC.log", old);
+  WriteBytes("Q1ABC.bak", "an older backup\r\n");
   sim.Type("abc");                  // typed while the log is read: discarded
   sim.PressAt(1000, keys::kEnter);  // answers the report of the line not read
   ReadBackLog(program);
@@ -127,33 +122,33 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   for (const OddLine& line : kOddLines) {
     if (*line.rewritten != '\0') expected += std::string(line.rewritten) + "\r\n";
   }
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), expected);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.unread"),
+  EXPECT_EQ(FileBytes("Q1ABC.log"), expected);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
+  EXPECT_EQ(FileBytes("Q1ABC.unread"),
             CrLf({"Set aside at 2002-08-02 12:00:00 UTC: lines of Q1ABC.log that could not be "
                   "read back",
                   kOddLines[9].old}));
   EXPECT_TRUE(sim.ScriptEmpty());
 
-  EXPECT_EQ(s.qsoCount, 10);
-  EXPECT_EQ(s.qsoRecords[1].str(),
+  EXPECT_EQ(s.log.qsoCount, 10);
+  EXPECT_EQ(s.log.qsoRecords[1].str(),
             "AUG.02144CW123456Q2AAA     000017059012"
             "1");
-  EXPECT_EQ(s.qsoRecords[5].str(),
+  EXPECT_EQ(s.log.qsoRecords[5].str(),
             "AUG.02?  FM124100Q2DDD     016021123456"
             "1");
-  EXPECT_EQ(s.qsoRecords[10].str(),
+  EXPECT_EQ(s.log.qsoRecords[10].str(),
             "AUG.03144CW125000Q2III     202026301302"
             "1");
-  EXPECT_EQ(s.qsoTimes[10], 12 * 60 + 50);
-  EXPECT_EQ(s.qsoCountByBandMode[7][1], 7);
-  EXPECT_EQ(s.qsoCountByBandMode[8][2], 1);
-  EXPECT_EQ(s.qsoCountByBandMode[3][1], 1);
-  EXPECT_EQ(s.qsoCountByMode[1], 8);
-  EXPECT_EQ(s.qsoCountByMode[2], 1);
-  EXPECT_EQ(s.qsoCountByMode[3], 1);
-  EXPECT_EQ(s.pointsByBand[7], 6);
-  EXPECT_EQ(s.totalPoints, 9);
+  EXPECT_EQ(s.log.qsoTimes[10], 12 * 60 + 50);
+  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 7);
+  EXPECT_EQ(s.log.qsoCountByBandMode[8][2], 1);
+  EXPECT_EQ(s.log.qsoCountByBandMode[3][1], 1);
+  EXPECT_EQ(s.log.qsoCountByMode[1], 8);
+  EXPECT_EQ(s.log.qsoCountByMode[2], 1);
+  EXPECT_EQ(s.log.qsoCountByMode[3], 1);
+  EXPECT_EQ(s.log.pointsByBand[7], 6);
+  EXPECT_EQ(s.log.totalPoints, 9);
   EXPECT_EQ(IndexCalls(),
             (std::vector<std::string>{"Q2AAA     ", "Q2BBB     ", "Q2CCC     ", "Q2DDD     ",
                                       "Q2EEE     ", "Q2FFF     ", "Q2GGG     ", "Q2HHH     ",
@@ -161,17 +156,17 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_EQ(TimeOf("Q2AAA"), 12 * 60 + 37);
   EXPECT_EQ(TimeOf("Q2ZZZ"), kNeverWorked);
 
-  EXPECT_EQ(s.lastLoggedCall.str(), "Q2III     ");
-  EXPECT_EQ(s.lastSentExchange.str(), "202026");
-  EXPECT_EQ(s.passOnGroup.str(), "302");
-  EXPECT_EQ(s.serialNumber, 27);
-  EXPECT_EQ(s.lastQsoHourText.str(), "12");
-  EXPECT_EQ(s.lastQsoMinuteText.str(), "50");
-  EXPECT_EQ(s.hourText.str(), "12");
-  EXPECT_EQ(s.shownHour, 12);
-  EXPECT_EQ(s.dateText.str(), "AUG.03");
-  EXPECT_EQ(s.lastQsoDateText.str(), "AUG.03.2002");
-  EXPECT_EQ(s.band, 7);
+  EXPECT_EQ(s.log.lastLoggedCall.str(), "Q2III     ");
+  EXPECT_EQ(s.log.lastSentExchange.str(), "202026");
+  EXPECT_EQ(s.setup.passOnGroup.str(), "302");
+  EXPECT_EQ(s.setup.serialNumber, 27);
+  EXPECT_EQ(s.clock.lastQsoHourText.str(), "12");
+  EXPECT_EQ(s.clock.lastQsoMinuteText.str(), "50");
+  EXPECT_EQ(s.clock.hourText.str(), "12");
+  EXPECT_EQ(s.clock.shownHour, 12);
+  EXPECT_EQ(s.clock.dateText.str(), "AUG.03");
+  EXPECT_EQ(s.clock.lastQsoDateText.str(), "AUG.03.2002");
+  EXPECT_EQ(s.setup.band, 7);
   EXPECT_EQ(sim.Row(14, 16, 80), std::string(65, ' '));
 }
 
@@ -179,27 +174,26 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
 // adds its own to the ".unread" file, after a line saying when.
 TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIsWritten) {
   const std::string old = HandEditedLog();
-  WriteBytes(sim, "Q1ABC.log", old);
+  WriteBytes("Q1ABC.log", old);
   EXPECT_THROW(ReadBackLog(program), SimScriptEnded);  // waiting for the key
   EXPECT_EQ(sim.Row(14, 16, 70), "1 line not read back, kept in Q1ABC.unread. Press a key");
-  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2III"), std::string::npos);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_NE(FileBytes("Q1ABC.log").find("Q2III"), std::string::npos);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
 
   // Two more starts: the backup is replaced each time, the set-aside lines stay.
   const std::string broken = "AUG.03.2002  144  CW  12:47:00" + std::string(30, ' ') + "Q2JJJ";
   for (int start = 0; start < 2; ++start) {
-    SimMachine next;
-    Program p(next);
-    p.state.ownCall = "Q1ABC";
-    p.state.logExists = true;
-    p.state.qsoCapacity = 5000;
-    WriteBytes(next, "Q1ABC.log", FileBytes(sim, "Q1ABC.log") + CrLf({broken}));
-    WriteBytes(next, "Q1ABC.unread", FileBytes(sim, "Q1ABC.unread"));
-    next.PressAt(1000, keys::kEnter);
-    ReadBackLog(p);
+    SimProgram next;
+    next.s.setup.ownCall = "Q1ABC";
+    next.s.log.logExists = true;
+    next.s.log.qsoCapacity = 5000;
+    next.WriteBytes("Q1ABC.log", FileBytes("Q1ABC.log") + CrLf({broken}));
+    next.WriteBytes("Q1ABC.unread", FileBytes("Q1ABC.unread"));
+    next.sim.PressAt(1000, keys::kEnter);
+    ReadBackLog(next.program);
     EXPECT_EQ(next.Row(14, 16, 70), std::string(55, ' '));
-    WriteBytes(sim, "Q1ABC.log", FileBytes(next, "Q1ABC.log"));
-    WriteBytes(sim, "Q1ABC.unread", FileBytes(next, "Q1ABC.unread"));
+    WriteBytes("Q1ABC.log", next.FileBytes("Q1ABC.log"));
+    WriteBytes("Q1ABC.unread", next.FileBytes("Q1ABC.unread"));
   }
   std::vector<std::string> unread;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC.unread", &unread).ok());
@@ -211,40 +205,40 @@ TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIs
 }
 
 TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
-  program.state.logExists = false;
+  program.state.log.logExists = false;
   ReadBackLog(program);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
+  EXPECT_EQ(FileBytes("Q1ABC.log"), FreshHead(program));
   EXPECT_FALSE(sim.files().Exists("Q1ABC.bak"));
-  EXPECT_EQ(program.state.qsoCount, 0);
-  EXPECT_EQ(program.state.sentExchange.str(), "005009");
-  EXPECT_EQ(program.state.serialNumber, 9);
-  EXPECT_EQ(program.state.hourText.str(), "24");
-  EXPECT_EQ(program.state.shownHour, 24);
+  EXPECT_EQ(program.state.log.qsoCount, 0);
+  EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
+  EXPECT_EQ(program.state.setup.serialNumber, 9);
+  EXPECT_EQ(program.state.clock.hourText.str(), "24");
+  EXPECT_EQ(program.state.clock.shownHour, 24);
 }
 
 TEST_F(ReadBackLogTest, AHeadOnlyLogKeepsTheSetupExchange) {
-  WriteBytes(sim, "Q1ABC.log", OldHead());
+  WriteBytes("Q1ABC.log", OldHead());
   ReadBackLog(program);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), OldHead());
-  EXPECT_EQ(program.state.qsoCount, 0);
-  EXPECT_EQ(program.state.sentExchange.str(), "005009");
-  EXPECT_EQ(program.state.serialNumber, 9);
+  EXPECT_EQ(FileBytes("Q1ABC.log"), FreshHead(program));
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), OldHead());
+  EXPECT_EQ(program.state.log.qsoCount, 0);
+  EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
+  EXPECT_EQ(program.state.setup.serialNumber, 9);
 }
 
 TEST_F(ReadBackLogTest, TheDupesAreJudgedWithTheNewPeriod) {
   WriteBytes(
-      sim, "Q1ABC.log",
+      "Q1ABC.log",
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
                         "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   -"}));
-  program.state.dupesPeriod = 2;
+  program.state.setup.dupesPeriod = 2;
   ReadBackLog(program);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
+  EXPECT_EQ(FileBytes("Q1ABC.log"),
             FreshHead(program) +
                 CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
                       "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   1"}));
-  EXPECT_EQ(program.state.passOnGroup.str(), "014");
-  EXPECT_EQ(program.state.serialNumber, 19);
+  EXPECT_EQ(program.state.setup.passOnGroup.str(), "014");
+  EXPECT_EQ(program.state.setup.serialNumber, 19);
 }
 
 // A long contest with a full station list: 2,000 listed calls Q30000 .. Q31999 fill the index,
@@ -275,16 +269,15 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
   // first 2,000 worked, later ones cannot be checked.
   std::string logged;
   {
-    SimMachine liveSim;
-    Program live(liveSim);
-    LoadLongStationList(live.state);
-    live.state.qsoCapacity = 5000;
+    SimProgram live;
+    LoadLongStationList(live.s);
+    live.s.log.qsoCapacity = 5000;
     for (const LongQso& qso : qsos) {
-      live.state.nowMinuteOfDay = qso.minuteOfDay;
-      live.state.callEntry = PadCall(qso.call);
-      logged += CountQso(live);
+      live.s.clock.nowMinuteOfDay = qso.minuteOfDay;
+      live.s.entry.callEntry = PadCall(qso.call);
+      logged += CountQso(live.program);
     }
-    EXPECT_TRUE(live.state.workedCalls.callsLeftOut);
+    EXPECT_TRUE(live.s.workedCalls.callsLeftOut);
   }
   std::string expected;
   int stations = 0;
@@ -303,7 +296,7 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
                          "003004", "1") +
            "\r\n";
   }
-  WriteBytes(sim, "Q1ABC.log", old);
+  WriteBytes("Q1ABC.log", old);
   LoadLongStationList(program.state);
   ReadBackLog(program);
 
@@ -314,20 +307,20 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
     if (IsQsoLine(line)) readBack += line.back();
   }
   EXPECT_EQ(readBack, logged);
-  EXPECT_EQ(program.state.totalPoints,
+  EXPECT_EQ(program.state.log.totalPoints,
             static_cast<int32_t>(std::count(logged.begin(), logged.end(), '1')));
   EXPECT_EQ(program.state.workedCalls.indexCount, kMaxIndexEntries);
   EXPECT_TRUE(program.state.workedCalls.callsLeftOut);
 }
 
 TEST_F(ReadBackLogTest, ALogTheHeadCheckCouldNotReadIsStillReadBackNotEmptied) {
-  program.state.logExists = false;
+  program.state.log.logExists = false;
   const std::string old =
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
-  WriteBytes(sim, "Q1ABC.log", old);
+  WriteBytes("Q1ABC.log", old);
   ReadBackLog(program);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
-  EXPECT_EQ(program.state.qsoCount, 1);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
+  EXPECT_EQ(program.state.log.qsoCount, 1);
 }
 
 // A start is cut short at each step of its file operations in turn (the step fails, as a full
@@ -345,29 +338,28 @@ TEST(ReadBackFaultTest, AFailureAtAnyStepLeavesTheWholeLogUnderItsName) {
     std::string fresh;
     int steps = 0;
     for (int failing = 1;; ++failing) {
-      SimMachine sim;
-      Program program(sim);
-      program.state.ownCall = "Q1ABC";
-      program.state.qsoCapacity = 5000;
-      program.state.logExists = true;
-      WriteBytes(sim, "Q1ABC.log", old);
-      WriteBytes(sim, "Q1ABC.bak", olderBackup);
+      SimProgram run;
+      run.s.setup.ownCall = "Q1ABC";
+      run.s.log.qsoCapacity = 5000;
+      run.s.log.logExists = true;
+      run.WriteBytes("Q1ABC.log", old);
+      run.WriteBytes("Q1ABC.bak", olderBackup);
       int step = 0;
-      sim.files().SetFaultHook([&](FileOp op, const std::string&) {
+      run.sim.files().SetFaultHook([&](FileOp op, const std::string&) {
         if (!links && op == FileOp::kLink) return EPERM;  // no hard links here
         return ++step == failing ? EIO : 0;
       });
-      sim.PressAt(1000, keys::kEnter);  // the notice of the line not read back
+      run.sim.PressAt(1000, keys::kEnter);  // the notice of the line not read back
       bool stopped = false;
       try {
-        ReadBackLog(program);
+        ReadBackLog(run.program);
       } catch (const ProgramExit& exit) {
         stopped = true;
         EXPECT_NE(exit.code, 0);
         EXPECT_NE(exit.message.find(std::strerror(EIO)), std::string::npos) << exit.message;
       }
-      const std::string log = FileBytes(sim, "Q1ABC.log");
-      const std::string backup = FileBytes(sim, "Q1ABC.bak");
+      const std::string log = run.FileBytes("Q1ABC.log");
+      const std::string backup = run.FileBytes("Q1ABC.bak");
       if (!stopped) {
         fresh = log;
         steps = failing - 1;
@@ -385,51 +377,49 @@ TEST(ReadBackFaultTest, AFailureAtAnyStepLeavesTheWholeLogUnderItsName) {
   }
 }
 
+using RestoreLogTest = SimProgramTest;
+
 // A start that finds the backup but no log (the log was removed by hand, or lost to a crash of
 // an older version) never goes on with an empty log: the backup is put back under the log's
 // name, the operator is told, and the backup stays.
-TEST(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
+TEST_F(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
   const std::string old =
       CrLf({"<START-OF-HEAD>", "Contest  : OLD CONTEST", "Station  : Q1ABC", "Name     : Anna",
             "<END-OF-HEAD>", "<START-OF-LOG>",
             "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
-  SimMachine sim;
-  Program program(sim);
-  program.state.ownCall = "Q1ABC";
-  program.state.qsoCapacity = 5000;
-  WriteBytes(sim, "Q1ABC.bak", old);
+  program.state.setup.ownCall = "Q1ABC";
+  program.state.log.qsoCapacity = 5000;
+  WriteBytes("Q1ABC.bak", old);
   sim.SetIdleLimit(0);
   EXPECT_THROW(CheckLogHead(program), SimScriptEnded) << "the notice waits for a key";
   EXPECT_EQ(sim.Row(22, 4, 71),
             "Q1ABC.log was missing: it is restored from Q1ABC.bak, which is kept.");
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), old);
+  EXPECT_EQ(FileBytes("Q1ABC.log"), old);
 
   sim.Type(" ");
-  program.state.logExists = false;
+  program.state.log.logExists = false;
   CheckLogHead(program);
-  EXPECT_TRUE(program.state.logExists);
-  EXPECT_EQ(program.state.operatorName.str(), "Anna");
+  EXPECT_TRUE(program.state.log.logExists);
+  EXPECT_EQ(program.state.station.operatorName.str(), "Anna");
   ReadBackLog(program);
-  EXPECT_EQ(program.state.qsoCount, 1);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_EQ(program.state.log.qsoCount, 1);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
 }
 
 // The log removed while the setup dialog was open: the read-back restores it from the backup
 // too, instead of writing a fresh empty log that the next start would copy over the backup.
-TEST(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
+TEST_F(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
   const std::string old =
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
-  SimMachine sim;
-  Program program(sim);
-  program.state.ownCall = "Q1ABC";
-  program.state.qsoCapacity = 5000;
-  program.state.logExists = true;
-  WriteBytes(sim, "Q1ABC.bak", old);
+  program.state.setup.ownCall = "Q1ABC";
+  program.state.log.qsoCapacity = 5000;
+  program.state.log.logExists = true;
+  WriteBytes("Q1ABC.bak", old);
   sim.Type(" ");
   ReadBackLog(program);
-  EXPECT_EQ(program.state.qsoCount, 1);
-  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2AAA"), std::string::npos);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_EQ(program.state.log.qsoCount, 1);
+  EXPECT_NE(FileBytes("Q1ABC.log").find("Q2AAA"), std::string::npos);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
 }
 
 // Lines that used to end the start-up with an internal error, after the log had been moved
@@ -455,22 +445,21 @@ TEST(ReadBackOddLinesTest, ExchangesWithoutDigitsAndHandWrittenLinesAreReadBack)
       {"only a time", "AUG.02.2002  144  CW  12:43:00" + std::string(30, ' '), "", "000", "005009"},
   };
   for (const auto& c : kCases) {
-    SimMachine sim;
-    Program program(sim);
-    program.state.ownCall = "Q1ABC";
-    program.state.qsoCapacity = 5000;
-    program.state.logExists = true;
-    program.state.sentExchange = "005009";
-    program.state.serialNumber = 9;
-    WriteBytes(sim, "Q1ABC.log", OldHead() + CrLf({c.line}));
-    sim.PressAt(1000, keys::kEnter);
-    ASSERT_NO_THROW(ReadBackLog(program)) << c.what;
+    SimProgram run;
+    run.s.setup.ownCall = "Q1ABC";
+    run.s.log.qsoCapacity = 5000;
+    run.s.log.logExists = true;
+    run.s.setup.sentExchange = "005009";
+    run.s.setup.serialNumber = 9;
+    run.WriteBytes("Q1ABC.log", OldHead() + CrLf({c.line}));
+    run.sim.PressAt(1000, keys::kEnter);
+    ASSERT_NO_THROW(ReadBackLog(run.program)) << c.what;
     std::vector<std::string> lines;
-    ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
+    ASSERT_TRUE(run.sim.files().ReadLines("Q1ABC.log", &lines).ok());
     EXPECT_EQ(lines.back(), c.rewritten.empty() ? "<START-OF-LOG>" : c.rewritten) << c.what;
-    EXPECT_EQ(program.state.passOnGroup.str(), c.passOnGroup) << c.what;
-    EXPECT_EQ(program.state.sentExchange.str(), c.nextSent) << c.what;
-    EXPECT_EQ(sim.files().Exists("Q1ABC.unread"), c.rewritten.empty()) << c.what;
+    EXPECT_EQ(run.s.setup.passOnGroup.str(), c.passOnGroup) << c.what;
+    EXPECT_EQ(run.s.setup.sentExchange.str(), c.nextSent) << c.what;
+    EXPECT_EQ(run.sim.files().Exists("Q1ABC.unread"), c.rewritten.empty()) << c.what;
   }
 }
 
@@ -488,27 +477,26 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
   sim.TypeAt(60000, "q4?b/p\r5\r");  // a '?' and a '/' in the call
   sim.TypeAt(90000, "q5aaa\r1?3?5\r");
   RunUntilScriptEnds();
-  ASSERT_EQ(s.qsoCount, 4);
+  ASSERT_EQ(s.log.qsoCount, 4);
   const std::string logged = LogBytes();
   ASSERT_NE(logged.find("Q2ABC      000 042   001 02?   1"), std::string::npos) << logged;
   ASSERT_NE(logged.find("Q3XYZ      02? 043   ??? ???   1"), std::string::npos) << logged;
   ASSERT_NE(logged.find("Q5AAA      005 045   01? 3?5   1"), std::string::npos) << logged;
 
-  SimMachine next;
-  Program readBack(next);
-  readBack.state.ownCall = s.ownCall;
-  readBack.state.qsoCapacity = 5000;
-  readBack.state.logExists = true;
-  WriteBytes(next, LogFileName(readBack), logged);
-  ReadBackLog(readBack);
-  EXPECT_EQ(FileBytes(next, LogFileName(readBack)), logged);
-  EXPECT_EQ(readBack.state.passOnGroup.str(), s.passOnGroup.str());
-  EXPECT_EQ(readBack.state.serialNumber, s.serialNumber);
-  EXPECT_EQ(readBack.state.sentExchange.str(), s.sentExchange.str());
-  EXPECT_EQ(readBack.state.sentExchange.str(), "3?5046");
+  SimProgram readBack;
+  readBack.s.setup.ownCall = s.setup.ownCall;
+  readBack.s.log.qsoCapacity = 5000;
+  readBack.s.log.logExists = true;
+  readBack.WriteBytes(LogFileName(readBack.s.setup), logged);
+  ReadBackLog(readBack.program);
+  EXPECT_EQ(readBack.LogBytes(), logged);
+  EXPECT_EQ(readBack.s.setup.passOnGroup.str(), s.setup.passOnGroup.str());
+  EXPECT_EQ(readBack.s.setup.serialNumber, s.setup.serialNumber);
+  EXPECT_EQ(readBack.s.setup.sentExchange.str(), s.setup.sentExchange.str());
+  EXPECT_EQ(readBack.s.setup.sentExchange.str(), "3?5046");
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(readBack.state.qsoRecords[static_cast<std::size_t>(i)].str(),
-              s.qsoRecords[static_cast<std::size_t>(i)].str());
+    EXPECT_EQ(readBack.s.log.qsoRecords[static_cast<std::size_t>(i)].str(),
+              s.log.qsoRecords[static_cast<std::size_t>(i)].str());
   }
 }
 
@@ -521,18 +509,18 @@ TEST(ReadBackBandTest, TheLastLinesBandBecomesCurrentOnlyWhenItIsReal) {
     int8_t current;
   } kCases[] = {{"432", 3, 8}, {"10 ", 3, 3}, {"?  ", 5, 5}, {"1.8", 7, 1}};
   for (const auto& c : kCases) {
-    SimMachine sim;
-    Program program(sim);
-    program.state.ownCall = "Q1ABC";
-    program.state.qsoCapacity = 5000;
-    program.state.logExists = true;
-    program.state.band = c.setupBand;
-    WriteBytes(sim, "Q1ABC.log",
-               OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
-                                 "AUG.02.2002  " + std::string(c.lastBand) +
-                                     "  CW  12:35:56  Q2BBB      012 018   059 013   1"}));
-    ReadBackLog(program);
-    EXPECT_EQ(program.state.band, c.current) << c.lastBand;
+    SimProgram run;
+    run.s.setup.ownCall = "Q1ABC";
+    run.s.log.qsoCapacity = 5000;
+    run.s.log.logExists = true;
+    run.s.setup.band = c.setupBand;
+    run.WriteBytes(
+        "Q1ABC.log",
+        OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+                          "AUG.02.2002  " + std::string(c.lastBand) +
+                              "  CW  12:35:56  Q2BBB      012 018   059 013   1"}));
+    ReadBackLog(run.program);
+    EXPECT_EQ(run.s.setup.band, c.current) << c.lastBand;
   }
 }
 

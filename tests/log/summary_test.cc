@@ -2,33 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/program.h"
-#include "log/logging.h"
-#include "screen/text_window.h"
-#include "setup/setup_dialog.h"
-#include "sim/sim_machine.h"
+#include "log/score_samples.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
-
-// The counters of 12 CW and 3 FM QSOs on 144 with one CW dupe, and 4 SB QSOs on 432.
-void CountSampleQsos(ProgramState& s) {
-  s.qsoCountByBandMode[7] = {0, 12, 0, 3};
-  s.pointsByBand[7] = 14;
-  s.qsoCountByBandMode[8] = {0, 0, 4, 0};
-  s.pointsByBand[8] = 4;
-  s.qsoCountByMode = {0, 12, 4, 3};
-  s.totalPoints = 18;
-}
-
-std::vector<std::string> ScoreTable(const ProgramState& s) {
-  std::vector<std::string> lines;
-  WriteScoreTable(s, lines);
-  return lines;
-}
 
 std::vector<std::string> TableWithBandLines(std::vector<std::string> bandLines, std::string total,
                                             std::string final) {
@@ -54,46 +36,40 @@ std::vector<std::string> TableWithBandLines(std::vector<std::string> bandLines, 
 }
 
 TEST(WriteScoreTableTest, SampleColumnsEndTogether) {
-  SimMachine sim;
-  Program program(sim);
-  CountSampleQsos(program.state);
+  LogTotals log;
+  CountSampleQsos(log);
   EXPECT_EQ(
-      ScoreTable(program.state),
+      ScoreTable(log),
       TableWithBandLines({"144        12     0     3     14", "432         0     4     0      4"},
                          "Total:     12     4     3     18", "FINAL SCORE:                  18"));
 }
 
 TEST(WriteScoreTableTest, EmptyLogHasNoBandLines) {
-  SimMachine sim;
-  Program program(sim);
-  EXPECT_EQ(ScoreTable(program.state), TableWithBandLines({}, "Total:      0     0     0      0",
-                                                          "FINAL SCORE:                   0"));
+  EXPECT_EQ(ScoreTable(LogTotals()), TableWithBandLines({}, "Total:      0     0     0      0",
+                                                        "FINAL SCORE:                   0"));
 }
 
 TEST(WriteScoreTableTest, BandWithOnlyDupesAndWideNumbers) {
-  SimMachine sim;
-  Program program(sim);
-  ProgramState& s = program.state;
-  s.qsoCountByBandMode[1] = {0, 2, 0, 0};
-  s.qsoCountByBandMode[4] = {0, 0, 65535, 0};
-  s.pointsByBand[4] = 50000;
-  s.qsoCountByMode = {0, 2, 1234567, 0};
-  s.totalPoints = 1234567;
-  std::vector<std::string> lines = ScoreTable(s);
+  LogTotals log;
+  log.qsoCountByBandMode[1] = {0, 2, 0, 0};
+  log.qsoCountByBandMode[4] = {0, 0, 65535, 0};
+  log.pointsByBand[4] = 50000;
+  log.qsoCountByMode = {0, 2, 1234567, 0};
+  log.totalPoints = 1234567;
+  std::vector<std::string> lines = ScoreTable(log);
   EXPECT_EQ(lines[6], "1.8         2     0     0      0");
   EXPECT_EQ(lines[7], "14          0 65535     0  50000");
   EXPECT_EQ(lines[9], "Total:      21234567     01234567");
 }
 
-TEST(SummaryHeadTest, ListsTheStationAndSkipsEmptyAddressLines) {
-  SimMachine sim;
-  Program program(sim);
-  ProgramState& s = program.state;
-  s.ownCall = "Q1ABC/P";
-  s.operatorName = "Ann";
-  s.team = "Club";
-  s.addressLines = {"Street 1", "", "Town"};
-  s.equipment = "Rig";
+using SummaryHeadTest = SimProgramTest;
+
+TEST_F(SummaryHeadTest, ListsTheStationAndSkipsEmptyAddressLines) {
+  s.setup.ownCall = "Q1ABC/P";
+  s.station.operatorName = "Ann";
+  s.station.team = "Club";
+  s.station.addressLines = {"Street 1", "", "Town"};
+  s.station.equipment = "Rig";
   WriteSummaryHead(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC-P.sum", &lines).ok());
@@ -103,207 +79,10 @@ TEST(SummaryHeadTest, ListsTheStationAndSkipsEmptyAddressLines) {
                        "E-mail   : ", "Equipment: Rig", "Antennae : ", "Comments : "}));
 }
 
-TEST(SummaryHeadTest, AFailureEndsTheProgram) {
-  SimMachine sim;
-  Program program(sim);
-  program.state.ownCall = "Q1ABC";
+TEST_F(SummaryHeadTest, AFailureEndsTheProgram) {
+  program.state.setup.ownCall = "Q1ABC";
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.sum", ENOSPC);
   EXPECT_THROW(WriteSummaryHead(program), ProgramExit);
-}
-
-// ---- The quit ----
-
-class ConfirmQuitTest : public ::testing::Test {
- protected:
-  ConfirmQuitTest() {
-    program.state.ownCall = "Q1ABC";
-    CountSampleQsos(program.state);
-    sim.files().RewriteFile("Q1ABC.log", {"<START-OF-LOG>"});
-    sim.files().RewriteFile("Q1ABC.sum", {"Contest  : X"});
-  }
-  std::vector<std::string> Lines(const std::string& name) {
-    std::vector<std::string> lines;
-    sim.files().ReadLines(name, &lines);
-    return lines;
-  }
-  // Runs the quit and returns the exit it ended with.
-  ProgramExit Quit() {
-    sim.Press(keys::Char('y'));
-    try {
-      ConfirmQuit(program);
-    } catch (const ProgramExit& exit) {
-      return exit;
-    }
-    ADD_FAILURE() << "the quit returned";
-    return {};
-  }
-
-  SimMachine sim;
-  Program program{sim};
-};
-
-TEST_F(ConfirmQuitTest, AnyOtherKeyReturnsAndRedrawsTheFrameLine) {
-  for (keys::PcKey key : {keys::Char('N'), keys::kEsc, keys::kF1, keys::kAltX}) {
-    sim.Press(key);
-    sim.Type("Z");
-    ConfirmQuit(program);
-    EXPECT_EQ(sim.Row(22, 7, 46), std::string(40, glyph::kSingleHorizontal));
-    EXPECT_EQ(sim.Background(7, 22), kLightGrey);
-    EXPECT_EQ(sim.Foreground(7, 22), kBlue);
-    EXPECT_EQ(sim.ReadKey(), 'Z') << "the whole key was taken, and no more";
-  }
-  EXPECT_EQ(Lines("Q1ABC.log"), std::vector<std::string>{"<START-OF-LOG>"});
-  EXPECT_FALSE(sim.files().Exists("Q1ABC.INI"));
-}
-
-TEST_F(ConfirmQuitTest, TheQuestionStandsOnRowTwentyTwo) {
-  EXPECT_THROW(ConfirmQuit(program), SimScriptEnded);
-  EXPECT_EQ(sim.Row(22, 7, 46), "   Do you really want to quit?  (Y/N)   ");
-  EXPECT_EQ(sim.Background(7, 22), kRed);
-  EXPECT_EQ(sim.Foreground(8, 22), kWhite);
-}
-
-TEST_F(ConfirmQuitTest, YesWritesTheStationFileTheLogAndTheSummaryAndEnds) {
-  program.state.timingFactor = 150;
-  ProgramExit exit = Quit();
-  EXPECT_EQ(exit.code, 0);
-  EXPECT_EQ(sim.nowMs(), 600);  // 400 ms scaled by the timing factor
-  EXPECT_EQ(Lines("Q1ABC.INI")[0], "Q1ABC");
-  std::vector<std::string> log = Lines("Q1ABC.log");
-  EXPECT_EQ(log[1], "<END-OF-LOG>");
-  EXPECT_EQ(log.back(), "<END-OF-FILE>");
-  std::vector<std::string> table = ScoreTable(program.state);
-  EXPECT_TRUE(std::equal(table.begin(), table.end(), log.begin() + 2));
-  std::vector<std::string> summary = Lines("Q1ABC.sum");
-  table.insert(table.begin(), "Contest  : X");
-  EXPECT_EQ(summary, table);
-  EXPECT_EQ(sim.Background(1, 1), kBlack);  // the screen was reset
-}
-
-TEST_F(ConfirmQuitTest, TheGoodbyeScreenStandsWhileTheFilesAreWritten) {
-  sim.Press(keys::Char('Y'));
-  sim.SetIdleLimit(100);  // stops the run in the closing pause
-  EXPECT_THROW(ConfirmQuit(program), SimScriptEnded);
-  bool found = false;
-  for (int row = 1; row <= 20; ++row) {
-    std::string text = sim.Row(row);
-    std::size_t x = text.find("GOOD LUCK IN THE CONTEST !");
-    if (x == std::string::npos) continue;
-    found = true;
-    EXPECT_LT(x, 40u);
-    EXPECT_EQ(sim.Row(row + 1, static_cast<int>(x) + 20, static_cast<int>(x) + 31), "73 de VORNEK");
-    EXPECT_EQ(sim.Foreground(static_cast<int>(x) + 1, row), kLightCyan);
-  }
-  EXPECT_TRUE(found);
-  EXPECT_EQ(sim.Row(21, 31, 53), "Writing Summary file...");
-}
-
-TEST_F(ConfirmQuitTest, AMissingSummaryIsBegunAgainWithItsHead) {
-  sim.files().Delete("Q1ABC.sum");
-  Quit();
-  std::vector<std::string> summary = Lines("Q1ABC.sum");
-  EXPECT_EQ(summary[0], "Contest  : RF VHF CHAMPIONSHIP");
-  EXPECT_EQ(summary[1], "Station  : Q1ABC");
-  EXPECT_EQ(std::count(summary.begin(), summary.end(), "          SCORE TABLE"), 1);
-}
-
-TEST_F(ConfirmQuitTest, StationFileAndLogFailuresAreIgnored) {
-  sim.FailFileOperations(FileOp::kAppend, "Q1ABC.log", ENOSPC);
-  sim.FailFileOperation(1, EACCES);  // the station file
-  EXPECT_EQ(Quit().code, 0);
-  EXPECT_FALSE(sim.files().Exists("Q1ABC.INI"));
-  EXPECT_EQ(Lines("Q1ABC.log"), std::vector<std::string>{"<START-OF-LOG>"});
-  EXPECT_EQ(Lines("Q1ABC.sum").size(), 1 + ScoreTable(program.state).size());
-}
-
-TEST_F(ConfirmQuitTest, AMissingLogIsNotCreated) {
-  sim.files().Delete("Q1ABC.log");
-  Quit();
-  EXPECT_FALSE(sim.files().Exists("Q1ABC.log"));
-}
-
-TEST_F(ConfirmQuitTest, ASummaryThatCannotBeWrittenEndsWithAnErrorAfterTheLogIsClosed) {
-  sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.sum", ENOSPC);
-  ProgramExit exit = Quit();
-  EXPECT_NE(exit.code, 0);
-  EXPECT_NE(exit.message.find("Q1ABC.sum"), std::string::npos);
-  EXPECT_EQ(Lines("Q1ABC.log").back(), "<END-OF-FILE>");
-  EXPECT_EQ(Lines("Q1ABC.sum"), std::vector<std::string>{"Contest  : X"});
-}
-
-// ---- Two runs of the same station ----
-
-void CopyDirectory(const SimMachine& from, const SimMachine& to) {
-  for (const auto& entry : std::filesystem::directory_iterator(from.directory())) {
-    std::filesystem::copy_file(entry.path(),
-                               std::filesystem::path(to.directory()) / entry.path().filename());
-  }
-}
-
-void LogOneQso(Program& program, const char* call) {
-  ProgramState& s = program.state;
-  s.qsoCapacity = 5000;
-  s.callEntry = call;
-  s.exchangeEntry = "12";
-  s.hourText = "12";
-  s.minuteText = "34";
-  s.secondText = "56";
-  s.timeText = "12:34";
-  s.nowMinuteOfDay = 12 * 60 + 34;
-  LogQso(program);
-}
-
-void QuitWithYes(SimMachine& sim, Program& program) {
-  sim.Press(keys::Char('Y'));
-  EXPECT_THROW(ConfirmQuit(program), ProgramExit);
-}
-
-TEST(TwoRunsTest, LeaveOneClosingBlockAndOneHeadAndTableInTheSummary) {
-  SimMachine first;
-  first.SetStationArgument("Q1ABC");
-  {
-    Program program(first);
-    // A new station: the whole dialog, with the "not found" question after the own call.
-    first.Press(keys::kEnter);                 // dupes period
-    first.Press(keys::kEnter);                 // own call
-    first.Press(keys::kEnter);                 // Q1ABC.log is not found. OK?
-    first.Type("Anna\rClub\rStreet 1\r\r\r");  // name, team, address, e-mail
-    first.Type("\r\r\rY");                     // sent number, run mode, CW port, OK?
-    SetupDialog(program);
-    EXPECT_TRUE(first.ScriptEmpty());
-    LogOneQso(program, "Q2ZZ");
-    QuitWithYes(first, program);
-  }
-  SimMachine second;
-  CopyDirectory(first, second);
-  second.SetStationArgument("Q1ABC");
-  Program program(second);
-  program.state.qsoCapacity = 5000;
-  // "Previous setup": the station file is complete and the log head names the station, the
-  // operator, the team and the address.
-  second.Press(keys::kCtrlEnter);
-  SetupDialog(program);
-  EXPECT_TRUE(second.ScriptEmpty());
-  EXPECT_EQ(program.state.qsoCount, 1);
-  QuitWithYes(second, program);
-
-  std::vector<std::string> log, summary;
-  second.files().ReadLines("Q1ABC.log", &log);
-  second.files().ReadLines("Q1ABC.sum", &summary);
-  auto count = [](const std::vector<std::string>& lines, const std::string& text) {
-    return std::count(lines.begin(), lines.end(), text);
-  };
-  EXPECT_EQ(count(log, "<START-OF-HEAD>"), 1);
-  EXPECT_EQ(count(log, "<END-OF-LOG>"), 1);
-  EXPECT_EQ(count(log, "<END-OF-FILE>"), 1);
-  EXPECT_EQ(count(log, "          SCORE TABLE"), 1);
-  EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                          [](const std::string& l) { return l.find("Q2ZZ") != l.npos; }),
-            1);
-  EXPECT_EQ(count(summary, "Contest  : RF VHF CHAMPIONSHIP"), 1);
-  EXPECT_EQ(count(summary, "Name     : Anna"), 1);
-  EXPECT_EQ(count(summary, "          SCORE TABLE"), 1);
-  EXPECT_EQ(count(summary, "FINAL SCORE:                   1"), 1);
 }
 
 }  // namespace

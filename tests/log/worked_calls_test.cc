@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/program.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -26,10 +26,10 @@ TEST(BandIndexOfTest, NeedsAllThreeCharactersOfTheName) {
 }
 
 // A program with its index, and the ways the tests look at it.
-struct IndexHarness {
+struct IndexHarness : SimProgram {
   // Stamps `call` at `minuteOfDay`; true when the QSO counts.
   bool Stamp(const std::string& call, uint16_t minuteOfDay) {
-    program.state.nowMinuteOfDay = minuteOfDay;
+    program.state.clock.nowMinuteOfDay = minuteOfDay;
     return StampWorkedCall(program, PadCall(call));
   }
   std::vector<std::string> Calls() const {
@@ -42,9 +42,6 @@ struct IndexHarness {
     const WorkedCallIndex& index = program.state.workedCalls;
     return index.indexTimes[static_cast<std::size_t>(FindIndexEntry(index, PadCall(call)))];
   }
-
-  SimMachine sim;
-  Program program{sim};
 };
 
 class WorkedCallsTest : public ::testing::Test, public IndexHarness {};
@@ -71,21 +68,20 @@ TEST_F(WorkedCallsTest, ACallCountsAgainOnceThePeriodHasPassedAndADupeRestartsIt
       {5, {3, 1438}, {true, true}},
   };
   for (const auto& c : kCases) {
-    SimMachine machine;
-    Program p(machine);
-    p.state.dupesPeriod = c.period;
+    SimProgram run;
+    run.s.setup.dupesPeriod = c.period;
     for (std::size_t i = 0; i < c.minutes.size(); ++i) {
-      p.state.nowMinuteOfDay = c.minutes[i];
-      EXPECT_EQ(StampWorkedCall(p, PadCall("Q1ABC")), c.counts[i])
+      run.s.clock.nowMinuteOfDay = c.minutes[i];
+      EXPECT_EQ(StampWorkedCall(run.program, PadCall("Q1ABC")), c.counts[i])
           << "period " << c.period << ", QSO " << i + 1 << " at minute " << c.minutes[i];
     }
-    EXPECT_EQ(p.state.workedCalls.indexCount, 1);
+    EXPECT_EQ(run.s.workedCalls.indexCount, 1);
   }
 }
 
 TEST_F(WorkedCallsTest, AListedCallNeverWorkedCountsWhateverThePeriodAndTheTime) {
   EXPECT_EQ(MinutesSince(0, kNeverWorked), UINT16_MAX);
-  program.state.dupesPeriod = 999;  // the largest the setup dialog takes
+  program.state.setup.dupesPeriod = 999;  // the largest the setup dialog takes
   ASSERT_TRUE(InsertIndexEntry(program.state.workedCalls, PadCall("Q1LST"), kNeverWorked));
   EXPECT_TRUE(Stamp("Q1LST", 0));
   EXPECT_EQ(TimeOf("Q1LST"), 0);
@@ -183,7 +179,7 @@ TEST(FullIndexPlaceTest, ANewCallTakesThePlaceOfTheNearestListedCall) {
 }
 
 TEST_F(FullIndexTest, NewCallsAreJudgedAsInAnIndexWithRoom) {
-  program.state.dupesPeriod = 5;
+  program.state.setup.dupesPeriod = 5;
   EXPECT_TRUE(Stamp("Q2NEW", 100));
   EXPECT_FALSE(Stamp("Q2NEW", 102)) << "within the period";
   EXPECT_TRUE(Stamp("Q2NEW", 107));
@@ -198,7 +194,7 @@ TEST_F(FullIndexTest, NewCallsAreJudgedAsInAnIndexWithRoom) {
 
 TEST_F(WorkedCallsTest, AnIndexOfWorkedCallsOnlyLeavesANewCallOutButCountsIt) {
   WorkedCallIndex& index = program.state.workedCalls;
-  program.state.dupesPeriod = 5;
+  program.state.setup.dupesPeriod = 5;
   for (int i = 0; i < kMaxIndexEntries; ++i) {
     ASSERT_TRUE(InsertIndexEntry(index, PadCall("Q" + std::to_string(10000 + i)), 100));
   }
@@ -219,26 +215,25 @@ TEST_F(WorkedCallsTest, AnIndexOfWorkedCallsOnlyLeavesANewCallOutButCountsIt) {
 }
 
 TEST_F(WorkedCallsTest, ResetLogTotalsKeepsOnlyTheNeverWorkedListedCalls) {
-  ProgramState& s = program.state;
   for (const char* listed : {"Q1AA", "Q3CC", "Q5EE"}) {
     InsertIndexEntry(s.workedCalls, PadCall(listed), kNeverWorked);
   }
   Stamp("Q2BB", 10);
   Stamp("Q3CC", 11);  // a listed call that has been worked goes too
   Stamp("Q9ZZ", 12);
-  s.qsoCountByBandMode[7][1] = 3;
-  s.pointsByBand[7] = 2;
-  s.qsoCountByMode[1] = 3;
-  s.totalPoints = 2;
-  s.lastQsoHourText = "12";
+  s.log.qsoCountByBandMode[7][1] = 3;
+  s.log.pointsByBand[7] = 2;
+  s.log.qsoCountByMode[1] = 3;
+  s.log.totalPoints = 2;
+  s.clock.lastQsoHourText = "12";
   ResetLogTotals(program);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Q1AA      ", "Q5EE      "}));
-  EXPECT_EQ(s.qsoCountByBandMode[7][1], 0);
-  EXPECT_EQ(s.pointsByBand[7], 0);
-  EXPECT_EQ(s.qsoCountByMode[1], 0);
-  EXPECT_EQ(s.totalPoints, 0);
-  EXPECT_EQ(s.lastQsoHourText.str(), "24");
-  EXPECT_EQ(s.shownHour, 24);
+  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 0);
+  EXPECT_EQ(s.log.pointsByBand[7], 0);
+  EXPECT_EQ(s.log.qsoCountByMode[1], 0);
+  EXPECT_EQ(s.log.totalPoints, 0);
+  EXPECT_EQ(s.clock.lastQsoHourText.str(), "24");
+  EXPECT_EQ(s.clock.shownHour, 24);
 
   ResetLogTotals(program);  // listed calls only: nothing changes
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Q1AA      ", "Q5EE      "}));

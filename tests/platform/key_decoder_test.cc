@@ -25,7 +25,15 @@ Codes Decode(std::string_view bytes) {
   return Drain(decoder);
 }
 
-Codes Ext(int scan) { return {0, scan}; }
+// The codes the machine delivers for `pressed`, one key after the other.
+Codes Keys(std::initializer_list<keys::PcKey> pressed) {
+  Codes codes;
+  for (keys::PcKey key : pressed) {
+    codes.push_back(key.code);
+    if (key.code == 0) codes.push_back(key.scan);
+  }
+  return codes;
+}
 
 struct KeyCase {
   std::string bytes;
@@ -49,108 +57,113 @@ std::string Printable(const std::string& bytes) {
 // What the terminals send for each key the program uses, and the PC codes it must become.
 std::vector<KeyCase> RecordedKeys() {
   std::vector<KeyCase> cases = {
-      {"\033OP", Ext(59)},
-      {"\033OQ", Ext(60)},
-      {"\033OR", Ext(61)},
-      {"\033OS", Ext(62)},
-      {"\033[11~", Ext(59)},
-      {"\033[12~", Ext(60)},
-      {"\033[13~", Ext(61)},
-      {"\033[14~", Ext(62)},
-      {"\033[15~", Ext(63)},
-      {"\033[17~", Ext(64)},
-      {"\033[18~", Ext(65)},
-      {"\033[19~", Ext(66)},
-      {"\033[20~", Ext(67)},
-      {"\033[21~", Ext(68)},
-      {"\033[23~", Ext(133)},
-      {"\033[1;2P", Ext(84)},
-      {"\033[1;2Q", Ext(85)},
-      {"\033[1;2R", Ext(86)},
-      {"\033[1;2S", Ext(87)},
-      {"\033[15;2~", Ext(88)},
-      {"\033[17;2~", Ext(89)},
-      {"\033[18;2~", Ext(90)},
-      {"\033[19;2~", Ext(91)},
-      {"\033[20;2~", Ext(92)},
-      {"\033[21;2~", Ext(93)},
-      {"\033[1;5P", Ext(94)},
-      {"\033[1;5Q", Ext(95)},
-      {"\033[20;5~", Ext(102)},
-      {"\033[21;5~", Ext(103)},
-      {"\033[1;3P", Ext(104)},
-      {"\033[1;3Q", Ext(105)},
-      {"\033[20;3~", Ext(112)},
-      {"\033[21;3~", Ext(113)},
-      {"\033[1~", Ext(71)},
-      {"\033[4~", Ext(79)},
-      {"\033[H", Ext(71)},
-      {"\033[F", Ext(79)},
-      {"\033OH", Ext(71)},
-      {"\033OF", Ext(79)},
-      {"\033[A", Ext(72)},
-      {"\033[B", Ext(80)},
-      {"\033[C", Ext(77)},
-      {"\033[D", Ext(75)},
-      {"\033OA", Ext(72)},
-      {"\033OB", Ext(80)},
-      {"\033OC", Ext(77)},
-      {"\033OD", Ext(75)},
-      {"\033[5~", Ext(73)},
-      {"\033[6~", Ext(81)},
-      {"\033[2~", Ext(82)},
-      {"\033[3~", Ext(83)},
-      {"\033[2;3~", Ext(162)},
-      {"\033[1;5H", Ext(119)},
-      {"\033[1;5F", Ext(117)},
-      {"\033[5;5~", Ext(132)},
-      {"\033[6;5~", Ext(118)},
-      {"\033[Z", Ext(15)},
-      {"\t", {9}},
-      {"\r", {13}},
-      {"\x7f", {8}},
-      {"\b", {8}},
-      {"\n", {10}},
-      {"\033[13;5u", {10}},
-      {"\033[27;5;13~", {10}},
-      {"\033", {27}},
+      {"\033OP", Keys({keys::kF1})},
+      {"\033OQ", Keys({keys::kF2})},
+      {"\033OR", Keys({keys::kF3})},
+      {"\033OS", Keys({keys::kF4})},
+      {"\033[11~", Keys({keys::kF1})},
+      {"\033[12~", Keys({keys::kF2})},
+      {"\033[13~", Keys({keys::kF3})},
+      {"\033[14~", Keys({keys::kF4})},
+      {"\033[15~", Keys({keys::kF5})},
+      {"\033[17~", Keys({keys::kF6})},
+      {"\033[18~", Keys({keys::kF7})},
+      {"\033[19~", Keys({keys::kF8})},
+      {"\033[20~", Keys({keys::kF9})},
+      {"\033[21~", Keys({keys::kF10})},
+      {"\033[23~", Keys({keys::kF11})},
+      {"\033[1;2P", Keys({keys::kShiftF1})},
+      {"\033[1;2Q", Keys({keys::kShiftF2})},
+      {"\033[1;2R", Keys({keys::kShiftF3})},
+      {"\033[1;2S", Keys({keys::kShiftF4})},
+      {"\033[15;2~", Keys({keys::kShiftF5})},
+      {"\033[17;2~", Keys({keys::kShiftF6})},
+      {"\033[18;2~", Keys({keys::kShiftF7})},
+      {"\033[19;2~", Keys({keys::kShiftF8})},
+      {"\033[20;2~", Keys({keys::kShiftF9})},
+      {"\033[21;2~", Keys({keys::kShiftF10})},
+      {"\033[1;5P", Keys({keys::kCtrlF1})},
+      {"\033[1;5Q", Keys({keys::kCtrlF2})},
+      {"\033[20;5~", Keys({keys::kCtrlF9})},
+      {"\033[21;5~", Keys({keys::kCtrlF10})},
+      {"\033[1;3P", Keys({keys::kAltF1})},
+      {"\033[1;3Q", Keys({keys::kAltF2})},
+      {"\033[20;3~", Keys({keys::kAltF9})},
+      {"\033[21;3~", Keys({keys::kAltF10})},
+      {"\033[1~", Keys({keys::kHome})},
+      {"\033[4~", Keys({keys::kEnd})},
+      {"\033[H", Keys({keys::kHome})},
+      {"\033[F", Keys({keys::kEnd})},
+      {"\033OH", Keys({keys::kHome})},
+      {"\033OF", Keys({keys::kEnd})},
+      {"\033[A", Keys({keys::kUp})},
+      {"\033[B", Keys({keys::kDown})},
+      {"\033[C", Keys({keys::kRight})},
+      {"\033[D", Keys({keys::kLeft})},
+      {"\033OA", Keys({keys::kUp})},
+      {"\033OB", Keys({keys::kDown})},
+      {"\033OC", Keys({keys::kRight})},
+      {"\033OD", Keys({keys::kLeft})},
+      {"\033[5~", Keys({keys::kPgUp})},
+      {"\033[6~", Keys({keys::kPgDn})},
+      {"\033[2~", Keys({keys::kIns})},
+      {"\033[3~", Keys({keys::kDel})},
+      {"\033[2;3~", Keys({keys::kAltIns})},
+      {"\033[1;5H", Keys({keys::kCtrlHome})},
+      {"\033[1;5F", Keys({keys::kCtrlEnd})},
+      {"\033[5;5~", Keys({keys::kCtrlPgUp})},
+      {"\033[6;5~", Keys({keys::kCtrlPgDn})},
+      {"\033[Z", Keys({keys::kShiftTab})},
+      {"\t", Keys({keys::kTab})},
+      {"\r", Keys({keys::kEnter})},
+      {"\x7f", Keys({keys::kBackspace})},
+      {"\b", Keys({keys::kBackspace})},
+      {"\n", Keys({keys::kCtrlEnter})},
+      {"\033[13;5u", Keys({keys::kCtrlEnter})},
+      {"\033[27;5;13~", Keys({keys::kCtrlEnter})},
+      {"\033", Keys({keys::kEsc})},
       // The Linux console's F1..F5 and rxvt's Ctrl+F1 and Shift+F3.
-      {"\033[[A", Ext(59)},
-      {"\033[[B", Ext(60)},
-      {"\033[[C", Ext(61)},
-      {"\033[[D", Ext(62)},
-      {"\033[[E", Ext(63)},
-      {"\033[11^", Ext(94)},
-      {"\033[25~", Ext(86)},
+      {"\033[[A", Keys({keys::kF1})},
+      {"\033[[B", Keys({keys::kF2})},
+      {"\033[[C", Keys({keys::kF3})},
+      {"\033[[D", Keys({keys::kF4})},
+      {"\033[[E", Keys({keys::kF5})},
+      {"\033[11^", Keys({keys::kCtrlF1})},
+      {"\033[25~", Keys({keys::kShiftF3})},
       // F12 is a second F10.
-      {"\033[24~", Ext(68)},
-      {"\033[24;2~", Ext(93)},
-      {"\033[24;5~", Ext(103)},
-      {"\033[24;3~", Ext(113)},
+      {"\033[24~", Keys({keys::kF10})},
+      {"\033[24;2~", Keys({keys::kShiftF10})},
+      {"\033[24;5~", Keys({keys::kCtrlF10})},
+      {"\033[24;3~", Keys({keys::kAltF10})},
       // Alt with a key that has a sequence, sent as ESC before the sequence.
-      {"\033\033[21~", Ext(113)},
-      {"\033\033OP", Ext(104)},
+      {"\033\033[21~", Keys({keys::kAltF10})},
+      {"\033\033OP", Keys({keys::kAltF1})},
       // Other keys in the extended keyboard protocols.
       {"\033[97;5u", {1}},
-      {"\033[120;3u", Ext(45)},
-      {"\033[9;2u", Ext(15)},
-      {"\033[13;2u", {13}},
+      {"\033[120;3u", Keys({keys::kAltX})},
+      {"\033[9;2u", Keys({keys::kShiftTab})},
+      {"\033[13;2u", Keys({keys::kEnter})},
       {"\033[97;2u", {'A'}},
       {"\033[27;6;65~", {1}},
   };
   const std::string altLetters = "qwertyuiopasdfghjklzxcvbnm";
-  const int altScans[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                          33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+  const keys::PcKey altKeys[] = {
+      keys::kAltQ, keys::kAltW, keys::kAltE, keys::kAltR, keys::kAltT, keys::kAltY, keys::kAltU,
+      keys::kAltI, keys::kAltO, keys::kAltP, keys::kAltA, keys::kAltS, keys::kAltD, keys::kAltF,
+      keys::kAltG, keys::kAltH, keys::kAltJ, keys::kAltK, keys::kAltL, keys::kAltZ, keys::kAltX,
+      keys::kAltC, keys::kAltV, keys::kAltB, keys::kAltN, keys::kAltM};
   for (size_t i = 0; i < altLetters.size(); ++i) {
     char lower = altLetters[i];
     char upper = static_cast<char>(lower - 'a' + 'A');
-    cases.push_back({std::string("\033") + lower, Ext(altScans[i])});
-    cases.push_back({std::string("\033") + upper, Ext(altScans[i])});
+    cases.push_back({std::string("\033") + lower, Keys({altKeys[i]})});
+    cases.push_back({std::string("\033") + upper, Keys({altKeys[i]})});
   }
+  const keys::PcKey altDigits[] = {keys::kAlt1, keys::kAlt2, keys::kAlt3, keys::kAlt4, keys::kAlt5,
+                                   keys::kAlt6, keys::kAlt7, keys::kAlt8, keys::kAlt9};
   for (int digit = 1; digit <= 9; ++digit) {
-    cases.push_back({"\033" + std::to_string(digit), Ext(119 + digit)});
+    cases.push_back({"\033" + std::to_string(digit), Keys({altDigits[digit - 1]})});
   }
-  cases.push_back({"\0330", Ext(129)});
+  cases.push_back({"\0330", Keys({keys::kAlt0})});
   for (int letter = 1; letter <= 26; ++letter) {
     cases.push_back({std::string(1, static_cast<char>(letter)), {letter}});
   }
@@ -182,7 +195,8 @@ std::string Utf8(char32_t c) {
 TEST(KeyDecoderTest, OnTheLinuxConsoleAndRxvtTheF11AndF12BytesAreShiftF1AndShiftF2) {
   KeyDecoder decoder(/*shiftedF1F2=*/true);
   decoder.Feed("\033[23~\033[24~\033[25~\033[21~\033[1;2P", 0);
-  EXPECT_EQ(Drain(decoder), (Codes{0, 84, 0, 85, 0, 86, 0, 68, 0, 84}));
+  EXPECT_EQ(Drain(decoder),
+            Keys({keys::kShiftF1, keys::kShiftF2, keys::kShiftF3, keys::kF10, keys::kShiftF1}));
 }
 
 TEST(KeyDecoderTest, CyrillicLettersBecomeTheirCodePage866Bytes) {
@@ -199,9 +213,9 @@ TEST(KeyDecoderTest, CyrillicLettersBecomeTheirCodePage866Bytes) {
 }
 
 TEST(KeyDecoderTest, AltWithACyrillicLayoutGivesTheAltCodeOfTheSameKey) {
-  EXPECT_EQ(Decode("\033ч"), Ext(45));  // the X key
-  EXPECT_EQ(Decode("\033Ц"), Ext(17));  // the W key
-  EXPECT_EQ(Decode("\033[1095;3u"), Ext(45));
+  EXPECT_EQ(Decode("\033ч"), Keys({keys::kAltX}));  // the X key
+  EXPECT_EQ(Decode("\033Ц"), Keys({keys::kAltW}));  // the W key
+  EXPECT_EQ(Decode("\033[1095;3u"), Keys({keys::kAltX}));
 }
 
 TEST(KeyDecoderTest, LoneEscIsDecidedByTheTimeout) {
@@ -213,7 +227,7 @@ TEST(KeyDecoderTest, LoneEscIsDecidedByTheTimeout) {
   decoder.Expire(100 + KeyDecoder::kEscapeTimeoutMs - 1);
   EXPECT_FALSE(decoder.HasKey());
   decoder.Expire(100 + KeyDecoder::kEscapeTimeoutMs);
-  EXPECT_EQ(Drain(decoder), Codes{27});
+  EXPECT_EQ(Drain(decoder), Keys({keys::kEsc}));
   EXPECT_FALSE(decoder.PendingDeadline());
 }
 
@@ -221,13 +235,13 @@ TEST(KeyDecoderTest, EscFollowedByACharacterIsAltOnlyWithinTheTimeout) {
   KeyDecoder quick;
   quick.Feed("\033", 0);
   quick.Feed("x", 10);
-  EXPECT_EQ(Drain(quick), Ext(45));
+  EXPECT_EQ(Drain(quick), Keys({keys::kAltX}));
 
   // After the timeout the Esc stands alone, even when nobody called Expire in between.
   KeyDecoder slow;
   slow.Feed("\033", 0);
   slow.Feed("x", 30);
-  EXPECT_EQ(Drain(slow), (Codes{27, 'x'}));
+  EXPECT_EQ(Drain(slow), Keys({keys::kEsc, keys::Char('x')}));
 }
 
 TEST(KeyDecoderTest, TheTimeoutRunsFromTheLastByte) {
@@ -236,12 +250,13 @@ TEST(KeyDecoderTest, TheTimeoutRunsFromTheLastByte) {
   decoder.Feed("[1;", 20);
   EXPECT_EQ(decoder.PendingDeadline(), 20 + KeyDecoder::kEscapeTimeoutMs);
   decoder.Feed("5P", 40);
-  EXPECT_EQ(Drain(decoder), Ext(94));
+  EXPECT_EQ(Drain(decoder), Keys({keys::kCtrlF1}));
 }
 
 TEST(KeyDecoderTest, SequencesAndCharactersSplitAcrossReadsAreJoined) {
   const std::string whole = "a\033[15;2~\033OP\033[13;5uЖ\033x";
-  const Codes expected = {'a', 0, 88, 0, 59, 10, 134, 0, 45};
+  const Codes expected = Keys({keys::Char('a'), keys::kShiftF5, keys::kF1, keys::kCtrlEnter,
+                               keys::Char('\x86'), keys::kAltX});
   for (size_t split = 1; split < whole.size(); ++split) {
     KeyDecoder decoder;
     decoder.Feed(whole.substr(0, split), 0);
@@ -253,15 +268,15 @@ TEST(KeyDecoderTest, SequencesAndCharactersSplitAcrossReadsAreJoined) {
 
 TEST(KeyDecoderTest, UnknownAndBrokenSequencesAreDroppedWhole) {
   const KeyCase cases[] = {
-      {"\033[99~a", {'a'}},        // unknown CSI, up to its final byte
-      {"\033[1;5Xb", {'b'}},       // a known start with an unknown end
-      {"\033[?1;2cd", {'d'}},      // a terminal report nobody asked for
-      {"\033[12\r", {13}},         // broken by a control character
-      {"\033[12\033[A", Ext(72)},  // broken by the next sequence
-      {"\033Ozc", {'c'}},          // unknown SS3
-      {"\033[[Zq", {'q'}},         // unknown Linux console key
-      {"\033[1;5", {}},            // unfinished when the timeout passed
-      {"\033O5", {}},              //
+      {"\033[99~a", {'a'}},                  // unknown CSI, up to its final byte
+      {"\033[1;5Xb", {'b'}},                 // a known start with an unknown end
+      {"\033[?1;2cd", {'d'}},                // a terminal report nobody asked for
+      {"\033[12\r", Keys({keys::kEnter})},   // broken by a control character
+      {"\033[12\033[A", Keys({keys::kUp})},  // broken by the next sequence
+      {"\033Ozc", {'c'}},                    // unknown SS3
+      {"\033[[Zq", {'q'}},                   // unknown Linux console key
+      {"\033[1;5", {}},                      // unfinished when the timeout passed
+      {"\033O5", {}},                        //
       {"\xff\xfe"
        "A",
        {'A'}},  // bytes that never start UTF-8
@@ -308,11 +323,11 @@ TEST(KeyDecoderTest, AnOverlongCsiSequenceIsDroppedToItsFinalByte) {
 }
 
 TEST(KeyDecoderTest, EscapePrefixesThatNothingFollowsSettleAsKeys) {
-  EXPECT_EQ(Decode("\033\033"), (Codes{27, 27}));
-  EXPECT_EQ(Decode("\033O"), Ext(24));  // Alt+O
-  EXPECT_EQ(Decode("\033["), Ext(26));  // Alt+[
-  EXPECT_EQ(Decode("\033O\r"), (Codes{0, 24, 13}));
-  EXPECT_EQ(Decode("\033\033x"), (Codes{27, 0, 45}));
+  EXPECT_EQ(Decode("\033\033"), Keys({keys::kEsc, keys::kEsc}));
+  EXPECT_EQ(Decode("\033O"), Keys({keys::kAltO}));            // Alt+O
+  EXPECT_EQ(Decode("\033["), Keys({keys::kAltLeftBracket}));  // Alt+[
+  EXPECT_EQ(Decode("\033O\r"), Keys({keys::kAltO, keys::kEnter}));
+  EXPECT_EQ(Decode("\033\033x"), Keys({keys::kEsc, keys::kAltX}));
 }
 
 TEST(KeyDecoderTest, RandomBytesNeitherHangNorLeaveTheDecoderStuck) {
@@ -359,14 +374,14 @@ TEST(KeyDecoderTest, DroppingKeysKeepsOnlyEscAndNeverSplitsAKey) {
   decoder.Expire(100);
   decoder.Feed("\033x\t", 200);
   decoder.DropKeysExceptEsc();
-  EXPECT_EQ(Drain(decoder), Codes{27});
+  EXPECT_EQ(Drain(decoder), Keys({keys::kEsc}));
 
   // F5's 0 has been read; its scan code is kept, the later keys are dropped.
   decoder.Feed("\033[15~", 300);
   EXPECT_EQ(decoder.Next(), 0);
   decoder.Feed("z\033[A", 310);
   decoder.DropKeysExceptEsc();
-  EXPECT_EQ(Drain(decoder), Codes{63});
+  EXPECT_EQ(Drain(decoder), Codes{keys::kF5.scan});
   // With that key read whole, a waiting extended key goes with both its codes.
   decoder.Feed("\033[15~", 400);
   decoder.DropKeysExceptEsc();

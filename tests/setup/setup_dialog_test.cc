@@ -3,25 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "core/program.h"
 #include "log/contest_log.h"
+#include "main_screen/main_loop.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
 
 using FieldOperation = void (*)(Program&, SetupDialogState&);
 
-// One field left by a script of keys: the step that follows, or -1 when the field stays open
+// One field left by a script of keys: the step that follows, or none when the field stays open
 // (the script runs out while it waits).
 struct FieldCase {
   const char* what;
   FieldOperation field;
   std::vector<keys::PcKey> keys;
   int settingsFound;
-  int nextStep;
+  std::optional<SetupStep> nextStep;
   std::function<void(ProgramState&)> setUp = [](ProgramState&) {};
 };
 
@@ -29,107 +31,121 @@ keys::PcKey K(char c) { return keys::Char(c); }
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
 
-class FieldOrderTest : public ::testing::TestWithParam<FieldCase> {};
+class FieldOrderTest : public SimProgramTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {
   const FieldCase& c = GetParam();
-  SimMachine sim;
-  Program program(sim);
-  program.state.ownCall = "Q1ABC";
-  program.state.operatorName = "Anna";
-  program.state.team = "Club";
-  program.state.addressLines[0] = "Street 1";
-  program.state.settingsFound = static_cast<uint8_t>(c.settingsFound);
+  program.state.setup.ownCall = "Q1ABC";
+  program.state.station.operatorName = "Anna";
+  program.state.station.team = "Club";
+  program.state.station.addressLines[0] = "Street 1";
+  program.state.setup.settingsFound = static_cast<uint8_t>(c.settingsFound);
   c.setUp(program.state);
   for (keys::PcKey key : c.keys) sim.Press(key);
+  // A step no field sets: a field that stays open leaves it as it is.
+  constexpr auto kUnset = static_cast<SetupStep>(99);
   SetupDialogState dialog;
-  dialog.setupStep = 99;
-  if (c.nextStep < 0) {
+  dialog.setupStep = kUnset;
+  if (!c.nextStep) {
     EXPECT_THROW(c.field(program, dialog), SimScriptEnded);
-    EXPECT_EQ(dialog.setupStep, 99);
+    EXPECT_EQ(dialog.setupStep, kUnset);
     return;
   }
   c.field(program, dialog);
-  EXPECT_EQ(dialog.setupStep, c.nextStep);
+  EXPECT_EQ(dialog.setupStep, *c.nextStep);
   EXPECT_TRUE(sim.ScriptEmpty());
 }
 
-const auto kEnter = keys::kEnter, kTab = keys::kTab, kCtrlEnter = keys::kCtrlEnter,
-           kShiftTab = keys::kShiftTab, kEsc = keys::kEsc;
+using keys::kCtrlEnter, keys::kEnter, keys::kEsc, keys::kShiftTab, keys::kTab;
+using enum SetupStep;
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldOrderTest,
     ::testing::Values(
-        FieldCase{"DupesEnter", EditDupesPeriod, {kEnter}, 0, 1},
-        FieldCase{"DupesTab", EditDupesPeriod, {kTab}, 6, 1},
-        FieldCase{"DupesPreviousSetup", EditDupesPeriod, {kCtrlEnter}, 6, 10},
-        FieldCase{"DupesCtrlEnterIncomplete", EditDupesPeriod, {kCtrlEnter}, 5, 1},
-        FieldCase{"DupesShiftTabStays", EditDupesPeriod, {kShiftTab}, 6, -1},
-        FieldCase{
-            "DupesZeroCannotLeave", EditDupesPeriod, {kEsc, K('0'), kEnter, kCtrlEnter}, 6, -1},
-        FieldCase{"DupesEmptyCannotLeave", EditDupesPeriod, {kEsc, kEnter}, 6, -1},
-        FieldCase{"CallEnter", EditOwnCall, {kEnter}, 6, 6},
-        FieldCase{"CallPreviousSetup", EditOwnCall, {kCtrlEnter}, 6, 10},
-        FieldCase{"CallCtrlEnterIncomplete", EditOwnCall, {kCtrlEnter}, 5, 6},
+        FieldCase{"DupesEnter", EditDupesPeriod, {kEnter}, 0, kOwnCall},
+        FieldCase{"DupesTab", EditDupesPeriod, {kTab}, 6, kOwnCall},
+        FieldCase{"DupesPreviousSetup", EditDupesPeriod, {kCtrlEnter}, 6, kDone},
+        FieldCase{"DupesCtrlEnterIncomplete", EditDupesPeriod, {kCtrlEnter}, 5, kOwnCall},
+        FieldCase{"DupesShiftTabStays", EditDupesPeriod, {kShiftTab}, 6, std::nullopt},
+        FieldCase{"DupesZeroCannotLeave",
+                  EditDupesPeriod,
+                  {kEsc, K('0'), kEnter, kCtrlEnter},
+                  6,
+                  std::nullopt},
+        FieldCase{"DupesEmptyCannotLeave", EditDupesPeriod, {kEsc, kEnter}, 6, std::nullopt},
+        FieldCase{"CallEnter", EditOwnCall, {kEnter}, 6, kSentNumber},
+        FieldCase{"CallPreviousSetup", EditOwnCall, {kCtrlEnter}, 6, kDone},
+        FieldCase{"CallCtrlEnterIncomplete", EditOwnCall, {kCtrlEnter}, 5, kSentNumber},
         FieldCase{"CallEditedCtrlEnterIsEnter",
                   EditOwnCall,
                   {keys::kBackspace, K('D'), kCtrlEnter},
                   6,
-                  6},
-        FieldCase{
-            "CallRetypedSameCtrlEnter", EditOwnCall, {keys::kBackspace, K('C'), kCtrlEnter}, 6, 10},
-        FieldCase{"CallShiftTabNotHandled", EditOwnCall, {kShiftTab}, 6, -1},
+                  kSentNumber},
+        FieldCase{"CallRetypedSameCtrlEnter",
+                  EditOwnCall,
+                  {keys::kBackspace, K('C'), kCtrlEnter},
+                  6,
+                  kDone},
+        FieldCase{"CallShiftTabNotHandled", EditOwnCall, {kShiftTab}, 6, std::nullopt},
         FieldCase{"CallTwoCharactersCannotLeave",
                   EditOwnCall,
                   {kEsc, K('Q'), K('1'), kEnter, kTab},
                   6,
-                  -1},
-        FieldCase{"NameEnter", EditOperatorName, {kEnter}, 6, 3},
-        FieldCase{"NameCtrlEnter", EditOperatorName, {kCtrlEnter}, 6, 3},
-        FieldCase{"NameShiftTab", EditOperatorName, {kShiftTab}, 6, 1},
-        FieldCase{"NameEmptyShiftTab", EditOperatorName, {kEsc, kShiftTab}, 6, 1},
-        FieldCase{"NameOneCharacterCannotLeave", EditOperatorName, {kEsc, K('A'), kEnter}, 6, -1},
-        FieldCase{"TeamEnter", EditTeam, {kTab}, 6, 4},
-        FieldCase{"TeamShiftTab", EditTeam, {kShiftTab}, 6, 2},
-        FieldCase{"AddressEnterThroughTheLines", EditAddress, {kEnter, kEnter}, 6, 5},
-        FieldCase{"AddressCtrlEnter", EditAddress, {kCtrlEnter, kCtrlEnter}, 6, 5},
-        FieldCase{"AddressShiftTabNoEffect", EditAddress, {kShiftTab}, 6, -1},
-        FieldCase{"AddressEmptyFirstLineCannotLeave", EditAddress, {kEsc, kEnter, kEnter}, 6, -1},
-        FieldCase{"EMailEmptyEnter", EditEMail, {kEnter}, 0, 6},
-        FieldCase{"EMailPreviousSetup", EditEMail, {kCtrlEnter}, 6, 10},
-        FieldCase{"EMailShiftTab", EditEMail, {kShiftTab}, 6, 4},
-        FieldCase{"SentNumberEnter", EditSentNumber, {kEnter}, 6, 7},
-        FieldCase{"SentNumberPreviousSetup", EditSentNumber, {kCtrlEnter}, 6, 10},
-        FieldCase{"SentNumberCtrlEnterIncomplete", EditSentNumber, {kCtrlEnter}, 0, 7},
-        FieldCase{"SentNumberShiftTab", EditSentNumber, {kShiftTab}, 6, 1},
-        FieldCase{"SentNumberEmptyCannotLeave", EditSentNumber, {kEsc, kEnter, kTab}, 6, -1},
-        FieldCase{"RunModeEnter", ChooseRunMode, {kEnter}, 6, 8},
-        FieldCase{"RunModeTab", ChooseRunMode, {kTab}, 6, 8},
-        FieldCase{"RunModePreviousSetup", ChooseRunMode, {kCtrlEnter}, 6, 10},
-        FieldCase{"RunModeCtrlEnterIncomplete", ChooseRunMode, {kCtrlEnter}, 5, 8},
-        FieldCase{"RunModeShiftTab", ChooseRunMode, {kShiftTab}, 6, 6},
-        FieldCase{"WriteLogSkipsThePort", ChooseRunMode, {keys::kDown, kEnter}, 6, 9},
-        FieldCase{"WriteLogCtrlEnterIncomplete", ChooseRunMode, {keys::kDown, kCtrlEnter}, 0, 9},
-        FieldCase{"WriteLogPreviousSetup", ChooseRunMode, {keys::kDown, kCtrlEnter}, 6, 10},
-        FieldCase{"WriteLogShiftTab", ChooseRunMode, {keys::kDown, kShiftTab}, 6, 6},
-        FieldCase{"PortEnter", ChooseKeyingPort, {kEnter}, 6, 9},
-        FieldCase{"PortPreviousSetup", ChooseKeyingPort, {kCtrlEnter}, 6, 10},
-        FieldCase{"PortCtrlEnterIncomplete", ChooseKeyingPort, {kCtrlEnter}, 5, 9},
-        FieldCase{"PortShiftTab", ChooseKeyingPort, {kShiftTab}, 6, 7},
-        FieldCase{"ConfirmYes", ConfirmSetup, {K('x'), keys::kF1, kEnter, K('y')}, 6, 10},
-        FieldCase{"ConfirmNo", ConfirmSetup, {K('n')}, 6, 0}),
+                  std::nullopt},
+        FieldCase{"NameEnter", EditOperatorName, {kEnter}, 6, kTeam},
+        FieldCase{"NameCtrlEnter", EditOperatorName, {kCtrlEnter}, 6, kTeam},
+        FieldCase{"NameShiftTab", EditOperatorName, {kShiftTab}, 6, kOwnCall},
+        FieldCase{"NameEmptyShiftTab", EditOperatorName, {kEsc, kShiftTab}, 6, kOwnCall},
+        FieldCase{"NameOneCharacterCannotLeave",
+                  EditOperatorName,
+                  {kEsc, K('A'), kEnter},
+                  6,
+                  std::nullopt},
+        FieldCase{"TeamEnter", EditTeam, {kTab}, 6, kAddress},
+        FieldCase{"TeamShiftTab", EditTeam, {kShiftTab}, 6, kOperatorName},
+        FieldCase{"AddressEnterThroughTheLines", EditAddress, {kEnter, kEnter}, 6, kEMail},
+        FieldCase{"AddressCtrlEnter", EditAddress, {kCtrlEnter, kCtrlEnter}, 6, kEMail},
+        FieldCase{"AddressShiftTabNoEffect", EditAddress, {kShiftTab}, 6, std::nullopt},
+        FieldCase{"AddressEmptyFirstLineCannotLeave",
+                  EditAddress,
+                  {kEsc, kEnter, kEnter},
+                  6,
+                  std::nullopt},
+        FieldCase{"EMailEmptyEnter", EditEMail, {kEnter}, 0, kSentNumber},
+        FieldCase{"EMailPreviousSetup", EditEMail, {kCtrlEnter}, 6, kDone},
+        FieldCase{"EMailShiftTab", EditEMail, {kShiftTab}, 6, kAddress},
+        FieldCase{"SentNumberEnter", EditSentNumber, {kEnter}, 6, kRunMode},
+        FieldCase{"SentNumberPreviousSetup", EditSentNumber, {kCtrlEnter}, 6, kDone},
+        FieldCase{"SentNumberCtrlEnterIncomplete", EditSentNumber, {kCtrlEnter}, 0, kRunMode},
+        FieldCase{"SentNumberShiftTab", EditSentNumber, {kShiftTab}, 6, kOwnCall},
+        FieldCase{
+            "SentNumberEmptyCannotLeave", EditSentNumber, {kEsc, kEnter, kTab}, 6, std::nullopt},
+        FieldCase{"RunModeEnter", ChooseRunMode, {kEnter}, 6, kKeyingPort},
+        FieldCase{"RunModeTab", ChooseRunMode, {kTab}, 6, kKeyingPort},
+        FieldCase{"RunModePreviousSetup", ChooseRunMode, {kCtrlEnter}, 6, kDone},
+        FieldCase{"RunModeCtrlEnterIncomplete", ChooseRunMode, {kCtrlEnter}, 5, kKeyingPort},
+        FieldCase{"RunModeShiftTab", ChooseRunMode, {kShiftTab}, 6, kSentNumber},
+        FieldCase{"WriteLogSkipsThePort", ChooseRunMode, {keys::kDown, kEnter}, 6, kConfirm},
+        FieldCase{
+            "WriteLogCtrlEnterIncomplete", ChooseRunMode, {keys::kDown, kCtrlEnter}, 0, kConfirm},
+        FieldCase{"WriteLogPreviousSetup", ChooseRunMode, {keys::kDown, kCtrlEnter}, 6, kDone},
+        FieldCase{"WriteLogShiftTab", ChooseRunMode, {keys::kDown, kShiftTab}, 6, kSentNumber},
+        FieldCase{"PortEnter", EditKeyingPort, {kEnter}, 6, kConfirm},
+        FieldCase{"PortPreviousSetup", EditKeyingPort, {kCtrlEnter}, 6, kDone},
+        FieldCase{"PortCtrlEnterIncomplete", EditKeyingPort, {kCtrlEnter}, 5, kConfirm},
+        FieldCase{"PortShiftTab", EditKeyingPort, {kShiftTab}, 6, kRunMode},
+        FieldCase{"ConfirmYes", ConfirmSetup, {K('x'), keys::kF1, kEnter, K('y')}, 6, kDone},
+        FieldCase{"ConfirmNo", ConfirmSetup, {K('n')}, 6, kDupesPeriod}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 // ---- What the fields keep ----
 
-class FieldTest : public ::testing::Test {
+class FieldTest : public SimProgramTest {
  protected:
   void Run(FieldOperation field, std::string_view typed) {
     sim.Type(typed);
     field(program, dialog);
   }
-  SimMachine sim;
-  Program program{sim};
   SetupDialogState dialog;
 };
 
@@ -137,7 +153,7 @@ TEST_F(FieldTest, DupesPeriodTakesThreeDigitsAndShowsMinutes) {
   Run(EditDupesPeriod,
       "\x1b"
       "1204\r");
-  EXPECT_EQ(program.state.dupesPeriod, 120);
+  EXPECT_EQ(program.state.setup.dupesPeriod, 120);
   EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  120 min ");
 }
 
@@ -145,30 +161,30 @@ TEST_F(FieldTest, DupesPeriodStaysShownAsTyped) {
   Run(EditDupesPeriod,
       "\x1b"
       "005\r");
-  EXPECT_EQ(program.state.dupesPeriod, 5);
+  EXPECT_EQ(program.state.setup.dupesPeriod, 5);
   EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  005 min ");
 }
 
 TEST_F(FieldTest, OwnCallIsUpperCaseAndRefusesOtherCharacters) {
   Run(EditOwnCall, "q1- a b c/p\r");
-  EXPECT_EQ(program.state.ownCall.str(), "Q1ABC/P");
+  EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC/P");
   EXPECT_EQ(sim.Row(9, 17, 40), "Own CallSign :  Q1ABC/P ");
 }
 
 TEST_F(FieldTest, OwnCallInsertingIntoAFullCallDropsItsLast) {
-  program.state.ownCall = "Q1ABCDEFGH";
+  program.state.setup.ownCall = "Q1ABCDEFGH";
   sim.Press(keys::kHome);
   Run(EditOwnCall, "X\r");
-  EXPECT_EQ(program.state.ownCall.str(), "XQ1ABCDEFG");
+  EXPECT_EQ(program.state.setup.ownCall.str(), "XQ1ABCDEFG");
 }
 
 TEST_F(FieldTest, EditingKeysMoveAndDelete) {
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   for (keys::PcKey key : {keys::kHome, keys::kRight, keys::kDel, keys::kEnd, keys::kBackspace,
                           keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft, keys::kLeft})
     sim.Press(key);
   Run(EditOwnCall, "Z\r");
-  EXPECT_EQ(program.state.ownCall.str(), "ZQAB");
+  EXPECT_EQ(program.state.setup.ownCall.str(), "ZQAB");
 }
 
 struct SentNumberCase {
@@ -197,18 +213,18 @@ TEST_F(FieldTest, SentNumberTypingAndCompletion) {
        "123000", 1},  // a serial of 0 counts as 1
   };
   for (const SentNumberCase& c : cases) {
-    program.state.sentExchange = "000001";
+    program.state.setup.sentExchange = "000001";
     Run(EditSentNumber, c.typed);
-    EXPECT_EQ(program.state.sentExchange.str(), c.exchange) << c.typed;
-    EXPECT_EQ(program.state.serialNumber, c.serial) << c.typed;
+    EXPECT_EQ(program.state.setup.sentExchange.str(), c.exchange) << c.typed;
+    EXPECT_EQ(program.state.setup.serialNumber, c.serial) << c.typed;
   }
   EXPECT_EQ(sim.Row(10, 18, 40), "Sent number :  123000  ");
 }
 
 TEST_F(FieldTest, SentNumberIsCutAtABlank) {
-  program.state.sentExchange = "12 34";
+  program.state.setup.sentExchange = "12 34";
   Run(EditSentNumber, "\r");
-  EXPECT_EQ(program.state.sentExchange.str(), "001002");
+  EXPECT_EQ(program.state.setup.sentExchange.str(), "001002");
 }
 
 TEST_F(FieldTest, AddressMovesBetweenLinesAndLeavesOnAnEmptyLine) {
@@ -217,18 +233,18 @@ TEST_F(FieldTest, AddressMovesBetweenLinesAndLeavesOnAnEmptyLine) {
   sim.Type("Town");
   sim.Press(keys::kUp);  // back to line 2, still empty
   Run(EditAddress, "\r");
-  EXPECT_EQ(dialog.setupStep, 5);
-  EXPECT_EQ(program.state.addressLines[0].str(), "Street 1");
-  EXPECT_EQ(program.state.addressLines[1].str(), "");
-  EXPECT_EQ(program.state.addressLines[2].str(), "Town");
+  EXPECT_EQ(dialog.setupStep, SetupStep::kEMail);
+  EXPECT_EQ(program.state.station.addressLines[0].str(), "Street 1");
+  EXPECT_EQ(program.state.station.addressLines[1].str(), "");
+  EXPECT_EQ(program.state.station.addressLines[2].str(), "Town");
   EXPECT_EQ(sim.Row(14, 14, 20), " Town  ");
 }
 
 TEST_F(FieldTest, EMailLeftWithEnterClearsTheStationData) {
-  program.state.operatorName = "Anna";
+  program.state.station.operatorName = "Anna";
   Run(EditOperatorName, "\r");
   Run(EditEMail, "a b@c\r");
-  EXPECT_EQ(program.state.email.str(), "ab@c");
+  EXPECT_EQ(program.state.station.email.str(), "ab@c");
   for (int row = 10; row <= 15; ++row) EXPECT_EQ(sim.Row(row, 5, 75), std::string(71, ' '));
 }
 
@@ -245,10 +261,10 @@ TEST_F(FieldTest, RunModeKeys) {
       {{keys::kPgDn, keys::kCtrlHome}, RunMode::kOperating},
   };
   for (const auto& c : cases) {
-    program.state.runMode = RunMode::kOperating;
+    program.state.setup.runMode = RunMode::kOperating;
     for (keys::PcKey key : c.keys) sim.Press(key);
     Run(ChooseRunMode, "\t");
-    EXPECT_EQ(program.state.runMode, c.mode);
+    EXPECT_EQ(program.state.setup.runMode, c.mode);
   }
   EXPECT_EQ(sim.Row(11, 13, 42), "Logging style \x18\x19 :  OPERATING ");
   EXPECT_EQ(sim.Row(12, 32, 42), std::string(11, ' '));
@@ -256,25 +272,25 @@ TEST_F(FieldTest, RunModeKeys) {
 
 TEST_F(FieldTest, KeyingPortWrapsAndCollapsesToTheChoice) {
   sim.Press(keys::kUp);
-  Run(ChooseKeyingPort, "\r");
-  EXPECT_EQ(program.state.keyingPort, kPortNone);
+  Run(EditKeyingPort, "\r");
+  EXPECT_EQ(program.state.setup.keyingPort, kPortNone);
   EXPECT_TRUE(dialog.portFieldLeft);
   EXPECT_EQ(sim.Row(12, 19, 37), "CW port \x18\x19 :  NONE ");
   EXPECT_EQ(sim.Row(13, 32, 37), std::string(6, ' '));
   sim.Press(keys::kDown);
-  Run(ChooseKeyingPort, "\r");
-  EXPECT_EQ(program.state.keyingPort, kPortCom1);
+  Run(EditKeyingPort, "\r");
+  EXPECT_EQ(program.state.setup.keyingPort, kPortCom1);
 }
 
 TEST_F(FieldTest, CtrlSInThePortFieldSwitchesTheSidetoneAndItsLegend) {
   sim.Press(keys::kCtrlS);
-  EXPECT_THROW(ChooseKeyingPort(program, dialog), SimScriptEnded);
-  EXPECT_FALSE(program.state.sidetoneOn);
+  EXPECT_THROW(EditKeyingPort(program, dialog), SimScriptEnded);
+  EXPECT_FALSE(program.state.keyer.sidetoneOn);
   EXPECT_EQ(sim.Row(20, 29, 41), std::string(13, ' '));
   sim.Press(keys::kCtrlS);
   sim.Press(keys::kEnter);
-  ChooseKeyingPort(program, dialog);
-  EXPECT_TRUE(program.state.sidetoneOn);
+  EditKeyingPort(program, dialog);
+  EXPECT_TRUE(program.state.keyer.sidetoneOn);
   EXPECT_EQ(sim.Row(20, 29, 41), "  Ctrl+S =   ");
   EXPECT_EQ(sim.Row(21, 29, 41), "Sound On/Off ");
 }
@@ -282,7 +298,7 @@ TEST_F(FieldTest, CtrlSInThePortFieldSwitchesTheSidetoneAndItsLegend) {
 TEST_F(FieldTest, AltXEndsTheProgramInEveryField) {
   for (FieldOperation field :
        {EditDupesPeriod, EditOwnCall, EditOperatorName, EditTeam, EditAddress, EditEMail,
-        EditSentNumber, ChooseRunMode, ChooseKeyingPort, ConfirmSetup}) {
+        EditSentNumber, ChooseRunMode, EditKeyingPort, ConfirmSetup}) {
     sim.Press(keys::kAltX);
     try {
       field(program, dialog);
@@ -298,11 +314,11 @@ TEST_F(FieldTest, AltXEndsTheProgramInEveryField) {
 
 const std::vector<std::string> kStationFile = {"Q1ABC", "7111030", "005017", "T191440", "120"};
 
-class SetupDialogTest : public ::testing::Test {
+class SetupDialogTest : public SimProgramTest {
  protected:
   SetupDialogTest() {
     sim.SetStationArgument("Q1ABC");
-    program.state.qsoCapacity = 5000;
+    program.state.log.qsoCapacity = 5000;
     ShowBanner(sim);
   }
   void WriteLog(std::vector<std::string> qsoLines) {
@@ -317,25 +333,22 @@ class SetupDialogTest : public ::testing::Test {
     sim.files().ReadLines(name, &lines);
     return lines;
   }
-  SimMachine sim;
-  Program program{sim};
 };
 
 TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   sim.files().RewriteFile("Q1ABC.INI", kStationFile);
   WriteLog({"AUG.02.2002  144  CW  12:34:56  Q2AAA      005 017   059 012   1"});
   sim.Press(keys::kCtrlEnter);
-  SetupDialog(program);
+  SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  const ProgramState& s = program.state;
-  EXPECT_EQ(s.dupesPeriod, 30);
-  EXPECT_EQ(s.timingFactor, 120);
-  EXPECT_EQ(s.contestName.str(), "OLD TEST");
-  EXPECT_EQ(s.operatorName.str(), "Anna");
-  EXPECT_EQ(s.qsoCount, 1);
+  EXPECT_EQ(s.setup.dupesPeriod, 30);
+  EXPECT_EQ(s.setup.timingFactor, 120);
+  EXPECT_EQ(s.station.contestName.str(), "OLD TEST");
+  EXPECT_EQ(s.station.operatorName.str(), "Anna");
+  EXPECT_EQ(s.log.qsoCount, 1);
   // One below the serial after the last QSO read back.
-  EXPECT_EQ(s.serialNumber, 17);
-  EXPECT_NE(s.keyingPortAddress, 0) << "the keying port was prepared";
+  EXPECT_EQ(s.setup.serialNumber, 17);
+  EXPECT_NE(s.keyer.keyingPortAddress, 0) << "the keying port was prepared";
   EXPECT_EQ(Lines("Q1ABC.sum")[0], "Contest  : OLD TEST");
   EXPECT_EQ(Lines("Q1ABC.log")[0], "<START-OF-HEAD>");
 }
@@ -355,22 +368,21 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutQsosSendsTheStationFilesSerial) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
-    SimMachine machine;
-    machine.SetStationArgument("Q1ABC");
-    machine.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", c.line, "T191440", "120"});
-    machine.files().RewriteFile(
+    SimProgram run;
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", c.line, "T191440", "120"});
+    run.sim.files().RewriteFile(
         "Q1ABC.log", {"<START-OF-HEAD>", "Station  : Q1ABC", "Name     : Anna", "Team     : Club",
                       "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
-    machine.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
-    Program run(machine);
-    run.state.qsoCapacity = 5000;
-    SetupDialog(run);
-    ASSERT_TRUE(machine.ScriptEmpty());
-    EXPECT_EQ(run.state.qsoCount, 0);
-    EXPECT_EQ(run.state.sentExchange.str(), c.exchange);
+    run.sim.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
+    run.s.log.qsoCapacity = 5000;
+    SetUpRun(run.program);
+    ASSERT_TRUE(run.sim.ScriptEmpty());
+    EXPECT_EQ(run.s.log.qsoCount, 0);
+    EXPECT_EQ(run.s.setup.sentExchange.str(), c.exchange);
     // The first iteration raises the serial that the dialog left one below.
-    BeginIteration(run, kLogQso);
-    EXPECT_EQ(run.state.sentExchange.str(), c.firstSent);
+    BeginIteration(run.program, kLogQso);
+    EXPECT_EQ(run.s.setup.sentExchange.str(), c.firstSent);
   }
 }
 
@@ -382,9 +394,9 @@ TEST_F(SetupDialogTest, PreviousSetupFromTheEMailFieldKeepsTheStationFilesSerial
   sim.Press(keys::kEnter);      // not found. OK?
   sim.Type("Anna\rClub\rStreet 1\r\r");
   sim.Press(keys::kCtrlEnter);  // e-mail: previous setup
-  SetupDialog(program);
+  SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  EXPECT_EQ(program.state.serialNumber, 16);
+  EXPECT_EQ(program.state.setup.serialNumber, 16);
 }
 
 TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
@@ -394,10 +406,10 @@ TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
                             {"<START-OF-HEAD>", station, "Name     : Anna", "Team     : Club",
                              "Address  : Street 1", "<END-OF-HEAD>"});
     Program run(sim);
-    run.state.qsoCapacity = 5000;
+    run.state.log.qsoCapacity = 5000;
     sim.Press(keys::kCtrlEnter);
-    SetupDialog(run);
-    EXPECT_EQ(run.state.ownCall.str(), "Q1ABC") << station;
+    SetUpRun(run);
+    EXPECT_EQ(run.state.setup.ownCall.str(), "Q1ABC") << station;
     EXPECT_TRUE(sim.files().Exists("Q1ABC.sum")) << station;
     EXPECT_FALSE(sim.files().Exists(".sum")) << station;
   }
@@ -406,16 +418,16 @@ TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
 TEST_F(SetupDialogTest, PreviousSetupWithoutALogAsksForTheStationData) {
   sim.files().RewriteFile("Q1ABC.INI", kStationFile);
   sim.Press(keys::kCtrlEnter);  // dupes period: previous setup
-  EXPECT_THROW(SetupDialog(program), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(program), SimScriptEnded);
   EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
 
   Program again(sim);
-  again.state.qsoCapacity = 5000;
+  again.state.log.qsoCapacity = 5000;
   sim.Press(keys::kCtrlEnter);  // dupes period: previous setup
   sim.Press(keys::kEnter);      // not found. OK?
   sim.Press(keys::kCtrlEnter);  // own call unchanged: previous setup, but the check finds nothing
   sim.Press(keys::kEnter);      // not found. OK?
-  EXPECT_THROW(SetupDialog(again), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(again), SimScriptEnded);
   EXPECT_EQ(sim.Row(10, 5, 14), "Name   :  ");
   EXPECT_EQ(sim.Background(15, 10), kLightGrey);
 }
@@ -430,13 +442,12 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
   sim.Type("\r");
   sim.Press(keys::kDown);  // COM2
   sim.Type("\rY");
-  SetupDialog(program);
+  SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  const ProgramState& s = program.state;
-  EXPECT_EQ(s.runMode, RunMode::kTraining);
-  EXPECT_EQ(s.keyingPort, 2);
-  EXPECT_EQ(s.sentExchange.str(), "000042");
-  EXPECT_EQ(s.serialNumber, 41);
+  EXPECT_EQ(s.setup.runMode, RunMode::kTraining);
+  EXPECT_EQ(s.setup.keyingPort, 2);
+  EXPECT_EQ(s.setup.sentExchange.str(), "000042");
+  EXPECT_EQ(s.setup.serialNumber, 41);
   EXPECT_EQ(Lines("Q1ABC.sum")[2], "Name     : Anna");
   EXPECT_EQ(Lines("Q1ABC.log")[3], "Name     : Anna");
   EXPECT_TRUE(sim.files().Exists("Q1ABC.ubn")) << "the mistakes list of the training";
@@ -467,21 +478,22 @@ TEST_P(StationDataRoundTrip, TheHeadCheckReadsBackWhatTheDialogTook) {
   }
   if (d.addressLines[2].empty()) sim.Type("\r");
   sim.Type(d.email + "\r\r\r\rY");  // e-mail, sent number, run mode, port, OK?
-  SetupDialog(program);
+  SetUpRun(program);
   ASSERT_TRUE(sim.ScriptEmpty());
   const ProgramState& typed = program.state;
-  ASSERT_EQ(typed.ownCall.str(), d.ownCall);
+  ASSERT_EQ(typed.setup.ownCall.str(), d.ownCall);
 
   Program next(sim);
-  next.state.ownCall = typed.ownCall;
+  next.state.setup.ownCall = typed.setup.ownCall;
   CheckLogHead(next);
-  const ProgramState& s = next.state;
-  EXPECT_EQ(s.ownCall, typed.ownCall);
-  EXPECT_EQ(s.operatorName.str(), d.operatorName);
-  EXPECT_EQ(s.team.str(), d.team);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s.addressLines[i].str(), d.addressLines[i]);
-  EXPECT_EQ(s.email.str(), d.email);
-  EXPECT_EQ(s.headFieldsFound, kHeadIdentityFields);
+  const ProgramState& read = next.state;
+  EXPECT_EQ(read.setup.ownCall, typed.setup.ownCall);
+  EXPECT_EQ(read.station.operatorName.str(), d.operatorName);
+  EXPECT_EQ(read.station.team.str(), d.team);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(read.station.addressLines[i].str(), d.addressLines[i]);
+  EXPECT_EQ(read.station.email.str(), d.email);
+  EXPECT_EQ(read.log.headFieldsFound, kHeadIdentityFields);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -506,48 +518,47 @@ TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
   sim.Type("Anna\rClub\rStreet 1\r\r\r\r");
   sim.Press(keys::kDown);  // WRITELOG: no port field
   sim.Type("\r");
-  EXPECT_THROW(SetupDialog(program), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(program), SimScriptEnded);
   EXPECT_EQ(sim.Row(14, 26, 34), "OK? (Y/N)");
   EXPECT_EQ(sim.Row(12, 19, 30), std::string(12, ' ')) << "no CW port field";
 
   Program again(sim);
-  again.state.qsoCapacity = 5000;
+  again.state.log.qsoCapacity = 5000;
   sim.Type(
       "\x1b"
       "9\r\r\r");
   sim.Type("Anna\rClub\rStreet 1\r\r\r\r");
   sim.Press(keys::kDown);
   sim.Type("\rN");
-  EXPECT_THROW(SetupDialog(again), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(again), SimScriptEnded);
   EXPECT_EQ(sim.Row(8, 17, 40), "Dupes period :  9    min");
-  EXPECT_EQ(again.state.runMode, RunMode::kWriteLog);
+  EXPECT_EQ(again.state.setup.runMode, RunMode::kWriteLog);
 }
 
 TEST_F(SetupDialogTest, TheHintStandsBesideTheFieldsWhenTheStationFileIsComplete) {
   sim.files().RewriteFile("Q1ABC.INI", kStationFile);
-  EXPECT_THROW(SetupDialog(program), SimScriptEnded);
+  EXPECT_THROW(SetUpRun(program), SimScriptEnded);
   EXPECT_EQ(sim.Row(8, 48, 76), std::string(kPreviousSetupHint));
   EXPECT_EQ(sim.Row(8, 17, 36), "Dupes period :  30  ");
 }
 
 TEST_F(SetupDialogTest, WriteLogAndTrainingReachTheMainLoop) {
   for (const char* runModeLine : {"7121030", "7131030"}) {
-    SimMachine machine;
-    machine.SetStationArgument("Q1ABC");
-    machine.files().RewriteFile("Q1ABC.INI", {"Q1ABC", runModeLine, "005017", "T191440", "120"});
-    machine.Press(keys::kCtrlEnter);  // previous setup
-    machine.Press(keys::kEnter);      // Q1ABC.log is not found. OK?
-    machine.Press(keys::kCtrlEnter);  // own call
-    machine.Press(keys::kEnter);      // not found. OK?
-    machine.Type("Anna\rClub\rStreet 1\r\r");
-    machine.Press(keys::kCtrlEnter);  // e-mail: previous setup
-    Program run(machine);
+    SimProgram run;
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", runModeLine, "005017", "T191440", "120"});
+    run.sim.Press(keys::kCtrlEnter);  // previous setup
+    run.sim.Press(keys::kEnter);      // Q1ABC.log is not found. OK?
+    run.sim.Press(keys::kCtrlEnter);  // own call
+    run.sim.Press(keys::kEnter);      // not found. OK?
+    run.sim.Type("Anna\rClub\rStreet 1\r\r");
+    run.sim.Press(keys::kCtrlEnter);  // e-mail: previous setup
     try {
-      RunProgram(run);
+      RunProgram(run.program);
     } catch (const SimScriptEnded&) {
     }
-    EXPECT_TRUE(machine.ScriptEmpty());
-    EXPECT_EQ(machine.Row(1, 8, 26), "RF VHF CHAMPIONSHIP") << runModeLine;
+    EXPECT_TRUE(run.sim.ScriptEmpty());
+    EXPECT_EQ(run.Row(1, 8, 26), "RF VHF CHAMPIONSHIP") << runModeLine;
   }
 }
 

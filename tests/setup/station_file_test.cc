@@ -9,7 +9,7 @@
 #include "core/program.h"
 #include "log/summary.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -33,16 +33,15 @@ struct ReadCase {
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 
-class ReadStationFileTest : public ::testing::TestWithParam<ReadCase> {};
+class ReadStationFileTest : public SimProgramTest,
+                            public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadStationFileTest, ReadsEachSettingOrKeepsItsDefault) {
   const ReadCase& c = GetParam();
-  SimMachine sim;
-  Program program(sim);
   ASSERT_TRUE(sim.files().RewriteFile("Q1ABC.INI", c.lines).ok());
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   ReadStationFile(program);
-  EXPECT_EQ(program.state.settingsFound, c.settingsFound);
+  EXPECT_EQ(program.state.setup.settingsFound, c.settingsFound);
   c.check(program.state);
 }
 
@@ -51,116 +50,116 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"complete", kCompleteFile, 6,
                  [](const ProgramState& s) {
-                   EXPECT_EQ(s.ownCall.str(), "Q1ABC");
-                   EXPECT_EQ(s.band, 7);
-                   EXPECT_EQ(s.dupesPeriod, 5);
-                   EXPECT_EQ(s.sentExchange.str(), "000001");
-                   EXPECT_EQ(s.cwSpeedIndex, 14);
-                   EXPECT_EQ(s.pttDelayUnits, 40);
-                   EXPECT_EQ(s.timingFactor, 100);
-                   EXPECT_TRUE(s.timingFactorStored);
+                   EXPECT_EQ(s.setup.ownCall.str(), "Q1ABC");
+                   EXPECT_EQ(s.setup.band, 7);
+                   EXPECT_EQ(s.setup.dupesPeriod, 5);
+                   EXPECT_EQ(s.setup.sentExchange.str(), "000001");
+                   EXPECT_EQ(s.setup.cwSpeedIndex, 14);
+                   EXPECT_EQ(s.setup.pttDelayUnits, 40);
+                   EXPECT_EQ(s.setup.timingFactor, 100);
+                   EXPECT_TRUE(s.setup.timingFactorStored);
                  }},
         ReadCase{"every value set",
                  {"Q1ABC/P", "3237120", "123456", "0AN0955", "250"},
                  6,
                  [](const ProgramState& s) {
-                   EXPECT_EQ(s.ownCall.str(), "Q1ABC/P");
-                   EXPECT_EQ(s.band, 3);
-                   EXPECT_EQ(s.mode, 2);
-                   EXPECT_EQ(s.runMode, RunMode::kTraining);
-                   EXPECT_EQ(s.keyingPort, 7);
-                   EXPECT_EQ(s.dupesPeriod, 120);
-                   EXPECT_EQ(s.sentExchange.str(), "123456");
-                   EXPECT_EQ(s.cutZero, '0');
-                   EXPECT_EQ(s.cutOne, 'A');
-                   EXPECT_EQ(s.cutNine, 'N');
-                   EXPECT_EQ(s.cwSpeedIndex, 9);
-                   EXPECT_EQ(s.pttDelayUnits, 55);
-                   EXPECT_EQ(s.timingFactor, 250);
+                   EXPECT_EQ(s.setup.ownCall.str(), "Q1ABC/P");
+                   EXPECT_EQ(s.setup.band, 3);
+                   EXPECT_EQ(s.setup.mode, 2);
+                   EXPECT_EQ(s.setup.runMode, RunMode::kTraining);
+                   EXPECT_EQ(s.setup.keyingPort, 7);
+                   EXPECT_EQ(s.setup.dupesPeriod, 120);
+                   EXPECT_EQ(s.setup.sentExchange.str(), "123456");
+                   EXPECT_EQ(s.setup.cutZero, '0');
+                   EXPECT_EQ(s.setup.cutOne, 'A');
+                   EXPECT_EQ(s.setup.cutNine, 'N');
+                   EXPECT_EQ(s.setup.cwSpeedIndex, 9);
+                   EXPECT_EQ(s.setup.pttDelayUnits, 55);
+                   EXPECT_EQ(s.setup.timingFactor, 250);
                  }},
         ReadCase{"dupes above 180",
                  {"Q1ABC", "7111500", "000001", "T191440", "100"},
                  6,
-                 [](const ProgramState& s) { EXPECT_EQ(s.dupesPeriod, 180); }},
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.dupesPeriod, 180); }},
         ReadCase{"dupes 000 counts and becomes 5",
                  {"Q1ABC", "7111000", "000001", "T191440", "100"},
                  6,
-                 [](const ProgramState& s) { EXPECT_EQ(s.dupesPeriod, 5); }},
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.dupesPeriod, 5); }},
         ReadCase{"dupes cut short",
                  {"Q1ABC", "71115", "000001", "T191440", "100"},
                  5,
-                 [](const ProgramState& s) { EXPECT_EQ(s.dupesPeriod, 5); }},
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.dupesPeriod, 5); }},
         ReadCase{"unknown band, run mode and port",
                  {"Q1ABC", "9408005", "000001", "T191440", "100"},
                  4,
                  [](const ProgramState& s) {
-                   EXPECT_EQ(s.band, 7);
-                   EXPECT_EQ(s.mode, 1);
-                   EXPECT_EQ(s.runMode, RunMode::kOperating);
-                   EXPECT_EQ(s.keyingPort, 1);
+                   EXPECT_EQ(s.setup.band, 7);
+                   EXPECT_EQ(s.setup.mode, 1);
+                   EXPECT_EQ(s.setup.runMode, RunMode::kOperating);
+                   EXPECT_EQ(s.setup.keyingPort, 1);
                  }},
         ReadCase{"exchange with trailing text",
                  {"Q1ABC", "7111005", "001002xyz", "T191440", "100"},
                  6,
-                 [](const ProgramState& s) { EXPECT_EQ(s.sentExchange.str(), "001002"); }},
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.sentExchange.str(), "001002"); }},
         ReadCase{"exchange without digits",
                  {"Q1ABC", "7111005", "xyz", "T191440", "100"},
                  5,
-                 [](const ProgramState& s) { EXPECT_EQ(s.sentExchange.str(), ""); }},
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.sentExchange.str(), ""); }},
         ReadCase{"keyer line with blanks",
                  {"Q1ABC", "7111005", "000001", "O N 230", "100"},
                  6,
                  [](const ProgramState& s) {
-                   EXPECT_EQ(s.cutZero, 'O');
-                   EXPECT_EQ(s.cutOne, '1');
-                   EXPECT_EQ(s.cutNine, 'N');
-                   EXPECT_EQ(s.cwSpeedIndex, 14);
-                   EXPECT_EQ(s.pttDelayUnits, 30);
+                   EXPECT_EQ(s.setup.cutZero, 'O');
+                   EXPECT_EQ(s.setup.cutOne, '1');
+                   EXPECT_EQ(s.setup.cutNine, 'N');
+                   EXPECT_EQ(s.setup.cwSpeedIndex, 14);
+                   EXPECT_EQ(s.setup.pttDelayUnits, 30);
                  }},
         ReadCase{"speed step 00 is out of range",
                  {"Q1ABC", "7111005", "000001", "T19004", "100"},
                  6,
                  [](const ProgramState& s) {
-                   EXPECT_EQ(s.cwSpeedIndex, 14);
-                   EXPECT_EQ(s.pttDelayUnits, 40);
+                   EXPECT_EQ(s.setup.cwSpeedIndex, 14);
+                   EXPECT_EQ(s.setup.pttDelayUnits, 40);
                  }},
         ReadCase{"timing factor below 10",
                  {"Q1ABC", "7111005", "000001", "T191440", "005"},
                  5,
                  [](const ProgramState& s) {
-                   EXPECT_EQ(s.timingFactor, 100);
-                   EXPECT_FALSE(s.timingFactorStored);
+                   EXPECT_EQ(s.setup.timingFactor, 100);
+                   EXPECT_FALSE(s.setup.timingFactorStored);
                  }},
         ReadCase{"timing factor 120",
                  {"Q1ABC", "7111005", "000001", "T191440", "120"},
                  6,
                  [](const ProgramState& s) {
-                   EXPECT_EQ(s.timingFactor, 120);
-                   EXPECT_TRUE(s.timingFactorStored);
+                   EXPECT_EQ(s.setup.timingFactor, 120);
+                   EXPECT_TRUE(s.setup.timingFactorStored);
                  }},
         ReadCase{"first line begins with a blank",
                  {" Q1ABC", "7111005", "000001", "T191440", "100"},
                  0,
-                 [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), ""); }},
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.ownCall.str(), ""); }},
         ReadCase{"call of two characters",
                  {"Q1", "7111005", "000001", "T191440", "100"},
                  5,
-                 [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1"); }},
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.ownCall.str(), "Q1"); }},
         ReadCase{"long lines keep 10 characters",
                  {"Q1ABCDEFGHIJ", "7111005", "0000012345678", "T191440", "100"},
                  6,
                  [](const ProgramState& s) {
-                   EXPECT_EQ(s.ownCall.str(), "Q1ABCDEFGH");
-                   EXPECT_EQ(s.sentExchange.str(), "000001");
+                   EXPECT_EQ(s.setup.ownCall.str(), "Q1ABCDEFGH");
+                   EXPECT_EQ(s.setup.sentExchange.str(), "000001");
                  }},
         ReadCase{"two lines only",
                  {"Q1ABC", "7111005"},
                  4,
-                 [](const ProgramState& s) { EXPECT_EQ(s.sentExchange.str(), "000001"); }},
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.sentExchange.str(), "000001"); }},
         ReadCase{"lines after the fifth are ignored",
                  {"Q1ABC", "7111005", "000001", "T191440", "100", "Q9ZZZ", "3333333"},
                  6,
-                 [](const ProgramState& s) { EXPECT_EQ(s.ownCall.str(), "Q1ABC"); }}),
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.ownCall.str(), "Q1ABC"); }}),
     [](const auto& param_info) {
       std::string name = param_info.param.what;
       for (char& c : name) {
@@ -171,51 +170,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A control character in the call would give file names no one can type: the whole file is
 // refused, visibly, rather than read with the call cut short at it.
-TEST(ReadStationFileTest, ACallWithAControlCharacterRefusesTheFile) {
+TEST_F(ReadStationFileTest, ACallWithAControlCharacterRefusesTheFile) {
   for (std::string call :
        {std::string("Q1\0BC", 5), std::string("Q1ABC\x1a"), std::string("\x1bQ1")}) {
-    SimMachine sim;
-    Program program(sim);
-    ASSERT_TRUE(
-        sim.files().RewriteFile("Q1ABC.INI", {call, "3111005", "000017", "T191440", "100"}).ok());
-    program.state.ownCall = "Q1ABC";
-    sim.SetIdleLimit(0);
-    EXPECT_THROW(ReadStationFile(program), SimScriptEnded) << "waits for a key";
-    EXPECT_EQ(sim.Row(22, 4, 67),
-              "Q1ABC.INI: the call in its first line holds a control character.");
-    EXPECT_EQ(sim.Row(24, 4, 22), "Any key to continue");
-
-    SimMachine acknowledged;
-    Program p(acknowledged);
-    ASSERT_TRUE(acknowledged.files()
+    SimProgram run;
+    ASSERT_TRUE(run.sim.files()
                     .RewriteFile("Q1ABC.INI", {call, "3111005", "000017", "T191440", "100"})
                     .ok());
-    p.state.ownCall = "Q1ABC";
-    acknowledged.Type(" ");
-    ReadStationFile(p);
-    EXPECT_EQ(p.state.ownCall.str(), "Q1ABC");
-    EXPECT_EQ(p.state.settingsFound, 0);
-    EXPECT_EQ(p.state.band, 7) << "nothing of the file is taken";
-    EXPECT_EQ(p.state.sentExchange.str(), "000001");
+    run.s.setup.ownCall = "Q1ABC";
+    run.sim.SetIdleLimit(0);
+    EXPECT_THROW(ReadStationFile(run.program), SimScriptEnded) << "waits for a key";
+    EXPECT_EQ(run.Row(22, 4, 67),
+              "Q1ABC.INI: the call in its first line holds a control character.");
+    EXPECT_EQ(run.Row(24, 4, 22), "Any key to continue");
+
+    SimProgram acknowledged;
+    ASSERT_TRUE(acknowledged.sim.files()
+                    .RewriteFile("Q1ABC.INI", {call, "3111005", "000017", "T191440", "100"})
+                    .ok());
+    acknowledged.s.setup.ownCall = "Q1ABC";
+    acknowledged.sim.Type(" ");
+    ReadStationFile(acknowledged.program);
+    EXPECT_EQ(acknowledged.s.setup.ownCall.str(), "Q1ABC");
+    EXPECT_EQ(acknowledged.s.setup.settingsFound, 0);
+    EXPECT_EQ(acknowledged.s.setup.band, 7) << "nothing of the file is taken";
+    EXPECT_EQ(acknowledged.s.setup.sentExchange.str(), "000001");
     EXPECT_EQ(acknowledged.Row(22, 4, 77), std::string(74, ' '));
   }
 }
 
-TEST(ReadStationFileTest, MissingFileReadsNothing) {
-  SimMachine sim;
-  Program program(sim);
-  program.state.ownCall = "Q1NEW";
+TEST_F(ReadStationFileTest, MissingFileReadsNothing) {
+  program.state.setup.ownCall = "Q1NEW";
   ReadStationFile(program);
-  EXPECT_EQ(program.state.settingsFound, 0);
-  EXPECT_EQ(program.state.ownCall.str(), "Q1NEW");
+  EXPECT_EQ(program.state.setup.settingsFound, 0);
+  EXPECT_EQ(program.state.setup.ownCall.str(), "Q1NEW");
 }
 
-TEST(ReadStationFileTest, AReadFailureAfterOpeningEndsTheProgram) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ReadStationFileTest, AReadFailureAfterOpeningEndsTheProgram) {
   sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
   sim.FailFileOperations(FileOp::kRead, "Q1ABC.ini", EIO);
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   try {
     ReadStationFile(program);
     FAIL() << "went on";
@@ -225,22 +219,20 @@ TEST(ReadStationFileTest, AReadFailureAfterOpeningEndsTheProgram) {
   }
 }
 
-TEST(ReadStationFileTest, ClearsTheReadOnlyAttribute) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ReadStationFileTest, ClearsTheReadOnlyAttribute) {
   sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
   std::filesystem::path path = std::filesystem::path(sim.directory()) / "Q1ABC.INI";
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  program.state.ownCall = "Q1ABC";
+  program.state.setup.ownCall = "Q1ABC";
   ReadStationFile(program);
   EXPECT_NE(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_write,
             std::filesystem::perms::none);
 }
 
-TEST(WriteStationFileTest, DefaultsGiveTheFiveLines) {
-  SimMachine sim;
-  Program program(sim);
-  program.state.ownCall = "Q1ABC";
+using WriteStationFileTest = SimProgramTest;
+
+TEST_F(WriteStationFileTest, DefaultsGiveTheFiveLines) {
+  program.state.setup.ownCall = "Q1ABC";
   WriteStationFile(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC.INI", &lines).ok());
@@ -248,58 +240,50 @@ TEST(WriteStationFileTest, DefaultsGiveTheFiveLines) {
   EXPECT_TRUE(DirectoryNames(sim).count("Q1ABC.INI"));
 }
 
-TEST(WriteStationFileTest, WidthsAreKeptColumnForColumn) {
-  SimMachine sim;
-  Program program(sim);
-  ProgramState& s = program.state;
-  s.ownCall = "Q1ABC/QRP";
-  s.dupesPeriod = 30;
-  s.cwSpeedIndex = 9;
-  s.pttDelayUnits = 150;
-  s.timingFactor = 1234;
-  s.band = kUnknownBand;
+TEST_F(WriteStationFileTest, WidthsAreKeptColumnForColumn) {
+  s.setup.ownCall = "Q1ABC/QRP";
+  s.setup.dupesPeriod = 30;
+  s.setup.cwSpeedIndex = 9;
+  s.setup.pttDelayUnits = 150;
+  s.setup.timingFactor = 1234;
+  s.setup.band = kUnknownBand;
   WriteStationFile(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC-QR.INI", &lines).ok());
   EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC/QRP", "9111030", "000001", "T190915", "123"}));
 }
 
-TEST(WriteStationFileTest, WhatIsWrittenIsReadBack) {
-  SimMachine sim;
-  Program first(sim);
-  ProgramState& s = first.state;
-  s.ownCall = "Q1ABC";
-  s.band = 8;
-  s.mode = 3;
-  s.runMode = RunMode::kWriteLog;
-  s.keyingPort = 5;
-  s.dupesPeriod = 200;
-  s.sentExchange = "012345";
-  s.cutZero = 'O';
-  s.cutOne = 'A';
-  s.cutNine = 'N';
-  s.cwSpeedIndex = 9;
-  s.pttDelayUnits = 7;
-  s.timingFactor = 87;
-  WriteStationFile(first);
+TEST_F(WriteStationFileTest, WhatIsWrittenIsReadBack) {
+  s.setup.ownCall = "Q1ABC";
+  s.setup.band = 8;
+  s.setup.mode = 3;
+  s.setup.runMode = RunMode::kWriteLog;
+  s.setup.keyingPort = 5;
+  s.setup.dupesPeriod = 200;
+  s.setup.sentExchange = "012345";
+  s.setup.cutZero = 'O';
+  s.setup.cutOne = 'A';
+  s.setup.cutNine = 'N';
+  s.setup.cwSpeedIndex = 9;
+  s.setup.pttDelayUnits = 7;
+  s.setup.timingFactor = 87;
+  WriteStationFile(program);
 
   Program second(sim);
-  second.state.ownCall = "Q1ABC";
+  second.state.setup.ownCall = "Q1ABC";
   ReadStationFile(second);
   ProgramState& r = second.state;
-  EXPECT_EQ(r.settingsFound, 6);
-  EXPECT_EQ(r.dupesPeriod, 180);  // the one value the reader limits
-  r.dupesPeriod = 200;
-  EXPECT_EQ(StationFileLines(r), StationFileLines(s));
+  EXPECT_EQ(r.setup.settingsFound, 6);
+  EXPECT_EQ(r.setup.dupesPeriod, 180);  // the one value the reader limits
+  r.setup.dupesPeriod = 200;
+  EXPECT_EQ(StationFileLines(r.setup), StationFileLines(s.setup));
 }
 
-TEST(WriteStationFileTest, AFailureIsIgnoredAndTheOldFileStays) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(WriteStationFileTest, AFailureIsIgnoredAndTheOldFileStays) {
   sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.INI", ENOSPC);
-  program.state.ownCall = "Q1ABC";
-  program.state.dupesPeriod = 99;
+  program.state.setup.ownCall = "Q1ABC";
+  program.state.setup.dupesPeriod = 99;
   WriteStationFile(program);
   std::vector<std::string> lines;
   sim.files().ReadLines("Q1ABC.INI", &lines);
@@ -314,46 +298,38 @@ void AddStationFiles(SimMachine& sim, std::vector<std::string> names) {
   }
 }
 
-TEST(ChooseStationTest, ArgumentChoosesWithoutAList) {
-  SimMachine sim;
-  Program program(sim);
+using ChooseStationTest = SimProgramTest;
+
+TEST_F(ChooseStationTest, ArgumentChoosesWithoutAList) {
   AddStationFiles(sim, {"Q1ABC", "Q2ABC"});
   sim.SetStationArgument("q1abc.ini");
   ChooseStation(program);  // no key is read
-  EXPECT_EQ(program.state.ownCall.str(), "Q1ABC");
-  EXPECT_EQ(program.state.settingsFound, 6);
+  EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC");
+  EXPECT_EQ(program.state.setup.settingsFound, 6);
   EXPECT_EQ(sim.Row(9, 22, 42), std::string(21, ' '));
 }
 
-TEST(ChooseStationTest, ArgumentForANewStationKeepsTheCall) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, ArgumentForANewStationKeepsTheCall) {
   sim.SetStationArgument("Q7NEW");
   ChooseStation(program);
-  EXPECT_EQ(program.state.ownCall.str(), "Q7NEW");
-  EXPECT_EQ(program.state.settingsFound, 0);
+  EXPECT_EQ(program.state.setup.ownCall.str(), "Q7NEW");
+  EXPECT_EQ(program.state.setup.settingsFound, 0);
 }
 
-TEST(ChooseStationTest, NoStationFileLeavesTheCallEmpty) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, NoStationFileLeavesTheCallEmpty) {
   ChooseStation(program);
-  EXPECT_EQ(program.state.ownCall.str(), "");
-  EXPECT_EQ(program.state.settingsFound, 0);
+  EXPECT_EQ(program.state.setup.ownCall.str(), "");
+  EXPECT_EQ(program.state.setup.settingsFound, 0);
 }
 
-TEST(ChooseStationTest, TheOnlyStationFileIsTakenWithoutAQuestion) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, TheOnlyStationFileIsTakenWithoutAQuestion) {
   AddStationFiles(sim, {"Q1ABC"});
   ChooseStation(program);
-  EXPECT_EQ(program.state.ownCall.str(), "Q1ABC");
-  EXPECT_EQ(program.state.settingsFound, 6);
+  EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC");
+  EXPECT_EQ(program.state.setup.settingsFound, 6);
 }
 
-TEST(ChooseStationTest, NineFilesListOnlyTheFirstEightFound) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, NineFilesListOnlyTheFirstEightFound) {
   ShowBanner(sim);
   AddStationFiles(sim, {"Q1A", "Q1B", "Q1C", "Q1D", "Q1E", "Q1F", "Q1G", "Q1H", "Q1I"});
   std::vector<std::string> found = sim.files().FindBySuffix(".INI");
@@ -369,9 +345,7 @@ TEST(ChooseStationTest, NineFilesListOnlyTheFirstEightFound) {
   EXPECT_EQ(sim.Foreground(33, 10), kWhite);
 }
 
-TEST(ChooseStationTest, TheBarFollowsTheKeysAndAFullLengthNameStaysVisible) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, TheBarFollowsTheKeysAndAFullLengthNameStaysVisible) {
   AddStationFiles(sim, {"Q1ABCDEFGH", "Q2ABC"});
   std::vector<std::string> found = sim.files().FindBySuffix(".INI");
   sim.Press(keys::kDown);
@@ -395,19 +369,18 @@ struct ListCase {
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
 
-class StationListScreenTest : public ::testing::TestWithParam<ListCase> {};
+class StationListScreenTest : public SimProgramTest,
+                              public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(StationListScreenTest, KeysMoveTheSelection) {
-  SimMachine sim;
-  Program program(sim);
   ShowBanner(sim);
   AddStationFiles(sim, {"Q1AA", "Q1BB", "Q1CC"});
   std::vector<std::string> found = sim.files().FindBySuffix(".INI");
   for (keys::PcKey key : GetParam().keys) sim.Press(key);
   ChooseStation(program);
   std::string expected = found[static_cast<std::size_t>(GetParam().chosen - 1)];
-  EXPECT_EQ(program.state.ownCall.str(), expected.substr(0, expected.find('.')));
-  EXPECT_EQ(program.state.settingsFound, 6);
+  EXPECT_EQ(program.state.setup.ownCall.str(), expected.substr(0, expected.find('.')));
+  EXPECT_EQ(program.state.setup.settingsFound, 6);
   EXPECT_TRUE(sim.ScriptEmpty());
   EXPECT_EQ(sim.Row(9, 22, 42), std::string(21, ' '));
   EXPECT_EQ(sim.Background(33, 9), kGreen);
@@ -427,9 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
-TEST(ChooseStationTest, AltXOnTheListEndsTheProgram) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, AltXOnTheListEndsTheProgram) {
   AddStationFiles(sim, {"Q1AA", "Q1BB"});
   sim.Press(keys::kAltX);
   try {
@@ -453,16 +424,15 @@ struct ArgumentCase {
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.what; }
 
-class StationArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
+class StationArgumentTest : public SimProgramTest,
+                            public ::testing::WithParamInterface<ArgumentCase> {};
 
 TEST_P(StationArgumentTest, FilesStayInTheDirectory) {
   const ArgumentCase& c = GetParam();
-  SimMachine sim;
-  Program program(sim);
   AddStationFiles(sim, {"Q9ZZ"});
   sim.SetStationArgument(c.argument);
   ChooseStation(program);
-  EXPECT_EQ(program.state.ownCall.str(), c.ownCall);
+  EXPECT_EQ(program.state.setup.ownCall.str(), c.ownCall);
   WriteStationFile(program);
   WriteSummaryHead(program);
   std::string base = c.stationFile.substr(0, c.stationFile.size() - 4);

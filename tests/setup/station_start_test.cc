@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "core/program.h"
+#include "main_screen/main_loop.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -38,26 +38,24 @@ std::set<std::string> Entries(const SimMachine& sim) {
   return names;
 }
 
-class StationStartTest : public ::testing::Test {
+class StationStartTest : public SimProgramTest {
  protected:
   StationStartTest() {
     sim.SetStationArgument("Q1ABC");
-    program.state.qsoCapacity = 5000;
+    program.state.log.qsoCapacity = 5000;
     ShowBanner(sim);
     sim.files().RewriteFile("Q1ABC.INI", kStationFile);
   }
   // Runs the dialog, which must end the program; its exit.
   ProgramExit DialogExit() {
     try {
-      SetupDialog(program);
+      SetUpRun(program);
     } catch (const ProgramExit& exit) {
       return exit;
     }
     ADD_FAILURE() << "the dialog went on";
     return {};
   }
-  SimMachine sim;
-  Program program{sim};
 };
 
 // A second run of a station that is running: refused at the log check, before the station's log
@@ -74,24 +72,24 @@ TEST_F(StationStartTest, ASecondRunOfTheStationIsRefusedNamingTheFirst) {
   EXPECT_EQ(exit.message, "cwlog: Q1ABC is in use by another cwlog (process " +
                               std::to_string(::getpid()) + ") in this directory");
   EXPECT_EQ(Entries(sim), before);
-  EXPECT_FALSE(program.state.logExists) << "the log head was not read";
+  EXPECT_FALSE(program.state.log.logExists) << "the log head was not read";
 
   // Once the first run has ended, the station starts.
   running.Unlock();
   Program next(sim);
-  next.state.qsoCapacity = 5000;
+  next.state.log.qsoCapacity = 5000;
   sim.Press(keys::kCtrlEnter);
-  SetupDialog(next);
-  EXPECT_EQ(next.state.qsoCount, 1);
+  SetUpRun(next);
+  EXPECT_EQ(next.state.log.qsoCount, 1);
 }
 
 // The operator types one call and then another: the first station is free again at once.
 TEST_F(StationStartTest, TheLockFollowsTheCallTheOperatorSettlesOn) {
-  sim.Type("\r");                                      // dupes period
-  sim.Type("\r\r");                                    // own call Q1ABC; the log is not found: OK
-  sim.Press(keys::kShiftTab);                          // from the name back to the own call
-  sim.Type("\x1bQ2XYZ\r\r");                           // another call; its log is not found either
-  EXPECT_THROW(SetupDialog(program), SimScriptEnded);  // waiting in the name field
+  sim.Type("\r");                                   // dupes period
+  sim.Type("\r\r");                                 // own call Q1ABC; the log is not found: OK
+  sim.Press(keys::kShiftTab);                       // from the name back to the own call
+  sim.Type("\x1bQ2XYZ\r\r");                        // another call; its log is not found either
+  EXPECT_THROW(SetUpRun(program), SimScriptEnded);  // waiting in the name field
   Files other(sim.directory());
   long holder = 0;
   EXPECT_TRUE(other.Lock(".Q2XYZ.lock", &holder).inUse());
@@ -107,10 +105,10 @@ TEST_F(StationStartTest, TheStationsStaleTemporariesAreRemoved) {
                                        ".Q1ABC.INI.qwerty", ".Q1ABC.unread.zzzzzz"};
   const std::set<std::string> kept = {".Q2XYZ.log.Ab12Cd", "notes.txt"};
   for (const std::set<std::string>& names : {stale, kept}) {
-    for (const std::string& name : names) std::ofstream(sim.directory() + "/" + name) << "x";
+    for (const std::string& name : names) WriteBytes(name, "x");
   }
   sim.Press(keys::kCtrlEnter);
-  SetupDialog(program);
+  SetUpRun(program);
   std::set<std::string> entries = Entries(sim);
   for (const std::string& name : stale) EXPECT_EQ(entries.count(name), 0u) << name;
   for (const std::string& name : kept) EXPECT_EQ(entries.count(name), 1u) << name;
@@ -131,25 +129,24 @@ TEST_F(StationStartTest, ALogThatIsNotAReadableFileEndsTheStartAtTheLogCheck) {
       {"unreadable", false, EACCES, "cwlog: cannot read Q1ABC.log: Permission denied"},
   };
   for (const auto& c : kCases) {
-    SimMachine machine;
-    machine.SetStationArgument("Q1ABC");
-    machine.files().RewriteFile("Q1ABC.INI", kStationFile);
+    SimProgram run;
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", kStationFile);
     if (c.directory) {
-      std::filesystem::create_directory(machine.directory() + "/Q1ABC.log");
+      std::filesystem::create_directory(run.sim.directory() + "/Q1ABC.log");
     } else {
-      machine.files().RewriteFile("Q1ABC.log", kLogHead);
-      machine.FailFileOperations(FileOp::kRead, "Q1ABC.log", c.readError);
+      run.sim.files().RewriteFile("Q1ABC.log", kLogHead);
+      run.sim.FailFileOperations(FileOp::kRead, "Q1ABC.log", c.readError);
     }
-    Program run(machine);
-    machine.Press(keys::kCtrlEnter);
+    run.sim.Press(keys::kCtrlEnter);
     try {
-      SetupDialog(run);
+      SetUpRun(run.program);
       ADD_FAILURE() << c.what << ": went on";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.code, 1) << c.what;
       EXPECT_EQ(exit.message.substr(0, std::strlen(c.message)), c.message) << c.what;
     }
-    EXPECT_FALSE(machine.files().Exists("Q1ABC.sum")) << c.what;
+    EXPECT_FALSE(run.sim.files().Exists("Q1ABC.sum")) << c.what;
   }
 }
 
@@ -161,26 +158,25 @@ TEST_F(StationStartTest, AByteOrderMarkAndCrLineEndsAreReadAsTheLoggerWritesThem
   std::string log;
   for (const std::string& line : kLogHead) log += line + "\r";
   log += "AUG.02.2002  144  CW  12:36:00  Q2BBB      012 018   059 013   1\r";
-  std::ofstream(sim.directory() + "/Q1ABC.INI", std::ios::binary) << stationFile;
-  std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << log;
+  WriteBytes("Q1ABC.INI", stationFile);
+  WriteBytes("Q1ABC.log", log);
   sim.Press(keys::kCtrlEnter);
-  SetupDialog(program);
-  EXPECT_EQ(program.state.ownCall.str(), "Q1ABC");
-  EXPECT_EQ(program.state.settingsFound, 6);
-  EXPECT_EQ(program.state.operatorName.str(), "Anna");
-  EXPECT_EQ(program.state.qsoCount, 2);
+  SetUpRun(program);
+  EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC");
+  EXPECT_EQ(program.state.setup.settingsFound, 6);
+  EXPECT_EQ(program.state.station.operatorName.str(), "Anna");
+  EXPECT_EQ(program.state.log.qsoCount, 2);
   EXPECT_EQ(Entries(sim), (std::set<std::string>{".Q1ABC.lock", "Q1ABC.INI", "Q1ABC.bak",
                                                  "Q1ABC.log", "Q1ABC.sum"}));
 }
 
 // The question names the file that is looked for: a call with '/' has a '-' in its file name.
 TEST_F(StationStartTest, TheNotFoundQuestionNamesTheRealFile) {
-  SimMachine machine;
-  machine.SetStationArgument("q1abc/p");
-  Program run(machine);
-  machine.Type("\r\r");  // dupes period, own call
-  EXPECT_THROW(SetupDialog(run), SimScriptEnded);
-  EXPECT_EQ(machine.Row(10, 16, 44), "Q1ABC-P.log is not found. OK?");
+  SimProgram run;
+  run.sim.SetStationArgument("q1abc/p");
+  run.sim.Type("\r\r");  // dupes period, own call
+  EXPECT_THROW(SetUpRun(run.program), SimScriptEnded);
+  EXPECT_EQ(run.Row(10, 16, 44), "Q1ABC-P.log is not found. OK?");
 }
 
 }  // namespace

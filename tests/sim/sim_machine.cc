@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +31,9 @@ SimMachine::~SimMachine() {
 }
 
 void SimMachine::Push(int64_t dueMs, keys::PcKey key) {
-  script_.push_back({dueMs, key.code});
-  if (key.code == 0) script_.push_back({dueMs, key.scan});
+  int64_t dueNs = dueMs * kSimNsPerMs;
+  script_.push_back({dueNs, key.code});
+  if (key.code == 0) script_.push_back({dueNs, key.scan});
 }
 
 void SimMachine::Type(std::string_view characters) {
@@ -79,24 +81,56 @@ int SimMachine::FileFault(FileOp op, const std::string& name) {
   return 0;
 }
 
-bool SimMachine::KeyPressed() { return !script_.empty() && script_.front().dueMs <= nowMs_; }
+bool SimMachine::KeyPressed() {
+  ++shows_;
+  return !script_.empty() && script_.front().dueNs <= nowNs_;
+}
 
 uint8_t SimMachine::ReadKey() {
+  ++shows_;
   if (script_.empty()) throw SimScriptEnded{};
   ScriptedByte next = script_.front();
   script_.pop_front();
-  if (next.dueMs > nowMs_) nowMs_ = next.dueMs;
-  lastKeyMs_ = nowMs_;
+  nowNs_ = std::max(nowNs_, next.dueNs);
+  lastKeyNs_ = nowNs_;
   return next.byte;
 }
 
+void SimMachine::CheckIdle() {
+  if (script_.empty() && nowNs_ - lastKeyNs_ > idleLimitMs_ * kSimNsPerMs) throw SimScriptEnded{};
+}
+
+bool SimMachine::WaitForKeyUntil(int64_t deadlineNs) {
+  ++shows_;
+  if (!script_.empty() && script_.front().dueNs <= std::max(nowNs_, deadlineNs)) {
+    nowNs_ = std::max(nowNs_, script_.front().dueNs);
+    return true;
+  }
+  nowNs_ = std::max(nowNs_, deadlineNs);
+  CheckIdle();
+  return false;
+}
+
+void SimMachine::WaitUntil(int64_t deadlineNs) {
+  ++shows_;
+  nowNs_ = std::max(nowNs_, deadlineNs);
+  CheckIdle();
+}
+
+int64_t SimMachine::NextSecondNs() {
+  constexpr int64_t kNsPerSecond = 1000 * kSimNsPerMs;
+  int64_t startNs = startMsOfDay_ * kSimNsPerMs;
+  return ((startNs + nowNs_) / kNsPerSecond + 1) * kNsPerSecond - startNs;
+}
+
 void SimMachine::Delay(unsigned counts) {
-  nowMs_ += counts;
-  if (script_.empty() && nowMs_ - lastKeyMs_ > idleLimitMs_) throw SimScriptEnded{};
+  ++shows_;
+  nowNs_ += counts * kSimNsPerMs;
+  CheckIdle();
 }
 
 ClockTime SimMachine::TimeOfDay() {
-  int64_t ms = (startMsOfDay_ + nowMs_) % kMsPerDay;
+  int64_t ms = (startMsOfDay_ + nowMs()) % kMsPerDay;
   ClockTime time;
   time.hour = static_cast<int>(ms / 3600000);
   time.minute = static_cast<int>(ms / 60000 % 60);
@@ -107,7 +141,7 @@ ClockTime SimMachine::TimeOfDay() {
 
 CalendarDate SimMachine::Today() {
   using namespace std::chrono;
-  int64_t daysLater = (startMsOfDay_ + nowMs_) / kMsPerDay;
+  int64_t daysLater = (startMsOfDay_ + nowMs()) / kMsPerDay;
   year_month_day start{year{startDate_.year}, month{static_cast<unsigned>(startDate_.month)},
                        day{static_cast<unsigned>(startDate_.day)}};
   year_month_day today{sys_days{start} + days{daysLater}};
@@ -115,9 +149,15 @@ CalendarDate SimMachine::Today() {
           static_cast<int>(static_cast<unsigned>(today.day()))};
 }
 
-void SimMachine::ToneOn(unsigned hz) { events_.push_back({nowMs_, SimEvent::kToneOn, hz}); }
+void SimMachine::Record(SimEvent::Kind kind, unsigned value) {
+  events_.push_back({nowMs(), kind, value});
+}
 
-void SimMachine::ToneOff() { events_.push_back({nowMs_, SimEvent::kToneOff, 0}); }
+void SimMachine::PrepareTone() { Record(SimEvent::kPrepareTone, 0); }
+
+void SimMachine::ToneOn(unsigned hz) { Record(SimEvent::kToneOn, hz); }
+
+void SimMachine::ToneOff() { Record(SimEvent::kToneOff, 0); }
 
 bool SimMachine::SelectKeyingPort(int port) {
   keyingSelected_ = port != kPortNone && keyingDevicePresent_;
@@ -132,7 +172,7 @@ uint8_t SimMachine::ReadKeyingRegister() { return keyingSelected_ ? keyingRegist
 void SimMachine::WriteKeyingRegister(uint8_t value) {
   if (!keyingSelected_) return;
   keyingRegister_ = value;
-  events_.push_back({nowMs_, SimEvent::kKeyingWrite, value});
+  Record(SimEvent::kKeyingWrite, value);
 }
 
 unsigned SimMachine::Random(unsigned n) {

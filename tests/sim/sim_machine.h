@@ -1,9 +1,11 @@
-// The simulated machine of the tests. Time is virtual: only delays and key waits advance it. Keys
-// come from a script, each due at a virtual time; when the script has run out and the program
-// waits for a key (or idles longer than the idle limit), the run ends with SimScriptEnded, and
-// the test goes on to its assertions. Every tone and keying-register change is recorded with its
-// virtual time. Files live in a fresh temporary directory, and any file operation can be made to
-// fail with a chosen errno.
+// The simulated machine of the tests. Time is virtual (nanoseconds): only delays and waits advance
+// it. Keys come from a script, each due at a virtual time; a wait until a deadline ends early at
+// the due time of a key that comes in the middle of it, as input would on the real machine. When
+// the script has run out and the program reads a key (or idles, with delays and waits until a
+// deadline, longer than the idle limit), the run ends with SimScriptEnded, and the test goes on to
+// its assertions. Every tone and keying-register change is recorded with its virtual time. Files
+// live in a fresh temporary directory, and any file operation can be made to fail with a chosen
+// errno.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "sim/keys.h"
+#include "platform/pc_keys.h"
 
 namespace cwlog {
 
@@ -23,8 +25,8 @@ namespace cwlog {
 struct SimScriptEnded {};
 
 struct SimEvent {
-  enum Kind { kToneOn, kToneOff, kKeyingWrite };
-  int64_t ms;  // virtual time
+  enum Kind { kToneOn, kToneOff, kKeyingWrite, kPrepareTone };
+  int64_t ms;  // virtual time, whole milliseconds
   Kind kind;
   unsigned value;  // Hz for kToneOn, the register value for kKeyingWrite
   bool operator==(const SimEvent&) const = default;
@@ -42,13 +44,13 @@ class SimMachine : public Machine {
   // A key due at virtual time `ms` (the program sees it once the clock reaches that time).
   void PressAt(int64_t ms, keys::PcKey key);
   void TypeAt(int64_t ms, std::string_view characters);
-  // How long the program may idle (polling with delays) with nothing left in the script before
-  // the run ends. Default 60,000 ms.
+  // How long the program may idle (with delays and waits until a deadline) with nothing left in
+  // the script before the run ends. Default 60,000 ms.
   void SetIdleLimit(int64_t ms) { idleLimitMs_ = ms; }
   bool ScriptEmpty() const { return script_.empty(); }
 
   // ---- Time ----
-  int64_t nowMs() const { return nowMs_; }
+  int64_t nowMs() const { return nowNs_ / kSimNsPerMs; }
   // The date and time of day at virtual time 0.
   void SetStart(CalendarDate date, ClockTime time);
 
@@ -60,6 +62,9 @@ class SimMachine : public Machine {
   // Foreground / background colour of a cell.
   int Foreground(int column, int row);
   int Background(int column, int row);
+  // How often the program came to a point where the real machine shows the screen: a key test, a
+  // key read, a delay or a wait.
+  int shows() const { return shows_; }
 
   // ---- Settings ----
   // The directory of the simulated current directory.
@@ -78,9 +83,15 @@ class SimMachine : public Machine {
   // ---- Machine ----
   bool KeyPressed() override;
   uint8_t ReadKey() override;
+  int64_t MonotonicNs() override { return nowNs_; }
+  bool WaitForKeyUntil(int64_t deadlineNs) override;
+  void WaitUntil(int64_t deadlineNs) override;
+  // The exact turn of the virtual second: the virtual clock has no slew to allow for.
+  int64_t NextSecondNs() override;
   void Delay(unsigned counts) override;
   ClockTime TimeOfDay() override;
   CalendarDate Today() override;
+  void PrepareTone() override;
   void ToneOn(unsigned hz) override;
   void ToneOff() override;
   bool SelectKeyingPort(int port) override;
@@ -92,16 +103,22 @@ class SimMachine : public Machine {
   std::optional<std::string> StationArgument() override { return stationArgument_; }
 
  private:
+  static constexpr int64_t kSimNsPerMs = 1'000'000;
+
   struct ScriptedByte {
-    int64_t dueMs;
+    int64_t dueNs;
     uint8_t byte;
   };
   void Push(int64_t dueMs, keys::PcKey key);
+  // Ends the run when the script is empty and the program has idled past the idle limit.
+  void CheckIdle();
+  void Record(SimEvent::Kind kind, unsigned value);
   int FileFault(FileOp op, const std::string& name);
 
   std::deque<ScriptedByte> script_;
-  int64_t nowMs_ = 0;
-  int64_t lastKeyMs_ = 0;
+  int64_t nowNs_ = 0;
+  int64_t lastKeyNs_ = 0;
+  int shows_ = 0;
   int64_t idleLimitMs_ = 60000;
   int64_t startMsOfDay_ = 12 * 3600 * 1000;
   CalendarDate startDate_{2002, 8, 2};

@@ -1,0 +1,7 @@
+#include "keyer/message_sender.h"
+
+namespace cwlog {
+
+void SendMessage(Program&, std::string_view, bool) {}
+
+}  // namespace cwlog

@@ -1,0 +1,8 @@
+#include "keyer/morse.h"
+
+namespace cwlog {
+
+void BuildMorseTable(Program&) {}
+void CalibrateTiming(Program&) {}
+
+}  // namespace cwlog

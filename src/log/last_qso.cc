@@ -1,0 +1,8 @@
+#include "log/last_qso.h"
+
+namespace cwlog {
+
+void DeleteLastQso(Program&) {}
+void RestoreLastQso(Program&) {}
+
+}  // namespace cwlog

@@ -1,0 +1,7 @@
+#include "log/log_editor.h"
+
+namespace cwlog {
+
+void EditLog(Program&) {}
+
+}  // namespace cwlog

@@ -1,0 +1,459 @@
+#include "main_screen/command_keys.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/entry_fields.h"
+#include "core/program.h"
+#include "keyer/cw_settings.h"
+#include "keyer/message_sender.h"
+#include "keyer/sending_modes.h"
+#include "keyer/texts_file.h"
+#include "log/last_qso.h"
+#include "main_screen/entry_keys.h"
+#include "main_screen/help.h"
+#include "main_screen/indicator_panels.h"
+#include "main_screen/quit.h"
+#include "main_screen/status_display.h"
+#include "main_screen/time_entry.h"
+#include "platform/pc_keys.h"
+#include "screen/text_window.h"
+#include "training/callers.h"
+#include "training/station_list.h"
+
+namespace cwlog {
+namespace {
+
+constexpr unsigned kIdlePollMs = 40;
+constexpr uint8_t kSlowestStep = 22;
+constexpr uint8_t kFastestTrainingStep = 10;
+
+bool IsCw(const ProgramState& s) { return s.setup.mode == kModeCw; }
+bool IsLive(const ProgramState& s) { return s.setup.runMode != RunMode::kWriteLog; }
+bool BothFieldsFilled(const Program& program) {
+  int state = EntryState(program);
+  return state == 3 || state == 7;
+}
+
+// Sends message `slot`, after `lead` (a deferred message starts with a word gap).
+void SendSlot(Program& program, int slot, std::string_view lead = {}) {
+  SendMessage(program, std::string(lead) + program.state.keyer.messageTexts[slot].str(), true);
+}
+
+void SlowDownCaller(ProgramState& s) {
+  uint8_t& step = s.qso.trainingCaller.speedStep;
+  if (step < kSlowestStep) ++step;
+}
+
+// '\': the query text; the caller repeats what it last sent, and more slowly.
+void SendQuery(Program& program) {
+  ProgramState& s = program.state;
+  SendSlot(program, 23);
+  if (s.loop.qsoPhase == 2) s.loop.qsoPhase = 1;
+  if (s.loop.qsoPhase == 4) s.loop.qsoPhase = 3;
+  if (s.loop.qsoPhase == 6) s.loop.qsoPhase = 5;
+  SlowDownCaller(s);
+}
+
+void SendQuote(Program& program) { SendMessage(program, "\"", true); }
+
+// The deferred forms of '+' and '-': they log only a complete entry with a valid call that no
+// Esc stopped.
+void SendAndMaybeLog(Program& program, int slot) {
+  ProgramState& s = program.state;
+  SendSlot(program, slot, " ");
+  if (IsCallValid(program) && BothFieldsFilled(program) && !s.loop.sendingAborted) {
+    s.loop.loopRequest = kLogQso;
+  }
+}
+
+void RunPendingCommand(Program& program, int command) {
+  ProgramState& s = program.state;
+  // F1..F10 and the keys queued as 13, 14 and 15 while a message was going out send their
+  // message slot: the operator's texts for those slots are what '\', '"' and Ins send then.
+  if ((command >= 1 && command <= 10) || (command >= 13 && command <= 15)) {
+    if (command == 1 || command == 9) ShowCqSearch(program, true);
+    if (command == 2) s.loop.qsoPhase = s.loop.qsoPhase < 5 ? 3 : 7;
+    if (command == 4) ShowCqSearch(program, false);
+    SendSlot(program, command, " ");
+    return;
+  }
+  switch (command) {
+    case 11:
+      SendAndMaybeLog(program, 21);
+      break;
+    case 12:
+      SendAndMaybeLog(program, 22);
+      break;
+    case 20:
+      SendOnEnter(program);
+      break;
+    default:
+      break;
+  }
+}
+
+// Outside CW a queued command waits, unchanged, until CW is selected again. A message sent here
+// may queue the next command, which the loop then carries out.
+void RunPendingCommands(Program& program) {
+  ProgramState& s = program.state;
+  if (!IsCw(s)) return;
+  do {
+    UpdateClock(program);
+    int command = s.loop.pendingCommand;
+    s.loop.pendingCommand = 0;
+    RunPendingCommand(program, command);
+  } while (s.loop.pendingCommand != 0);
+}
+
+void WaitForKey(Program& program) {
+  for (;;) {
+    UpdateClock(program);
+    if (program.machine.KeyPressed()) break;
+    program.machine.Delay(kIdlePollMs);
+  }
+  program.state.loop.sendingAborted = false;
+  program.state.loop.autoCqRunning = false;
+}
+
+void ToggleHalfBaud(Program& program) {
+  ProgramState& s = program.state;
+  s.loop.halfBaud = !s.loop.halfBaud;
+  TextWindow(program.machine, 54, 21, 78, 21, kBlue, kLightGrey);
+  if (s.loop.halfBaud) program.console().Write("Half-baud sending");
+  RestoreEntryCursor(program);
+}
+
+void PlusKey(Program& program) {
+  ProgramState& s = program.state;
+  if (IsCw(s)) SendSlot(program, 21);
+  if (BothFieldsFilled(program) && !s.loop.sendingAborted) {
+    s.loop.loopRequest = kLogQso;
+    s.loop.qsoPhase = 8;
+  }
+}
+
+void MinusKey(Program& program) {
+  ProgramState& s = program.state;
+  SendSlot(program, 22);
+  if (BothFieldsFilled(program) && !s.loop.sendingAborted && IsCallValid(program)) {
+    s.loop.loopRequest = kLogQso;
+    ShowCqSearch(program, false);
+  }
+  s.loop.qsoPhase = 7;
+}
+
+bool GoesToKeyHandler(uint8_t code) {
+  return code == keys::kCtrlC.code || code == keys::kBackspace.code || code == keys::kTab.code ||
+         code == keys::kCtrlS.code || code == keys::kSpace.code || (code >= '/' && code <= 'Z');
+}
+
+void CharacterKey(Program& program, uint8_t code) {
+  ProgramState& s = program.state;
+  if (GoesToKeyHandler(code)) {
+    s.entry.keyHandlers[code](program);
+    if (s.entry.callChanged) ShowPartialMatches(program);
+    return;
+  }
+  bool cwLive = IsCw(s) && IsLive(s);
+  switch (code) {
+    case keys::kCtrlD.code:
+      if (!IsLive(s)) EnterDate(program);
+      break;
+    case keys::kCtrlEnter.code:
+      CtrlEnterKey(program);
+      break;
+    case keys::kEnter.code:
+      SendOnEnter(program);
+      break;
+    case keys::kCtrlT.code:
+      if (!IsLive(s)) EnterQsoTime(program);
+      break;
+    case keys::kCtrlW.code:
+      s.loop.loopRequest = kClearEntry;
+      break;
+    case keys::kCtrlY.code:
+      if (s.log.qsoCount > 0) DeleteLastQso(program);
+      break;
+    case keys::kEsc.code:
+      ClearActiveField(program);
+      break;
+    case '"':
+    case '\'':
+      SendQuote(program);
+      break;
+    case '*':
+      if (cwLive) ToggleHalfBaud(program);
+      break;
+    case '+':
+      PlusKey(program);
+      break;
+    case '-':
+    case '_':
+      if (cwLive) MinusKey(program);
+      break;
+    case '\\':
+    case '|':
+      if (cwLive) SendQuery(program);
+      break;
+    case '`':
+    case '~':
+      if (cwLive) SendSlot(program, 24);
+      break;
+    default:
+      break;
+  }
+}
+
+void ToggleHelp(Program& program) {
+  ProgramState& s = program.state;
+  Console& console = program.console();
+  if (s.loop.helpShown) {
+    s.loop.helpShown = false;
+    DrawHelpHeader(program, 54, false);
+    console.TextBackground(kLightGrey);
+    console.TextColor(kBlack);
+    ShowPartialMatches(program);
+    return;
+  }
+  s.loop.helpShown = true;
+  DrawHelpHeader(program, 54, true);
+  s.loop.helpTopLine = 0;
+  ShowHelp(program);
+}
+
+void ChangeModeAndEnd(Program& program, int mode) {
+  SetMode(program, mode);
+  program.state.loop.loopRequest = kEndIteration;
+}
+
+void StepBandAndEnd(Program& program, int direction) {
+  StepBand(program, direction);
+  program.state.loop.loopRequest = kEndIteration;
+}
+
+void FunctionKey(Program& program, int key) {
+  ProgramState& s = program.state;
+  switch (key) {
+    case 1:
+    case 9:
+      ShowCqSearch(program, true);
+      SendSlot(program, key);
+      s.loop.qsoPhase = 1;
+      s.qso.trainingCaller.callerCall.clear();
+      break;
+    case 2:
+      s.loop.qsoPhase = s.loop.qsoPhase == 2 ? 3 : 7;
+      SendSlot(program, 2);
+      break;
+    case 4:
+      s.qso.messagesSent = 1;
+      ShowCqSearch(program, false);
+      s.loop.qsoPhase = 5;
+      SendSlot(program, 4);
+      break;
+    case 6:
+      s.loop.qsoPhase = 1;
+      SlowDownCaller(s);
+      SendSlot(program, 6);
+      break;
+    case 7:
+      s.loop.qsoPhase = s.loop.qsoPhase < 5 ? 3 : 5;
+      SlowDownCaller(s);
+      SendSlot(program, 7);
+      break;
+    case 8:
+      s.loop.qsoPhase = 0;
+      SendSlot(program, 8);
+      break;
+    case 10:
+      if (IsLive(s) && !s.keyer.messageTexts[10].empty()) AutoCq(program);
+      break;
+    default:  // F3, F5
+      SendSlot(program, key);
+      break;
+  }
+}
+
+void ExtendedKey(Program& program, uint8_t scan) {
+  ProgramState& s = program.state;
+  bool cw = IsCw(s);
+  if (scan >= keys::kF1.scan && scan <= keys::kF10.scan) {
+    if (cw) FunctionKey(program, scan - keys::kF1.scan + 1);
+    return;
+  }
+  // Shift+F1..Shift+F10 send message slots 11..20.
+  if (scan >= keys::kShiftF1.scan && scan <= keys::kShiftF10.scan) {
+    if (cw) SendSlot(program, scan - keys::kShiftF1.scan + 11);
+    return;
+  }
+  switch (scan) {
+    case keys::kShiftTab.scan:
+      if (IsLive(s) && cw) {
+        s.loop.loggingStyle =
+            s.loop.loggingStyle == LoggingStyle::kKola ? LoggingStyle::kMira : LoggingStyle::kKola;
+        ShowLoggingStyle(program);
+      }
+      break;
+    case keys::kAltW.scan:
+      s.loop.loopRequest = kClearEntry;
+      break;
+    case keys::kAltE.scan:
+    case keys::kUp.scan:
+      s.loop.editLogRequested = true;
+      s.loop.loopRequest = kEndIteration;
+      break;
+    case keys::kAltT.scan:
+      if (!IsLive(s)) {
+        EnterQsoTime(program);
+      } else if (cw) {
+        s.loop.helpShown = false;
+        EditMessageTexts(program);
+      }
+      break;
+    case keys::kAltY.scan:
+      if (s.log.qsoCount > 0) DeleteLastQso(program);
+      break;
+    case keys::kAltU.scan:
+      RestoreLastQso(program);
+      break;
+    case keys::kAltA.scan:
+      if (cw) EditAutoCqPause(program);
+      break;
+    case keys::kAltS.scan:
+      if (cw) EditSpeed(program);
+      break;
+    case keys::kAltD.scan:
+      CheckCall(program);
+      break;
+    case keys::kAltH.scan:
+      ToggleHelp(program);
+      break;
+    case keys::kAltJ.scan:
+    case keys::kCtrlPgUp.scan:
+      StepSerial(program, +1, true);
+      break;
+    case keys::kAltK.scan:
+      if (cw && IsLive(s)) KeyboardSender(program);
+      break;
+    case keys::kAltL.scan:
+      if (cw) EditPttDelay(program);
+      break;
+    case keys::kAltX.scan:
+      ConfirmQuit(program);
+      break;
+    case keys::kAltC.scan:
+    case keys::kF11.scan:
+      if (cw && s.loop.loggingStyle == LoggingStyle::kKola) ShowCqSearch(program, !s.loop.cqMode);
+      break;
+    case keys::kAltV.scan:
+    case keys::kAltF1.scan:
+      StepBandAndEnd(program, 1);
+      break;
+    case keys::kAltB.scan:
+    case keys::kAltF2.scan:
+      StepBandAndEnd(program, 2);
+      break;
+    case keys::kAltN.scan:
+      EditSentExchange(program);
+      break;
+    case keys::kAltM.scan:
+    case keys::kCtrlF2.scan:
+      ChangeModeAndEnd(program, s.setup.mode % kModeCount + 1);
+      break;
+    case keys::kCtrlF1.scan:
+      ChangeModeAndEnd(program, (s.setup.mode + 1) % kModeCount + 1);
+      break;
+    case keys::kHome.scan:
+      HomeKey(program);
+      break;
+    case keys::kLeft.scan:
+      LeftKey(program);
+      break;
+    case keys::kRight.scan:
+      RightKey(program);
+      break;
+    case keys::kEnd.scan:
+      EndKey(program);
+      break;
+    case keys::kDel.scan:
+      DeleteKey(program);
+      break;
+    case keys::kDown.scan:
+    case keys::kIns.scan:
+      CompleteAndSendExchange(program);
+      break;
+    case keys::kPgUp.scan:
+      if (s.loop.helpShown) {
+        s.loop.helpTopLine = s.loop.helpTopLine == 33 ? 16 : 0;
+        ShowHelp(program);
+      }
+      break;
+    case keys::kPgDn.scan:
+      if (s.loop.helpShown) {
+        s.loop.helpTopLine = s.loop.helpTopLine == 0 ? 16 : 33;
+        ShowHelp(program);
+      }
+      break;
+    case keys::kCtrlF9.scan:
+      if (s.setup.runMode == RunMode::kTraining && s.loop.trainingSpeedIndex < kSlowestStep) {
+        ++s.loop.trainingSpeedIndex;
+      }
+      break;
+    case keys::kCtrlF10.scan:
+      if (s.setup.runMode == RunMode::kTraining &&
+          s.loop.trainingSpeedIndex > kFastestTrainingStep) {
+        --s.loop.trainingSpeedIndex;
+      }
+      break;
+    case keys::kAltF9.scan:
+      if (cw) ChangeSpeed(program, 2);
+      break;
+    case keys::kAltF10.scan:
+      if (cw) ChangeSpeed(program, 1);
+      break;
+    case keys::kCtrlPgDn.scan:
+      StepSerial(program, -1, true);
+      break;
+    case keys::kAlt1.scan:
+      if (cw) EditCutCharacter(program, '1');
+      break;
+    case keys::kAlt9.scan:
+      if (cw) EditCutCharacter(program, '9');
+      break;
+    case keys::kAlt0.scan:
+      if (cw) EditCutCharacter(program, '0');
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void DispatchKey(Program& program) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  bool training = s.setup.runMode == RunMode::kTraining;
+  if (!IsLive(s)) {
+    // Typed paper logs: no clock, and no deferred commands (nothing is sent).
+    RestoreEntryCursor(program);
+  } else {
+    s.entry.callChanged = false;
+    RunPendingCommands(program);
+    if (s.loop.loopRequest != kKeepReading) return;
+    if (training && s.loop.qsoPhase > 0) AnswerOperator(program);
+    WaitForKey(program);
+  }
+  uint8_t code = machine.ReadKey();
+  if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
+  s.entry.lastKey = code;
+  if (code == 0) {
+    ExtendedKey(program, machine.ReadKey());
+  } else {
+    CharacterKey(program, code);
+  }
+  if (training && s.loop.qsoPhase == 7) AnswerOperator(program);
+}
+
+}  // namespace cwlog

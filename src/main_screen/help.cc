@@ -1,0 +1,7 @@
+#include "main_screen/help.h"
+
+namespace cwlog {
+
+void ShowHelp(Program&) {}
+
+}  // namespace cwlog

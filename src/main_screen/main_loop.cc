@@ -1,0 +1,203 @@
+#include "main_screen/main_loop.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/entry_fields.h"
+#include "keyer/keying_port.h"
+#include "keyer/morse.h"
+#include "keyer/texts_file.h"
+#include "log/contest_log.h"
+#include "log/log_editor.h"
+#include "log/logging.h"
+#include "log/read_back.h"
+#include "log/summary.h"
+#include "main_screen/command_keys.h"
+#include "main_screen/entry_keys.h"
+#include "main_screen/status_display.h"
+#include "main_screen/time_entry.h"
+#include "screen/text_window.h"
+#include "setup/setup_dialog.h"
+#include "training/callers.h"
+#include "training/mistakes_list.h"
+#include "training/station_list.h"
+
+namespace cwlog {
+namespace {
+
+// Shows the machine's notices (no sound card, a keying device that cannot be opened). With
+// `acknowledge` the operator is asked for a key first: a keying device that cannot be opened means
+// the transmitter will not be keyed, which must not go unnoticed.
+void ShowMachineNotices(Program& program, bool acknowledge) {
+  std::vector<std::string> notices = program.machine.TakeNotices();
+  if (!notices.empty()) ShowNotice(program.machine, notices, acknowledge);
+}
+
+// A paper log continued in WRITELOG goes on from the day of its last QSO, not from the day it is
+// typed in: the date entry starts from the last QSO's date when the log had one of the form
+// "MMM.DD.YYYY".
+void OfferLastQsoDate(ProgramState& s) {
+  const std::string& date = s.clock.lastQsoDateText.str();
+  auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (date.size() != 11 || date[3] != '.' || date[6] != '.') return;
+  for (std::size_t i : {0, 1, 2}) {
+    if (!isUpper(date[i])) return;
+  }
+  for (std::size_t i : {4, 5, 7, 8, 9, 10}) {
+    if (!isDigit(date[i])) return;
+  }
+  s.clock.dateText = date.substr(0, 6);
+  s.clock.yearText = date.substr(7, 4);
+}
+
+// The run preparation that depends on the run mode.
+void PrepareRunMode(Program& program) {
+  switch (program.state.setup.runMode) {
+    case RunMode::kOperating:
+      CalibrateTiming(program);
+      LoadStationList(program);
+      break;
+    case RunMode::kWriteLog:
+      LoadStationList(program);
+      break;
+    case RunMode::kTraining:
+      CalibrateTiming(program);
+      GenerateTrainingCalls(program);
+      OpenMistakesList(program);
+      break;
+  }
+}
+
+}  // namespace
+
+void CheckMemory(Program& program) {
+  Console& console = program.console();
+  console.TextColor(kWhite);
+  console.Window(17, 8, 42, 12);
+  std::size_t freeBytes = program.machine.FreeMemory();
+  if (freeBytes < kMinimumFreeMemory) {
+    console.WriteLn(" Not enough free memory");
+    console.Write("    for operations!");
+    program.machine.Delay(2000);
+    EndProgram(program.machine);
+  }
+  // The in-memory tables are fixed at 2,000 QSOs; the capacity only limits what undelete and
+  // logging may still store, so it is capped to what the counter can hold.
+  program.state.log.qsoCapacity =
+      static_cast<uint16_t>(std::min<std::size_t>(freeBytes / kBytesPerQso, 65535));
+}
+
+void CheckDirectoryWritable(Program& program) {
+  Files& files = program.machine.files();
+  FileStatus status = files.CheckWritable();
+  if (!status.ok()) {
+    FailFileOperation(program.machine, "create files in", files.AbsoluteDirectory(), status,
+                      "The log, the summary and the station file are kept in the current "
+                      "directory: start cwlog in a directory where files can be written.");
+  }
+}
+
+void StartUp(Program& program) {
+  Machine& machine = program.machine;
+  BuildKeyHandlers(program);
+  ShowBanner(machine);
+  ShowMachineNotices(program, false);
+  CheckMemory(program);
+  CheckDirectoryWritable(program);
+  BuildMorseTable(program);
+  LoadMessageTexts(program);
+  LoadStationList(program);
+  SetUpRun(program);
+  EnterMainScreen(program);
+}
+
+void SetUpRun(Program& program) {
+  ProgramState& s = program.state;
+  SetupDialogState dialog = SetupDialog(program);
+  // Leaving the CW port field prepares the port; "previous setup" may end the dialog before it.
+  if (!dialog.portFieldLeft) PrepareKeyingPort(program);
+  PrepareRunMode(program);
+  WriteSummaryHead(program);
+  ReadBackLog(program);
+  // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
+  // starts the run at 1.
+  if (s.setup.serialNumber > 0) --s.setup.serialNumber;
+}
+
+void EnterMainScreen(Program& program) {
+  ProgramState& s = program.state;
+  ShowMachineNotices(program, true);
+  DrawMainScreen(program);
+  SetMode(program, 0);
+  ReadDate(program);
+  if (s.setup.runMode == RunMode::kWriteLog) {
+    OfferLastQsoDate(s);
+    EnterDate(program);
+    s.clock.secondText = "00";
+  }
+  s.loop.loopRequest = kLogQso;
+  s.clock.rateSlots.fill(0);
+}
+
+void BeginIteration(Program& program, LoopRequest previous) {
+  ProgramState& s = program.state;
+  s.loop.loopRequest = kKeepReading;
+  s.entry.isDupe = false;
+  s.qso.messagesSent = 0;
+  if (previous == kLogQso || s.loop.editLogRequested) {
+    if (!s.loop.editLogRequested) StepSerial(program, +1, true);
+    ShowRecentQsos(program);
+  }
+  s.loop.editLogRequested = false;
+  if (previous == kClearEntry || previous == kLogQso) {
+    s.entry.callEntry.clear();
+    s.entry.exchangeEntry.clear();
+    s.qso.trainingCaller.callerCall.clear();
+    s.loop.qsoPhase = s.loop.qsoPhase == 8 ? 1 : 0;
+    if (s.setup.runMode == RunMode::kWriteLog) s.clock.minuteText.clear();
+    s.entry.activeField = 1;
+    s.entry.cursorColumn = 1;
+    TextWindow(program.machine, 39, 21, 45, 21, kLightGrey, kBlack);
+    TextWindow(program.machine, 20, 21, 30, 21, kLightGrey, kBlack);
+  }
+  ShowPartialMatches(program);
+  if (s.setup.runMode == RunMode::kWriteLog && s.clock.minuteText.size() < 2) EnterQsoTime(program);
+}
+
+void RunMainIteration(Program& program) {
+  ProgramState& s = program.state;
+  BeginIteration(program, s.loop.loopRequest);
+  while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
+  if (s.loop.editLogRequested && s.log.qsoCount > 0) {
+    s.clock.fullRedraw = true;
+    EditLog(program);
+  }
+  if (s.loop.loopRequest == kLogQso) LogEnteredQso(program);
+}
+
+void LogEnteredQso(Program& program) {
+  ProgramState& s = program.state;
+  s.log.lastLoggedCall = s.entry.callEntry;
+  s.log.lastSentExchange = s.setup.sentExchange;
+  // The simulated caller is compared with the exchange completed to six digits and with the call
+  // as typed, before logging fills it with blanks.
+  PadExchange(s.entry.exchangeEntry);
+  if (s.setup.runMode == RunMode::kTraining) WriteMistakeLines(program);
+  LogQso(program);
+  // Logging has completed the exchange to six digits, so this is always its second group.
+  if (s.entry.exchangeEntry.size() > 3)
+    s.setup.passOnGroup = std::string_view(s.entry.exchangeEntry).substr(3, 3);
+  if (s.clock.hourText.str() != s.clock.lastQsoHourText.str())
+    s.clock.lastQsoHourText = s.clock.hourText;
+  // The next QSO's time is judged against this one.
+  s.clock.previousQsoTime.taken = false;
+}
+
+void RunProgram(Program& program) {
+  StartUp(program);
+  for (;;) RunMainIteration(program);
+}
+
+}  // namespace cwlog

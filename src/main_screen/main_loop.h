@@ -1,0 +1,50 @@
+// The run of the logger: start-up, then the main loop that runs one QSO per iteration for ever.
+// The main screen stands above every subsystem, and this is where their steps are put in order:
+// start-up runs the tables and files, the setup dialog and what its run mode needs, and an
+// iteration reads keys through the dispatcher, then opens the log editor or logs the QSO.
+#pragma once
+
+#include <cstddef>
+
+#include "core/program.h"
+
+namespace cwlog {
+
+// Start-up, then the main loop for ever; returns only by ProgramExit.
+[[noreturn]] void RunProgram(Program& program);
+
+// Console set-up, the key handler table, the banner, the memory check, the tables and files read
+// at start-up, the setup dialog and what its run needs, then the main screen.
+void StartUp(Program& program);
+// The setup dialog, then what the run it chose needs before the main screen: the keying port
+// when the dialog did not prepare it, by run mode the timing, the station list or the training
+// calls and the mistakes list, the summary head, the old log read back, and `serialNumber` left
+// one below the serial to send next.
+void SetUpRun(Program& program);
+// From the run the setup prepared to the main screen: the machine's notices acknowledged, the
+// screen and the mode panels drawn, the date read (in WRITELOG offered from the last QSO read back
+// and typed by the operator), the rate window emptied, and the first iteration asked to take the
+// serial as a logged QSO would.
+void EnterMainScreen(Program& program);
+// One QSO: reset what the previous iteration asked for, read keys until an action leaves a loop
+// request, then run the log editor or log the QSO as requested.
+void RunMainIteration(Program& program);
+// The end of an iteration that logs its QSO: lastLoggedCall and lastSentExchange are taken, the
+// received exchange is completed to six digits, in TRAINING the mistake lines are written, then
+// LogQso counts and writes the QSO; its second exchange group becomes passOnGroup and its hour the
+// last QSO's hour.
+void LogEnteredQso(Program& program);
+// The first step of an iteration; `previous` is the request that ended the one before.
+void BeginIteration(Program& program, LoopRequest previous);
+// Sets qsoCapacity from the free memory, or ends the program when there is too little.
+void CheckMemory(Program& program);
+// Ends the program with the directory and the reason when no file can be created in it: every
+// file of the run (log, summary, station file) lives there, and the operator should know before
+// typing the setup.
+void CheckDirectoryWritable(Program& program);
+
+// Minimum free memory to start, and the memory one QSO record is allowed.
+inline constexpr std::size_t kMinimumFreeMemory = 240000;
+inline constexpr std::size_t kBytesPerQso = 48;
+
+}  // namespace cwlog

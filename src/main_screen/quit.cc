@@ -1,0 +1,62 @@
+#include "main_screen/quit.h"
+
+#include <cstdint>
+#include <string>
+
+#include "core/program.h"
+#include "log/summary.h"
+#include "platform/pc_keys.h"
+#include "screen/text_window.h"
+#include "setup/station_file.h"
+
+namespace cwlog {
+namespace {
+
+// The quit waits this long (scaled by the timing factor) with "Writing Summary file..." shown.
+constexpr uint32_t kClosingPauseMs = 400;
+
+// The question covered the frame line of the main screen; this draws it again.
+void RestoreFrameLine(Program& program) {
+  Console& console = program.console();
+  console.Window(7, 22, 47, 22);
+  console.TextBackground(kLightGrey);
+  console.TextColor(kBlue);
+  console.Write(std::string(40, glyph::kSingleHorizontal));
+  console.TextColor(kBlack);
+}
+
+void ShowGoodbye(Program& program) {
+  Machine& machine = program.machine;
+  Console& console = program.console();
+  TextWindow(machine, 1, 1, Console::kColumns, Console::kRows, kBlack, kLightCyan);
+  int x = 1 + static_cast<int>(machine.Random(40));
+  int y = 1 + static_cast<int>(machine.Random(20));
+  console.GotoXY(x, y);
+  console.Write("GOOD LUCK IN THE CONTEST !");
+  console.GotoXY(x + 19, y + 1);
+  console.Write("73 de VORNEK");
+  TextWindow(machine, 1, 21, Console::kColumns, 21, kBlack, kLightGrey);
+  console.GotoXY(31, 1);
+  console.Write("Writing Summary file...");
+}
+
+}  // namespace
+
+void ConfirmQuit(Program& program) {
+  Machine& machine = program.machine;
+  TextWindow(machine, 7, 22, 46, 22, kRed, kWhite);
+  program.console().Write("   Do you really want to quit?  (Y/N)");
+  keys::PcKey key = ReadPcKey(machine);
+  if (key != keys::Char('Y') && key != keys::Char('y')) {
+    RestoreFrameLine(program);
+    return;
+  }
+  ShowGoodbye(program);
+  WriteStationFile(program);
+  CloseContestLog(program);
+  AddScoreTableToSummary(program);
+  machine.Delay(kClosingPauseMs * program.state.setup.timingFactor / 100);
+  EndProgram(machine);
+}
+
+}  // namespace cwlog

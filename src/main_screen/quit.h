@@ -1,0 +1,15 @@
+// The quit: the question, the goodbye screen, and the closing of the run's files in their order:
+// the station file, then the log's closing block, then the summary's score table.
+#pragma once
+
+namespace cwlog {
+
+class Program;
+
+// Asks "Do you really want to quit?  (Y/N)". Any key but Y returns with the frame line under the
+// question redrawn. Y shows the goodbye screen, writes the station file, appends the closing block
+// to the log (failures ignored), adds the score table to the summary (recreating its head when the
+// file is missing; a failure ends the program) and ends the program with exit code 0.
+void ConfirmQuit(Program& program);
+
+}  // namespace cwlog

@@ -1,0 +1,426 @@
+#include "main_screen/status_display.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/entry_fields.h"
+#include "core/program.h"
+#include "keyer/cw_settings.h"
+#include "log/worked_calls.h"
+#include "main_screen/indicator_panels.h"
+#include "platform/pc_keys.h"
+#include "screen/text_window.h"
+
+namespace cwlog {
+namespace {
+
+constexpr std::array<std::string_view, 13> kMonthNames = {"",     "JAN.", "FEB.", "MAR.", "APR.",
+                                                          "MAY.", "JUN.", "JUL.", "AUG.", "SEP.",
+                                                          "OCT.", "NOV.", "DEC."};
+
+constexpr int kMatchLeft = 53, kMatchRight = 80, kMatchTop = 2, kMatchBottom = 20;
+constexpr int kMatchRowsPerColumn = 19, kMatchCellWidth = 14;
+constexpr int kLogWindowRows = 17;
+// The title bar: the contest name from column 8, "Alt+H = HELP" from column 68.
+constexpr int kTitleColumn = 8, kHelpLabelColumn = 68;
+constexpr int kMinutesPerDay = 1440;
+// The notice stands on the top line of the log frame, which nothing else writes over.
+constexpr int kNoticeLeft = 4, kNoticeRow = 3;
+
+std::string TwoDigits(int value) {
+  std::string text = std::to_string(value);
+  return text.size() < 2 ? "0" + text : text;
+}
+
+std::string RightAligned(int value, std::size_t width) {
+  std::string text = std::to_string(value);
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// Writes `text` at a screen column of the entry line, black on light grey.
+void WriteOnEntryLine(Program& program, int column, std::string_view text) {
+  Console& console = program.console();
+  console.Window(3, kEntryRow, 51, kEntryRow);
+  console.TextBackground(kLightGrey);
+  console.TextColor(kBlack);
+  console.GotoXY(column - 2, 1);
+  console.Write(text);
+}
+
+// Characters `from` (1-based) .. from+count-1 of a QSO record.
+std::string_view RecordPart(const QsoRecord& record, std::size_t from, std::size_t count) {
+  std::string_view text = record;
+  return from - 1 < text.size() ? text.substr(from - 1, count) : std::string_view();
+}
+
+std::string LogWindowLine(const QsoRecord& r) {
+  std::string line;
+  line.append(RecordPart(r, 7, 3)).append(" ").append(RecordPart(r, 10, 2)).append(" ");
+  line.append(RecordPart(r, 12, 2)).append(":").append(RecordPart(r, 14, 2)).append(":");
+  line.append(RecordPart(r, 16, 2)).append(" ").append(RecordPart(r, 18, 10)).append(" ");
+  line.append(RecordPart(r, 28, 6)).append("  ").append(RecordPart(r, 34, 6)).append("   ");
+  line.append(RecordPart(r, 40, 1));
+  return line;
+}
+
+std::string DupeReportLine(const QsoRecord& r) {
+  std::string line;
+  line.append(RecordPart(r, 7, 3)).append(" ").append(RecordPart(r, 10, 2)).append(" ");
+  line.append(RecordPart(r, 12, 2)).append(":").append(RecordPart(r, 14, 2)).append(" ");
+  line.append(RecordPart(r, 28, 6)).append(" ").append(RecordPart(r, 34, 6));
+  return line;
+}
+
+// The dupe report at the foot of the match window: the call, a heading and the newest QSO with it.
+void ShowDupeReport(Program& program, std::string_view paddedCall) {
+  const ProgramState& s = program.state;
+  Console& console = program.console();
+  TextWindow(program.machine, 54, 18, 80, 20, kLightGrey, kRed);
+  console.WriteLn(s.entry.callEntry);
+  console.WriteLn("Mc  MD  UT   Sent   Rcvd");
+  console.TextColor(kWhite);
+  for (int i = s.log.qsoCount; i >= 1; --i) {
+    if (RecordPart(s.log.qsoRecords[i], 18, 10) == paddedCall) {
+      console.Write(DupeReportLine(s.log.qsoRecords[i]));
+      break;
+    }
+  }
+  // The warning cell is cleared red and " DUPE" written into it; the cleared sixth cell stands
+  // for the closing blank, since writing it would wrap the cursor and scroll the one-row window.
+  // Column 52 is the log frame's edge and stays as it is.
+  TextWindow(program.machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kRed,
+             kYellow);
+  console.Write(" DUPE");
+}
+
+int RateSlotOf(int minuteOfDay) { return minuteOfDay % 10 + 1; }
+
+// The minute nowMinuteOfDay has begun. The slots of minutes that began unseen (while a panel kept
+// the clock from being drawn) start empty; the rate is taken over the ten slots, which now hold
+// the ten minutes before this one; then this minute's slot starts empty. A redraw later in the
+// minute shows the same rate and keeps the QSOs counted meanwhile.
+void StartRateMinute(ProgramState& s) {
+  if (s.clock.rateMinuteOfDay < kMinutesPerDay) {
+    int passed =
+        (s.clock.nowMinuteOfDay - s.clock.rateMinuteOfDay + kMinutesPerDay) % kMinutesPerDay;
+    for (int minute = 1; minute < passed && minute <= 10; ++minute) {
+      s.clock.rateSlots[RateSlotOf(s.clock.rateMinuteOfDay + minute)] = 0;
+    }
+  }
+  int sum = 0;
+  for (int slot = 1; slot <= 10; ++slot) sum += s.clock.rateSlots[slot];
+  s.clock.shownRate = static_cast<uint16_t>(sum);
+  s.clock.rateSlots[s.clock.rateSlot] = 0;
+  s.clock.rateMinuteOfDay = s.clock.nowMinuteOfDay;
+}
+
+void DrawMatch(Program& program, int number, std::string_view call, uint16_t minuteOfDay,
+               bool recent) {
+  Console& console = program.console();
+  int column = kMatchLeft + kMatchCellWidth * (number / kMatchRowsPerColumn);
+  int row = kMatchTop + number % kMatchRowsPerColumn;
+  console.Window(column, row, column + kMatchCellWidth - 1, row);
+  console.TextBackground(kLightGrey);
+  console.TextColor(recent ? kRed : kWhite);
+  console.Write(call);
+  if (minuteOfDay < kMinutesPerDay) console.Write(":" + RightAligned(minuteOfDay % 60, 2));
+}
+
+// Once a new call has found the index full of worked calls, the top line of the log frame says
+// so for the rest of the run; it is drawn with the log window, so any redraw keeps it.
+void ShowCallsLeftOutNotice(Program& program) {
+  Console& console = program.console();
+  console.Window(kNoticeLeft, kNoticeRow,
+                 kNoticeLeft + static_cast<int>(kCallsLeftOutNotice.size()), kNoticeRow);
+  console.TextBackground(kLightGrey);
+  console.TextColor(kRed);
+  console.Write(kCallsLeftOutNotice);
+}
+
+}  // namespace
+
+void DrawMainScreen(Program& program) {
+  const ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  Console& console = program.console();
+  TextWindow(machine, 1, 1, 80, 1, kBlue, kWhite);
+  std::string title = s.station.contestName.str();
+  if (s.setup.runMode == RunMode::kWriteLog) title += "  (WriteLog mode)";
+  if (s.setup.runMode == RunMode::kTraining) title += "  (CW training)";
+  // A long name is cut before the help label: the title must not run into it, nor reach the end
+  // of the one-row window, where writing on would scroll the title bar away.
+  console.GotoXY(kTitleColumn, 1);
+  console.Write(std::string_view(title).substr(0, kHelpLabelColumn - kTitleColumn));
+  console.TextColor(kLightGrey);
+  console.GotoXY(kHelpLabelColumn, 1);
+  console.Write("Alt+H = HELP");
+  TextWindow(machine, 1, 2, 80, 22, kLightGrey, kBlue);
+  DrawFrame(machine, 1, 2, 52, 21, kBlue);
+  console.GotoXY(7, 1);
+  console.Write(" " + s.setup.ownCall.str() + " log ");
+  DrawSmallFlag(machine);
+  TextWindow(machine, 3, kEntryRow, 51, kEntryRow, kLightGrey, kBlack);
+  console.Write(" " + std::string(kBandNames[s.setup.band]) + " " +
+                std::string(kModeNames[s.setup.mode]) + "   :  :");
+}
+
+void UpdateClock(Program& program) {
+  ProgramState& s = program.state;
+  ClockTime now = program.machine.TimeOfDay();
+  if (now.hour != s.clock.shownHour || s.clock.fullRedraw) {
+    s.clock.shownHour = static_cast<uint16_t>(now.hour);
+    if (now.hour == 0) ReadDate(program);
+    s.clock.hour = static_cast<uint16_t>(now.hour);
+    s.clock.hourText = TwoDigits(now.hour);
+    WriteOnEntryLine(program, 11, s.clock.hourText);
+  }
+  if (now.minute != s.clock.shownMinute || s.clock.fullRedraw) {
+    s.clock.shownMinute = static_cast<uint16_t>(now.minute);
+    s.clock.minute = static_cast<uint16_t>(now.minute);
+    s.clock.minuteText = TwoDigits(now.minute);
+    s.clock.timeText = s.clock.hourText.str() + ":" + s.clock.minuteText.str();
+    s.clock.rateSlot = static_cast<uint8_t>(now.minute % 10 + 1);
+    s.clock.nowMinuteOfDay = static_cast<uint16_t>(now.hour * 60 + now.minute);
+    ShowRate(program);
+    ShowRecentQsos(program);
+    if (!s.entry.callEntry.empty()) ShowPartialMatches(program);
+    WriteOnEntryLine(program, 14, s.clock.minuteText);
+    s.clock.fullRedraw = false;
+  }
+  if (now.second != s.clock.shownSecond) {
+    s.clock.shownSecond = static_cast<uint16_t>(now.second);
+    s.clock.second = static_cast<uint16_t>(now.second);
+    s.clock.secondText = TwoDigits(now.second);
+    WriteOnEntryLine(program, 17, s.clock.secondText);
+  }
+  RestoreEntryCursor(program);
+}
+
+void ShowRate(Program& program) {
+  ProgramState& s = program.state;
+  if (s.clock.nowMinuteOfDay != s.clock.rateMinuteOfDay) StartRateMinute(s);
+  TextWindow(program.machine, 37, 2, 52, 2, kLightGrey, kBlack);
+  program.console().Write(RightAligned(s.clock.shownRate, 4) + " QSOs/hour ");
+}
+
+void ShowRecentQsos(Program& program) {
+  const ProgramState& s = program.state;
+  Console& console = program.console();
+  if (s.workedCalls.callsLeftOut) ShowCallsLeftOutNotice(program);
+  TextWindow(program.machine, 4, 4, 51, 20, kLightGrey, kBlack);
+  int first = s.log.qsoCount > kLogWindowRows - 1 ? s.log.qsoCount - (kLogWindowRows - 1) : 1;
+  int shown = s.log.qsoCount - first + 1;
+  if (shown <= 0) return;
+  bool live = s.setup.runMode != RunMode::kWriteLog;
+  bool recent = false;
+  console.GotoXY(1, kLogWindowRows - shown + 1);
+  for (int i = first; i <= s.log.qsoCount; ++i) {
+    // Once one QSO falls within the dupe period, the later ones do too.
+    if (live && MinutesSince(s.clock.nowMinuteOfDay, s.log.qsoTimes[i]) < s.setup.dupesPeriod)
+      recent = true;
+    console.TextColor(recent ? kWhite : kBlack);
+    if (i > first) console.WriteLn();
+    console.Write(LogWindowLine(s.log.qsoRecords[i]));
+  }
+  console.TextBackground(kLightGrey);
+  console.TextColor(kBlack);
+}
+
+void ShowPartialMatches(Program& program) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  TextWindow(machine, kWarningCellLeft, kEntryRow, kWarningCellRight, kEntryRow, kLightGrey,
+             kBlack);
+  TextWindow(machine, kMatchLeft, s.loop.helpShown ? 19 : kMatchTop, kMatchRight, kMatchBottom,
+             kLightGrey, kBlack);
+  s.entry.completionCall.clear();
+  // The dupe mark belongs to the call on the screen; a call too short to match is no dupe either.
+  s.entry.isDupe = false;
+  if (s.entry.callEntry.size() >= 2) {
+    const ShortString<10> key = PadCall(s.entry.callEntry);
+    const WorkedCallIndex& index = s.workedCalls;
+    int matches = 0;
+    int lastMatch = 0;
+    for (int j = 1; j <= index.indexCount; ++j) {
+      std::string_view call = index.indexCalls[j];
+      if (call.find(s.entry.callEntry.view()) == std::string_view::npos) continue;
+      lastMatch = j;
+      if (matches >= kMaxShownMatches) continue;
+      int number = matches++;
+      if (s.loop.helpShown) continue;
+      bool recent = MinutesSince(s.clock.nowMinuteOfDay, index.indexTimes[j]) < s.setup.dupesPeriod;
+      if (recent && call == key) {
+        s.entry.isDupe = true;
+        break;
+      }
+      DrawMatch(program, number, call, index.indexTimes[j], recent);
+    }
+    if (s.entry.isDupe) ShowDupeReport(program, key);
+    program.console().TextColor(kBlack);
+    if (matches == 1) {
+      std::string_view call = index.indexCalls[lastMatch];
+      s.entry.completionCall = call.substr(0, call.find(' '));
+    }
+  }
+  RestoreEntryCursor(program);
+}
+
+void StepBand(Program& program, int direction) {
+  ProgramState& s = program.state;
+  // Only the eight real bands are ever current: a value outside them (none should come) steps to
+  // the first or the last band, and is shown as the first.
+  bool real = s.setup.band >= 1 && s.setup.band <= kBandCount;
+  if (direction == 2)
+    s.setup.band = static_cast<int8_t>(real && s.setup.band < kBandCount ? s.setup.band + 1 : 1);
+  if (direction == 1)
+    s.setup.band = static_cast<int8_t>(real && s.setup.band > 1 ? s.setup.band - 1 : kBandCount);
+  if (s.setup.band < 1 || s.setup.band > kBandCount) s.setup.band = 1;
+  WriteOnEntryLine(program, 4, kBandNames[static_cast<std::size_t>(s.setup.band)]);
+}
+
+void SetMode(Program& program, int mode) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  if (mode >= 1 && mode <= kModeCount) s.setup.mode = static_cast<int8_t>(mode);
+  WriteOnEntryLine(program, 8, kModeNames[s.setup.mode]);
+  if (s.setup.mode == kModeCw) {
+    DrawFunctionKeyBar(machine);
+    ShowLoggingStyle(program);
+    ShowCqSearch(program, false);
+    TextWindow(machine, 53, 21, 80, 22, kBlue, kBlack);
+    ShowSenderKind(program, false);
+  } else {
+    s.loop.halfBaud = false;
+    TextWindow(machine, 1, 23, 80, 25, kBlue, kBlack);
+    TextWindow(machine, 53, 21, 80, 22, kBlue, kBlack);
+  }
+  ChangeSpeed(program, 0);
+  RestoreEntryCursor(program);
+}
+
+void ReadDate(Program& program) {
+  ProgramState& s = program.state;
+  CalendarDate today = program.machine.Today();
+  std::string year = std::to_string(today.year);
+  // Clocks that count years from 1900 report this century as 1xx; the log wants 20xx.
+  if (year.size() >= 4 && year[0] == '1') year = "20" + year.substr(2, 2);
+  s.clock.yearText = year;
+  int month = today.month >= 1 && today.month <= 12 ? today.month : 1;
+  s.clock.dateText = std::string(kMonthNames[month]) + TwoDigits(today.day);
+}
+
+namespace {
+
+constexpr std::size_t kDateLength = 11;  // "AUG.02.2002"
+
+// The position rules of the date editor: letters in the month, digits in the day and year,
+// points between them.
+bool MayInsert(char key, std::size_t position) {
+  if (key >= 'A' && key <= 'Z') return position <= 3;
+  if (key >= '0' && key <= '9')
+    return position == 5 || position == 6 || (position >= 8 && position <= 11);
+  if (key == '.' || key == ',') return position == 4 || position == 7;
+  return false;
+}
+
+bool IsDigitAt(std::string_view text, std::size_t at) { return text[at] >= '0' && text[at] <= '9'; }
+
+int DaysInMonth(int month, int year) {
+  constexpr std::array<int, 13> kDays = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leapYear = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leapYear ? 29 : kDays[static_cast<std::size_t>(month)];
+}
+
+// Whether the typed text is a date the log can carry: a month name with its point, a day that
+// month has, a point and a four-digit year. Typing into a full text shifts the characters, so the
+// positions alone do not make a date.
+bool IsCompleteDate(std::string_view text) {
+  if (text.size() != kDateLength || text[6] != '.') return false;
+  auto name = std::find(kMonthNames.begin() + 1, kMonthNames.end(), text.substr(0, 4));
+  if (name == kMonthNames.end()) return false;
+  for (std::size_t at : {4, 5, 7, 8, 9, 10}) {
+    if (!IsDigitAt(text, at)) return false;
+  }
+  int day = std::stoi(std::string(text.substr(4, 2)));
+  int year = std::stoi(std::string(text.substr(7, 4)));
+  return day >= 1 && day <= DaysInMonth(static_cast<int>(name - kMonthNames.begin()), year);
+}
+
+}  // namespace
+
+void EnterDate(Program& program) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  Console& console = machine.console();
+  ShortString<kDateLength> text(s.clock.dateText.str() + "." + s.clock.yearText.str());
+  TextWindow(machine, 57, kEntryRow, 64, kEntryRow, kRed, kWhite);
+  console.Write(" Date :");
+  console.Window(65, kEntryRow, 77, kEntryRow);
+  std::size_t position = 12;
+  for (;;) {
+    console.ClrScr();
+    console.Write(text);
+    console.GotoXY(static_cast<int>(position), 1);
+    keys::PcKey key = ReadPcKey(machine);
+    if (key.code >= 'a' && key.code <= 'z') key.code = static_cast<uint8_t>(key.code - 'a' + 'A');
+    char typed = static_cast<char>(key.code);
+    if (key.code != 0 && MayInsert(typed, position)) {
+      text.InsertAt(position, typed == ',' ? '.' : typed);
+      if (position < 12) ++position;
+    } else if (key == keys::kBackspace) {
+      if (position > 1) {
+        if (text[position - 2] != '.') text.DeleteAt(position - 1);
+        --position;
+      }
+    } else if (key == keys::kEnter || key == keys::kEsc || key == keys::kAltN) {
+      if (IsCompleteDate(text)) break;
+    } else if (key == keys::kDel) {
+      if (position <= text.size() && text[position - 1] != '.') text.DeleteAt(position);
+    } else if (key == keys::kHome) {
+      position = 1;
+    } else if (key == keys::kEnd) {
+      position = text.size() + 1;
+    } else if (key == keys::kLeft) {
+      if (position > 1) --position;
+    } else if (key == keys::kRight) {
+      if (position <= text.size()) ++position;
+    }
+  }
+  s.clock.dateText = std::string_view(text).substr(0, 6);
+  s.clock.yearText = std::string_view(text).substr(7, 4);
+  TextWindow(machine, 57, kEntryRow, 77, kEntryRow, kBlue, kLightGrey);
+  console.TextBackground(kLightGrey);
+  console.TextColor(kBlue);
+}
+
+void StepDate(Program& program, int step) {
+  ProgramState& s = program.state;
+  std::string text = s.clock.dateText.str() + "." + s.clock.yearText.str();
+  if (!IsCompleteDate(text)) return;
+  int month =
+      static_cast<int>(std::find(kMonthNames.begin() + 1, kMonthNames.end(), text.substr(0, 4)) -
+                       kMonthNames.begin());
+  int day = std::stoi(text.substr(4, 2)) + step;
+  int year = std::stoi(text.substr(7, 4));
+  if (day > DaysInMonth(month, year)) {
+    day = 1;
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  } else if (day < 1) {
+    if (--month < 1) {
+      month = 12;
+      --year;
+    }
+    day = DaysInMonth(month, year);
+  }
+  if (year < 0 || year > 9999) return;
+  std::string yearDigits = std::to_string(year);
+  s.clock.dateText = std::string(kMonthNames[static_cast<std::size_t>(month)]) + TwoDigits(day);
+  s.clock.yearText = std::string(4 - yearDigits.size(), '0') + yearDigits;
+}
+
+}  // namespace cwlog
