@@ -121,6 +121,7 @@ void SetUpRun(Program& program) {
   PrepareRunMode(program);
   WriteSummaryHead(program);
   ReadBackLog(program);
+  program.machine.ReleaseFreedMemory();
   // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
   // starts the run at 1.
   if (s.setup.serialNumber > 0) --s.setup.serialNumber;

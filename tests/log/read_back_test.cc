@@ -313,6 +313,28 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
   EXPECT_TRUE(program.state.workedCalls.callsLeftOut);
 }
 
+// The count is drawn after every line, but the terminal is shown (and the keys typed meanwhile
+// thrown away) at most every 20 ms and once at the end. Each line's look at the clock stands for
+// 50 us of work: 2,000 lines take 100 ms, five intervals.
+TEST_F(ReadBackLogTest, ALongReadBackShowsTheScreenABoundedNumberOfTimes) {
+  std::string old = OldHead();
+  for (int q = 0; q < 2000; ++q) {
+    std::string call = "Q" + std::to_string(2 + q % 7) + "A" + std::string(1, 'A' + q / 26 % 26) +
+                       std::string(1, 'A' + q % 26);
+    old += FormatQsoLine("AUG.02.2002", "144", "CW", "12:00:00", PadCall(call).str(), "001002",
+                         "003004", "1") +
+           "\r\n";
+  }
+  WriteBytes(sim, "Q1ABC.log", old);
+  sim.SetWorkPerClockRead(50'000);
+  int showsBefore = sim.shows();
+  ReadBackLog(program);
+
+  EXPECT_EQ(program.state.log.qsoCount, 2000);
+  EXPECT_GE(sim.shows() - showsBefore, 2);
+  EXPECT_LE(sim.shows() - showsBefore, 5 + 1);
+}
+
 TEST_F(ReadBackLogTest, ALogTheHeadCheckCouldNotReadIsStillReadBackNotEmptied) {
   program.state.log.logExists = false;
   const std::string old =
