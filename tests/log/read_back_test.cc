@@ -325,7 +325,7 @@ TEST_F(ReadBackLogTest, ALongReadBackShowsTheScreenABoundedNumberOfTimes) {
                          "003004", "1") +
            "\r\n";
   }
-  WriteBytes(sim, "Q1ABC.log", old);
+  WriteBytes("Q1ABC.log", old);
   sim.SetWorkPerClockRead(50'000);
   int showsBefore = sim.shows();
   ReadBackLog(program);
