@@ -12,19 +12,16 @@
 #include <vector>
 
 #include "core/entry_fields.h"
-#include "core/program.h"
 #include "log/contest_log.h"
 #include "log/log_editor.h"
-#include "log/log_files.h"
 #include "log/read_back.h"
 #include "main_screen/entry_keys.h"
 #include "main_screen/main_loop.h"
-#include "main_screen/status_display.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 
-class Station {
+class Station : public SimProgram {
  public:
   Station() {
     sim.SetIdleLimit(0);
@@ -33,9 +30,7 @@ class Station {
     s.setup.serialNumber = 42;
     BuildKeyHandlers(program);
     WriteLogHead(program);
-    DrawMainScreen(program);
-    SetMode(program, 0);
-    ReadDate(program);
+    EnterMainScreen(program);
     StepSerial(program, 0, false);
     s.loop.loopRequest = kKeepReading;
   }
@@ -74,7 +69,7 @@ class Station {
     std::string bytes =
         CrLf({"<START-OF-HEAD>", "Station  : OK1XYZ", "<END-OF-HEAD>", "<START-OF-LOG>"});
     for (const std::string& line : qsoLines) bytes += line + "\r\n";
-    WriteBytes(sim, "OK1XYZ.log", bytes);
+    WriteBytes("OK1XYZ.log", bytes);
     s.log.logExists = true;
     ReadBackLog(program);
   }
@@ -88,7 +83,6 @@ class Station {
                                 : std::vector<std::string>(start + 1, lines.end());
   }
   std::vector<std::string> QsoLines() { return QsoLinesOf("OK1XYZ.log"); }
-  std::string LogBytes() { return FileBytes(sim, "OK1XYZ.log"); }
   // The head of the log as the current setup writes it, ending with "<START-OF-LOG>".
   std::string Head() {
     std::string bytes;
@@ -96,10 +90,6 @@ class Station {
     return bytes;
   }
   std::string Record(int n) const { return s.log.qsoRecords[static_cast<std::size_t>(n)].str(); }
-
-  SimMachine sim;
-  Program program{sim};
-  ProgramState& s = program.state;
 };
 
 class CorrectionTest : public ::testing::Test, public Station {};

@@ -35,7 +35,7 @@ TEST_F(LastQsoTest, DeleteThenRestoreGivesTheLogTheScoreAndTheSerialBack) {
 
   DeleteLastQso(program);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Q2AAA", "Q2BBB"}));
-  EXPECT_EQ(FileBytes(sim, "OK1XYZ.bak"), before);
+  EXPECT_EQ(FileBytes("OK1XYZ.bak"), before);
   EXPECT_EQ(s.log.qsoCount, 2);
   EXPECT_EQ(s.log.totalPoints, 2);  // the QSO deleted was a dupe
   EXPECT_EQ(s.log.qsoCountByMode[1], 2);

@@ -285,7 +285,7 @@ TEST_F(LogEditorTest, ACorrectedCallBandAndTimeLandInTheLog) {
                          "AUG.02.2002  432  FM  12:00:00  Q2AAA      000 042   059 012   1",
                          "AUG.02.2002  ?    CW  12:07:00  Q2BCD      012 043   001 023   1",
                      }));
-  EXPECT_EQ(FileBytes(sim, "OK1XYZ.bak"), before);
+  EXPECT_EQ(FileBytes("OK1XYZ.bak"), before);
   EXPECT_EQ(s.log.qsoTimes[2], 12 * 60 + 7);
   EXPECT_EQ(Record(2), "AUG.02?  CW120700Q2BCD     0120430010231.2002");
   // The unknown band counts per mode and in the total only.

@@ -99,7 +99,7 @@ TEST(RewriteFailureTest, AFailureAtAnyStepLeavesTheLogAndTheBackupWhole) {
     EXPECT_TRUE(log == before || log == after) << log;
     if (log == after || exited) {
       ASSERT_TRUE(backedUp);
-      EXPECT_EQ(FileBytes(station.sim, "OK1XYZ.bak"), before);
+      EXPECT_EQ(station.FileBytes("OK1XYZ.bak"), before);
     }
     if (told) {
       EXPECT_EQ(log, before);
@@ -142,7 +142,7 @@ TEST_F(RewriteLogTest, WithoutABackupTheLogStaysAndTheNextRewriteCarriesTheChang
   std::vector<std::string> lines = QsoLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].substr(32, 10), "Q2BCD     ");
-  EXPECT_EQ(FileBytes(sim, "OK1XYZ.bak"), before);
+  EXPECT_EQ(FileBytes("OK1XYZ.bak"), before);
 }
 
 // A contest across New Year: the QSO before midnight read back from the log keeps 2023, the one
