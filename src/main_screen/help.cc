@@ -1,5 +1,6 @@
 #include "main_screen/help.h"
 
+#include <array>
 #include <string>
 
 #include "core/entry_fields.h"

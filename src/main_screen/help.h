@@ -3,7 +3,6 @@
 // WRITELOG time entry by 15; the keys that switch the panel draw its header on row 1.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace cwlog {

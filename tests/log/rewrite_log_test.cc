@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,13 +24,16 @@ class RewriteLogTest : public CorrectionTest {};
 // QSO line `i` of a long contest as the program writes it: a new station every QSO, four a minute
 // from 10:00.
 std::string LongContestLine(int i) {
+  auto digits = [](int value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(width - std::min(width, text.size()), '0') + text;
+  };
   int minute = 600 + i / 4;
-  char time[9], sent[7], received[7];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", minute / 60, minute % 60, i % 4 * 15);
-  std::snprintf(sent, sizeof sent, "%03d%03d", i * 7 % 1000, (i + 1) % 1000);
-  std::snprintf(received, sizeof received, "%03d%03d", i * 3 % 1000, (i + 2) % 1000);
-  return FormatQsoLine("AUG.02.2002", "144", "CW", time, "R" + std::to_string(10000 + i), sent,
-                       received, "1");
+  std::string time =
+      digits(minute / 60, 2) + ":" + digits(minute % 60, 2) + ":" + digits(i % 4 * 15, 2);
+  return FormatQsoLine("AUG.02.2002", "144", "CW", time, "R" + std::to_string(10000 + i),
+                       digits(i * 7 % 1000, 3) + digits((i + 1) % 1000, 3),
+                       digits(i * 3 % 1000, 3) + digits((i + 2) % 1000, 3), "1");
 }
 
 // Memory holds 2,000 QSOs. The 2,001st, read back, and the 2,002nd, logged live, are in no record,
