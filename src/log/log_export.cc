@@ -73,40 +73,44 @@ ExportReport ExportLog(Files& files, StationSetup& setup, const std::vector<Expo
   return report;
 }
 
-std::vector<std::string> ExportReportLines(const ExportReport& report, std::string_view directory) {
+ExportMessages ExportReportMessages(const ExportReport& report, std::string_view directory) {
+  ExportMessages messages;
   const std::string in = " in " + std::string(directory);
   if (report.readStatus.notFound()) {
-    return {"cwlog: " + report.logName + " is not found" + in + ": there is nothing to export."};
+    messages.problems.push_back("cwlog: " + report.logName + " is not found" + in +
+                                ": there is nothing to export.");
+    return messages;
   }
   if (!report.readStatus.ok()) {
-    return {"cwlog: cannot read " + report.logName + in + ": " + report.readStatus.Reason() +
-            "; nothing is exported."};
+    messages.problems.push_back("cwlog: cannot read " + report.logName + in + ": " +
+                                report.readStatus.Reason() + "; nothing is exported.");
+    return messages;
   }
-  std::vector<std::string> lines;
   std::string written;
   for (const ExportedFile& file : report.files) {
     if (file.status.ok()) {
       written += (written.empty() ? "" : " and ") + file.name;
     } else {
-      lines.push_back("cwlog: cannot write " + file.name + in + ": " + file.status.Reason() + "; " +
-                      report.logName + " is unchanged.");
+      messages.problems.push_back("cwlog: cannot write " + file.name + in + ": " +
+                                  file.status.Reason() + "; " + report.logName + " is unchanged.");
     }
   }
   if (!written.empty()) {
-    lines.insert(lines.begin(), "cwlog: " + QsoCount(report.qsoCount) + " of " + report.logName +
-                                    " written to " + written + ".");
+    messages.written = "cwlog: " + QsoCount(report.qsoCount) + " of " + report.logName +
+                       " written to " + written + ".";
   }
   if (!report.leftOut.empty()) {
     std::size_t count = report.leftOut.size();
-    lines.push_back("cwlog: " + std::to_string(count) + (count == 1 ? " line" : " lines") + " of " +
-                    report.logName +
-                    " left out of the export; correct them in the log and export again:");
+    messages.problems.push_back("cwlog: " + std::to_string(count) +
+                                (count == 1 ? " line" : " lines") + " of " + report.logName +
+                                " left out of the export; correct them in the log and export "
+                                "again:");
     for (const LeftOutLine& line : report.leftOut) {
-      lines.push_back("  line " + std::to_string(line.number) + ": " + line.reason + ": " +
-                      Cp866TextToUtf8(line.text, '?'));
+      messages.problems.push_back("  line " + std::to_string(line.number) + ": " + line.reason +
+                                  ": " + Cp866TextToUtf8(line.text, '?'));
     }
   }
-  return lines;
+  return messages;
 }
 
 }  // namespace cwlog

@@ -41,9 +41,14 @@ struct ExportReport {
 ExportReport ExportLog(Files& files, StationSetup& setup, const std::vector<ExportFormat>& formats,
                        const CalendarDate& today, const ClockTime& now);
 
-// The report in sentences for a terminal, the first naming what was written: the QSO count and
-// the files (or the one that failed and why, or why there was nothing to read in `directory`),
-// then each line left out with its number, its reason and its text.
-std::vector<std::string> ExportReportLines(const ExportReport& report, std::string_view directory);
+// The report in sentences for a terminal.
+struct ExportMessages {
+  // The QSO count and the files written; empty when none was.
+  std::string written;
+  // Why there was nothing to read in `directory`, or a file that could not be written and why;
+  // then the lines left out, each with its number, its reason and its text.
+  std::vector<std::string> problems;
+};
+ExportMessages ExportReportMessages(const ExportReport& report, std::string_view directory);
 
 }  // namespace cwlog

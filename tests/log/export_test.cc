@@ -586,11 +586,11 @@ TEST_F(ExportLogTest, BothFilesStandBesideTheLogWhichStaysAsItWas) {
   EXPECT_EQ(ReadAdi(FileBytes(sim, "Q1ABC-P.adi")).records.size(), Fixture().size());
   // The file ends its lines with CR LF.
   EXPECT_TRUE(FileBytes(sim, "Q1ABC-P.cbr").ends_with("END-OF-LOG:\r\n"));
-  std::vector<std::string> text = ExportReportLines(report, "/contest");
-  ASSERT_EQ(text.size(), 3u);
-  EXPECT_EQ(text[0], "cwlog: 8 QSOs of Q1ABC-P.log written to Q1ABC-P.cbr and Q1ABC-P.adi.");
-  EXPECT_NE(text[1].find("1 line of Q1ABC-P.log left out"), std::string::npos) << text[1];
-  EXPECT_EQ(text[2], "  line 25: the band is not one of the eight: " + kUnknownBandLine);
+  ExportMessages text = ExportReportMessages(report, "/contest");
+  EXPECT_EQ(text.written, "cwlog: 8 QSOs of Q1ABC-P.log written to Q1ABC-P.cbr and Q1ABC-P.adi.");
+  ASSERT_EQ(text.problems.size(), 2u);
+  EXPECT_NE(text.problems[0].find("1 line of Q1ABC-P.log left out"), std::string::npos);
+  EXPECT_EQ(text.problems[1], "  line 25: the band is not one of the eight: " + kUnknownBandLine);
 }
 
 // The own call comes from the log head, else from the station file, else from the setup.
@@ -612,7 +612,9 @@ TEST_F(ExportLogTest, AMissingLogWritesNothingAndSaysSo) {
   EXPECT_TRUE(report.readStatus.notFound());
   EXPECT_TRUE(report.files.empty());
   EXPECT_FALSE(sim.files().Exists("Q1ABC-P.cbr"));
-  EXPECT_EQ(ExportReportLines(report, "/contest"),
+  ExportMessages text = ExportReportMessages(report, "/contest");
+  EXPECT_EQ(text.written, "");
+  EXPECT_EQ(text.problems,
             std::vector<std::string>{
                 "cwlog: Q1ABC-P.log is not found in /contest: there is nothing to export."});
 }
@@ -628,9 +630,9 @@ TEST_F(ExportLogTest, ADirectoryThatCannotBeWrittenLeavesTheOldExportWhole) {
   EXPECT_EQ(report.files[0].status.error, EROFS);
   EXPECT_TRUE(report.files[1].status.ok());
   EXPECT_EQ(FileBytes(sim, "Q1ABC-P.cbr"), "the export before\r\n");
-  std::vector<std::string> text = ExportReportLines(report, "/contest");
-  EXPECT_EQ(text[0], "cwlog: 8 QSOs of Q1ABC-P.log written to Q1ABC-P.adi.");
-  EXPECT_EQ(text[1],
+  ExportMessages text = ExportReportMessages(report, "/contest");
+  EXPECT_EQ(text.written, "cwlog: 8 QSOs of Q1ABC-P.log written to Q1ABC-P.adi.");
+  EXPECT_EQ(text.problems[0],
             "cwlog: cannot write Q1ABC-P.cbr in /contest: Read-only file system; Q1ABC-P.log is "
             "unchanged.");
 }
