@@ -207,7 +207,9 @@ std::size_t Utf8Length(const std::string& text) {
   return n;
 }
 
-// What is wrong with one line of a Cabrillo 3.0 file; empty when nothing is.
+// What is wrong with one line of a Cabrillo 3.0 file; empty when nothing is. Address lines keep
+// the 45 characters the format allows them; the other text lines are held to 75, so that a
+// reader never has to wrap them.
 std::string CabrilloFault(const std::string& line) {
   std::size_t colon = line.find(':');
   if (colon == std::string::npos) return "no tag";
