@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "log/contest_log.h"
-#include "log/log_files.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -25,13 +24,13 @@ std::string QsoLine(const char* band, const char* call) {
 }
 
 // A directory with the log of Q1ABC holding `qsoLines`.
-class ExportCommandTest : public ::testing::Test {
+class ExportCommandTest : public SimProgramTest {
  protected:
   void WriteLog(std::vector<std::string> qsoLines) {
     std::string bytes =
         "<START-OF-HEAD>\r\nStation  : Q1ABC\r\n<END-OF-HEAD>\r\n<START-OF-LOG>\r\n";
     for (const std::string& line : qsoLines) bytes += line + "\r\n";
-    WriteBytes(sim, "Q1ABC.log", bytes);
+    WriteBytes("Q1ABC.log", bytes);
   }
   // Runs the built binary in the directory, with no terminal at all, optionally as the user
   // `nobody`; its exit code, its standard output and error.
@@ -42,12 +41,10 @@ class ExportCommandTest : public ::testing::Test {
     std::string command = "cd '" + dir + "' && " + prefix + "'" + CWLOG_BINARY + "' " + arguments +
                           " </dev/null >'" + dir + "/.out' 2>'" + dir + "/.err'";
     int status = std::system(command.c_str());
-    *out = FileBytes(sim, ".out");
-    *err = FileBytes(sim, ".err");
+    *out = FileBytes(".out");
+    *err = FileBytes(".err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-
-  SimMachine sim;  // for its fresh directory
 };
 
 TEST_F(ExportCommandTest, ExitCodesAndWhatIsTold) {
@@ -90,7 +87,7 @@ TEST_F(ExportCommandTest, TheBinaryExportsWithoutATerminal) {
   EXPECT_EQ(RunBinary("--export=cabrillo Q1ABC", &out, &err), 0) << err;
   EXPECT_EQ(out, "cwlog: 1 QSO of Q1ABC.log written to Q1ABC.cbr.\n");
   EXPECT_EQ(err, "");
-  EXPECT_TRUE(FileBytes(sim, "Q1ABC.cbr").starts_with("START-OF-LOG: 3.0\r\n"));
+  EXPECT_TRUE(FileBytes("Q1ABC.cbr").starts_with("START-OF-LOG: 3.0\r\n"));
   EXPECT_EQ(RunBinary("--export=adif", &out, &err), kExportUsage);
   EXPECT_NE(err.find("needs the station"), std::string::npos) << err;
   EXPECT_EQ(RunBinary("--export=edi Q1ABC", &out, &err), kExportUsage);
@@ -106,8 +103,8 @@ TEST_F(ExportCommandTest, AReadOnlyDirectoryIsToldAndLeftAsItWas) {
   ASSERT_EQ(::chmod(sim.directory().c_str(), 0755), 0);
   ASSERT_EQ(::chmod((sim.directory() + "/Q1ABC.log").c_str(), 0644), 0);
   // The output files are made before the directory is closed to writing.
-  WriteBytes(sim, ".out", "");
-  WriteBytes(sim, ".err", "");
+  WriteBytes(".out", "");
+  WriteBytes(".err", "");
   ::chmod((sim.directory() + "/.out").c_str(), 0666);
   ::chmod((sim.directory() + "/.err").c_str(), 0666);
   ASSERT_EQ(::chmod(sim.directory().c_str(), 0555), 0);

@@ -19,8 +19,7 @@
 #include "log/contest_log.h"
 #include "log/exported_log.h"
 #include "log/log_export.h"
-#include "log/log_files.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -557,25 +556,17 @@ TEST(ExportedLogTest, ALineWithoutADateTakesTheDateOfTheLineBefore) {
 
 // ---- The files ----
 
-class ExportLogTest : public ::testing::Test {
+class ExportLogTest : public SimProgramTest {
  protected:
-  ExportLogTest() { setup.ownCall = "Q1ABC/P"; }
+  ExportLogTest() { s.setup.ownCall = "Q1ABC/P"; }
   ExportReport Export() {
-    return ExportLog(sim.files(), setup, {ExportFormat::kCabrillo, ExportFormat::kAdif},
+    return ExportLog(sim.files(), s.setup, {ExportFormat::kCabrillo, ExportFormat::kAdif},
                      {2003, 1, 1}, {1, 2, 3, 0});
   }
-  std::vector<std::string> Lines(const std::string& name) {
-    std::vector<std::string> lines;
-    EXPECT_TRUE(sim.files().ReadLines(name, &lines).ok()) << name;
-    return lines;
-  }
-
-  SimMachine sim;
-  StationSetup setup;
 };
 
 TEST_F(ExportLogTest, BothFilesStandBesideTheLogWhichStaysAsItWas) {
-  WriteBytes(sim, "Q1ABC-P.log", Joined(FixtureLog()));
+  WriteBytes("Q1ABC-P.log", Joined(FixtureLog()));
   ExportReport report = Export();
   EXPECT_TRUE(report.ok());
   EXPECT_EQ(report.qsoCount, Fixture().size());
@@ -583,11 +574,11 @@ TEST_F(ExportLogTest, BothFilesStandBesideTheLogWhichStaysAsItWas) {
   EXPECT_EQ(report.files[0].name, "Q1ABC-P.cbr");
   EXPECT_EQ(report.files[1].name, "Q1ABC-P.adi");
   EXPECT_TRUE(report.files[0].status.ok() && report.files[1].status.ok());
-  EXPECT_EQ(FileBytes(sim, "Q1ABC-P.log"), Joined(FixtureLog()));
-  EXPECT_EQ(Lines("Q1ABC-P.cbr").size(), Fixture().size() + 16);
-  EXPECT_EQ(ReadAdi(FileBytes(sim, "Q1ABC-P.adi")).records.size(), Fixture().size());
+  EXPECT_EQ(FileBytes("Q1ABC-P.log"), Joined(FixtureLog()));
+  EXPECT_EQ(FileLines("Q1ABC-P.cbr").size(), Fixture().size() + 16);
+  EXPECT_EQ(ReadAdi(FileBytes("Q1ABC-P.adi")).records.size(), Fixture().size());
   // The file ends its lines with CR LF.
-  EXPECT_TRUE(FileBytes(sim, "Q1ABC-P.cbr").ends_with("END-OF-LOG:\r\n"));
+  EXPECT_TRUE(FileBytes("Q1ABC-P.cbr").ends_with("END-OF-LOG:\r\n"));
   ExportMessages text = ExportReportMessages(report, "/contest");
   EXPECT_EQ(text.written, "cwlog: 8 QSOs of Q1ABC-P.log written to Q1ABC-P.cbr and Q1ABC-P.adi.");
   ASSERT_EQ(text.problems.size(), 2u);
@@ -598,15 +589,15 @@ TEST_F(ExportLogTest, BothFilesStandBesideTheLogWhichStaysAsItWas) {
 // The own call comes from the log head, else from the station file, else from the setup.
 TEST_F(ExportLogTest, TheOwnCallComesFromTheHeadTheStationFileOrTheSetup) {
   std::vector<std::string> headless = {"<START-OF-LOG>", Fixture()[0].logLine};
-  WriteBytes(sim, "Q1ABC-P.log", Joined(headless));
+  WriteBytes("Q1ABC-P.log", Joined(headless));
   Export();
-  EXPECT_EQ(Lines("Q1ABC-P.cbr")[2], "CALLSIGN: Q1ABC/P");
-  WriteBytes(sim, "Q1ABC-P.INI", CrLf({"Q1ABC/QRP  7 1 1 1 5", "000001"}));
+  EXPECT_EQ(FileLines("Q1ABC-P.cbr")[2], "CALLSIGN: Q1ABC/P");
+  WriteBytes("Q1ABC-P.INI", CrLf({"Q1ABC/QRP  7 1 1 1 5", "000001"}));
   Export();
-  EXPECT_EQ(Lines("Q1ABC-P.cbr")[2], "CALLSIGN: Q1ABC/QRP");
-  WriteBytes(sim, "Q1ABC-P.log", Joined(FixtureLog()));
+  EXPECT_EQ(FileLines("Q1ABC-P.cbr")[2], "CALLSIGN: Q1ABC/QRP");
+  WriteBytes("Q1ABC-P.log", Joined(FixtureLog()));
   Export();
-  EXPECT_EQ(Lines("Q1ABC-P.cbr")[2], "CALLSIGN: Q1ABC/P");
+  EXPECT_EQ(FileLines("Q1ABC-P.cbr")[2], "CALLSIGN: Q1ABC/P");
 }
 
 TEST_F(ExportLogTest, AMissingLogWritesNothingAndSaysSo) {
@@ -624,14 +615,14 @@ TEST_F(ExportLogTest, AMissingLogWritesNothingAndSaysSo) {
 // A directory that cannot be written (read-only, or a read-only file system): the old export
 // stays whole, the log untouched, and the message names the file and the reason.
 TEST_F(ExportLogTest, ADirectoryThatCannotBeWrittenLeavesTheOldExportWhole) {
-  WriteBytes(sim, "Q1ABC-P.log", Joined(FixtureLog()));
-  WriteBytes(sim, "Q1ABC-P.cbr", "the export before\r\n");
+  WriteBytes("Q1ABC-P.log", Joined(FixtureLog()));
+  WriteBytes("Q1ABC-P.cbr", "the export before\r\n");
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC-P.cbr", EROFS);
   ExportReport report = Export();
   EXPECT_FALSE(report.ok());
   EXPECT_EQ(report.files[0].status.error, EROFS);
   EXPECT_TRUE(report.files[1].status.ok());
-  EXPECT_EQ(FileBytes(sim, "Q1ABC-P.cbr"), "the export before\r\n");
+  EXPECT_EQ(FileBytes("Q1ABC-P.cbr"), "the export before\r\n");
   ExportMessages text = ExportReportMessages(report, "/contest");
   EXPECT_EQ(text.written, "cwlog: 8 QSOs of Q1ABC-P.log written to Q1ABC-P.adi.");
   EXPECT_EQ(text.problems[0],

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "log/contest_log.h"
-#include "log/log_files.h"
 #include "main_screen/main_screen_fixture.h"
 #include "main_screen/quit.h"
 #include "screen/text_window.h"
