@@ -370,24 +370,24 @@ AdifFile ReadAdi(const std::string& bytes) {
       file.fault = "a tag without '>'";
       return file;
     }
-    std::string spec = bytes.substr(at + 1, close - at - 1);
-    for (char& c : spec) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string specifier = bytes.substr(at + 1, close - at - 1);
+    for (char& c : specifier) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     at = close + 1;
-    if (spec == "EOH") {
+    if (specifier == "EOH") {
       if (!inHeader) file.fault = "<EOH> outside the header";
       inHeader = false;
       continue;
     }
-    if (spec == "EOR") {
+    if (specifier == "EOR") {
       file.records.push_back(record);
       record.clear();
       continue;
     }
-    std::size_t colon = spec.find(':');
-    std::string name = spec.substr(0, colon);
-    std::string length = spec.substr(colon + 1, spec.find(':', colon + 1) - colon - 1);
+    std::size_t colon = specifier.find(':');
+    std::string name = specifier.substr(0, colon);
+    std::string length = specifier.substr(colon + 1, specifier.find(':', colon + 1) - colon - 1);
     if (colon == std::string::npos || !AllDigits(length)) {
-      file.fault = "no length in <" + spec + ">";
+      file.fault = "no length in <" + specifier + ">";
       return file;
     }
     std::string data = bytes.substr(at, std::stoul(length));
