@@ -59,7 +59,8 @@ bool IsTwoDigitsBelow(std::string_view text, int limit) {
 }
 
 // The call without the blanks that fill it, upper case; nothing when it holds a blank or a
-// character that is not printable ASCII. An empty call stays empty.
+// character that is not printable ASCII. (The reader takes the call from its first non-blank, so
+// it is never empty.)
 std::optional<std::string> CallOf(std::string call) {
   call.erase(call.find_last_not_of(' ') + 1);
   for (char& c : call) {
@@ -86,7 +87,6 @@ std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
   if (fields.band < 1 || fields.band > kBandCount) return "the band is not one of the eight";
   std::optional<std::string> call = CallOf(fields.call);
   if (!call) return "the call holds a blank or a character that is not plain ASCII";
-  if (call->empty()) return "no call";
   if (fields.sent.empty()) return "no sent exchange";
   if (fields.received.empty()) return "no received exchange";
   *qso = ExportedQso{date->year,        date->month,           date->day,
