@@ -13,6 +13,7 @@
 #include "main_screen/entry_keys.h"
 #include "main_screen/help.h"
 #include "main_screen/indicator_panels.h"
+#include "main_screen/log_exports.h"
 #include "main_screen/quit.h"
 #include "main_screen/status_display.h"
 #include "main_screen/time_entry.h"
@@ -357,6 +358,9 @@ void ExtendedKey(Program& program, uint8_t scan) {
       break;
     case keys::kAltX.scan:
       ConfirmQuit(program);
+      break;
+    case keys::kAltR.scan:
+      ExportFromMainScreen(program);
       break;
     case keys::kAltC.scan:
     case keys::kF11.scan:
