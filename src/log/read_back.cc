@@ -222,11 +222,7 @@ bool ParseLogLine(Program& program, const std::string& line, std::string& dateTo
   s.setup.sentExchange = fields.sent;
   s.entry.exchangeEntry = fields.received;
   s.clock.dateText = dateToken.substr(0, 6);
-  char points = CountQso(program);
-  logLines.push_back(FormatQsoLine(dateToken, kBandNames[static_cast<std::size_t>(s.setup.band)],
-                                   kModeNames[static_cast<std::size_t>(s.setup.mode)],
-                                   s.clock.timeText, s.entry.callEntry, s.setup.sentExchange,
-                                   s.entry.exchangeEntry, std::string(1, points)));
+  logLines.push_back(CountQso(program, dateToken, s.clock.timeText));
   return true;
 }
 
@@ -240,6 +236,7 @@ void ReadBackLog(Program& program) {
   std::vector<std::string> logLines = LogHeadLines(program);
   ResetLogTotals(program);
   s.log.qsoCount = 0;
+  s.log.overflowLines.clear();
   std::vector<std::string> unread;
   if (oldLog) unread = RelogOldLines(program, oldLines, logLines);
   if (!unread.empty()) SetAside(program, unread);

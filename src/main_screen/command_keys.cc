@@ -118,6 +118,21 @@ void WaitForKey(Program& program) {
   program.state.loop.autoCqRunning = false;
 }
 
+// The log window shows the log as the deletion or the restoration left it; a restoration shows
+// the band again as well.
+void DeleteLastQsoAndRedraw(Program& program) {
+  DeleteLastQso(program);
+  ShowRecentQsos(program);
+  RestoreEntryCursor(program);
+}
+
+void RestoreLastQsoAndRedraw(Program& program) {
+  if (!RestoreLastQso(program)) return;
+  ShowRecentQsos(program);
+  StepBand(program, 0);
+  RestoreEntryCursor(program);
+}
+
 void ToggleHalfBaud(Program& program) {
   ProgramState& s = program.state;
   s.loop.halfBaud = !s.loop.halfBaud;
@@ -175,7 +190,7 @@ void CharacterKey(Program& program, uint8_t code) {
       s.loop.loopRequest = kClearEntry;
       break;
     case keys::kCtrlY.code:
-      if (s.log.qsoCount > 0) DeleteLastQso(program);
+      if (s.log.qsoCount > 0) DeleteLastQsoAndRedraw(program);
       break;
     case keys::kEsc.code:
       ClearActiveField(program);
@@ -314,10 +329,10 @@ void ExtendedKey(Program& program, uint8_t scan) {
       }
       break;
     case keys::kAltY.scan:
-      if (s.log.qsoCount > 0) DeleteLastQso(program);
+      if (s.log.qsoCount > 0) DeleteLastQsoAndRedraw(program);
       break;
     case keys::kAltU.scan:
-      RestoreLastQso(program);
+      RestoreLastQsoAndRedraw(program);
       break;
     case keys::kAltA.scan:
       if (cw) EditAutoCqPause(program);
