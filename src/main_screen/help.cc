@@ -50,7 +50,8 @@ constexpr std::array<std::string_view, kHelpLineCount> kHelpLines = {
     "Ctrl+F1/F2 New Mode",
     "Ctrl+F9    Stn's CW \x19",
     "Ctrl+F10   Stn's CW \x18",
-    "",
+    // The one blank line of the list names the export key, so the pages stay as they are.
+    "Alt+R   Export CBR+ADIF",
     "F1-F9  Sending CW texts",
     " F10   CQ AutoSender",
     "Shift+",

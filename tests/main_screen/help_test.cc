@@ -26,7 +26,7 @@ TEST(HelpLinesTest, TheKeyListFitsThePanel) {
   EXPECT_EQ(HelpLine(28), "  \x18     Edit Log");
   EXPECT_EQ(HelpLine(29), "Shift+Tab  KOLA/MIRA stil");
   EXPECT_EQ(HelpLine(29).size(), 25u);
-  EXPECT_EQ(HelpLine(37), "");
+  EXPECT_EQ(HelpLine(37), "Alt+R   Export CBR+ADIF");
   EXPECT_EQ(HelpLine(43), "  \x19    Send STN + NR");
   EXPECT_EQ(HelpLine(48), "  \\    Send \"?\"");
   EXPECT_EQ(HelpLine(50), " Esc   STOP Sending");
