@@ -3,7 +3,7 @@
 set -euo pipefail
 # clang and its runtime libraries build the fuzz targets (libFuzzer).
 packages=(build-essential cmake pkg-config libncurses-dev libasound2-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev tmux man-db clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "core/station_files.h"
 #include "log/contest_log.h"
+#include "log/log_line.h"
 #include "log/logging.h"
 #include "log/worked_calls.h"
 #include "platform/pc_keys.h"
@@ -14,11 +15,7 @@
 namespace cwlog {
 namespace {
 
-inline constexpr std::size_t kLogLineLength = 78;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-// What the exchange field takes: digits, and '?' for a figure that was not copied.
-bool IsExchangeCharacter(char c) { return IsDigit(c) || c == '?'; }
 
 // At most `count` characters of `text` from `from`; empty when the text is shorter.
 std::string_view Part(std::string_view text, std::size_t from, std::size_t count) {
@@ -35,180 +32,58 @@ uint16_t LeadingNumber(std::string_view text) {
   return number;
 }
 
-// Collects an exchange from the front of `line`: two blanks in a row, six characters or the end
-// of the line stop it; a single blank between two groups is noted in `twoGroups`. Digits and the
-// '?' of a figure not copied are kept, as they were logged; any other character is passed over.
-std::string CollectExchange(const std::string& line, bool* twoGroups) {
-  std::string exchange;
-  for (std::size_t i = 0; i < line.size() && exchange.size() < 6; ++i) {
-    char c = line[i];
-    if (c == ' ') {
-      if (i + 1 < line.size() && line[i + 1] == ' ') break;
-      if (twoGroups != nullptr) *twoGroups = true;
-    } else if (IsExchangeCharacter(c)) {
-      exchange += c;
-    }
-  }
-  return exchange;
-}
+// What the fresh log writes of a QSO line's fields must read back at the next start as the same
+// fields: each is one token in its columns, in the form the program writes it.
 
-// The time as the fresh log writes it: two digits, ':', two digits, ':', two digits.
-bool IsWholeTime(std::string_view time) {
-  if (time.size() != 8 || time[2] != ':' || time[5] != ':') return false;
-  for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
-    if (!IsDigit(time[i])) return false;
-  }
-  return true;
-}
-
-std::string TwoDigits(unsigned value) {
-  return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-}
-
-// The hour, minute and second of a time text not written as hh:mm:ss: the numbers its parts
-// between the colons begin with, 0 for a part that is missing.
-std::string WholeTimeOf(std::string_view time) {
-  time = time.substr(0, time.find(' '));
-  std::string whole;
-  for (int part = 0; part < 3; ++part) {
-    std::size_t colon = time.find(':');
-    whole += (part > 0 ? ":" : "") + TwoDigits(LeadingNumber(time.substr(0, colon)));
-    time = colon == std::string_view::npos ? std::string_view() : time.substr(colon + 1);
-  }
-  return whole;
-}
-
-// The time fields from the front of `line`: hour, minute and second joined by ':'; a time without
-// seconds gets ":00". A time text that is not made of digits in that form is written as the
-// numbers of its parts, so that the fresh log holds one token that the next start reads back as
-// the same time.
-void ParseTime(ProgramState& s, const std::string& line) {
-  std::string time = FitField(line, 8);
-  std::size_t blank = time.find(' ');
-  if (blank != std::string::npos) time = FitField(time.substr(0, blank + 1), 8);
-  s.clock.hourText = time.substr(0, 2);
-  s.clock.minuteText = time.substr(3, 2);
-  s.clock.secondText = time.substr(6, 2);
-  if (s.clock.secondText[1] == ' ') {
-    s.clock.secondText = "00";
-    time = time.substr(0, 5) + ":00";
-  }
-  if (!IsWholeTime(time)) {
-    time = WholeTimeOf(FitField(line, 8));
-    s.clock.hourText = time.substr(0, 2);
-    s.clock.minuteText = time.substr(3, 2);
-    s.clock.secondText = time.substr(6, 2);
-  }
-  s.clock.timeText = time;
-  s.clock.hour = LeadingNumber(s.clock.hourText);
-  s.clock.minute = LeadingNumber(s.clock.minuteText);
-  s.clock.nowMinuteOfDay = static_cast<uint16_t>(s.clock.hour * 60 + s.clock.minute);
-  s.clock.lastQsoHourText = s.clock.hourText;
-  s.clock.shownHour = s.clock.hour;
-  s.clock.lastQsoMinuteText = s.clock.minuteText;
-  s.clock.shownMinute = s.clock.minute;
-}
-
-// `text` up to its first blank: a field that the reader takes by its width ends with its token,
-// and what follows a blank in it is the next field, which the reader takes from there as well.
+// `text` up to its first blank: what follows a blank within a field's columns is the next field,
+// which the reader takes from there as well.
 std::string FirstToken(std::string_view text) {
   return std::string(text.substr(0, text.find(' ')));
 }
 
-// The date of a QSO line: its first token, when it begins with a letter from A to S (month
-// abbreviations do) and holds no ':' (which would make the written line look like no QSO line,
-// its first ':' before column 19).
-bool TakeDate(const std::string& line, std::string* dateToken) {
-  if (line.empty() || line[0] < 'A' || line[0] > 'S') return false;
-  std::string date = FirstToken(std::string_view(line).substr(0, 11));
-  if (date.find(':') != std::string::npos) return false;
-  *dateToken = date;
-  return true;
+// The date a QSO line is written with: its date token up to a blank. A token with a ':' is no
+// date (written, it would put the line's first ':' before column 19, where no reader looks for a
+// QSO line): the QSO keeps the date of the line before.
+std::string WrittenDate(const std::string& date, const std::string& previous) {
+  std::string token = FirstToken(date);
+  return token.find(':') == std::string::npos ? token : previous;
 }
 
-// The columns of the fresh log's QSO line (FormatQsoLine), counted from 0.
-constexpr std::size_t kBandColumn = 13, kModeColumn = 18, kTimeColumn = 22, kCallColumn = 32;
-constexpr std::size_t kSentColumns[] = {43, 47}, kReceivedColumns[] = {53, 57};
-constexpr std::size_t kLayoutLength = 64;
-
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
+std::string TwoDigits(unsigned value) {
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
-// An exchange in the fresh log's layout: two groups of three characters, both blank (the line had
-// none) or neither holding a blank.
-bool IsLayoutExchange(const std::string& line, const std::size_t (&groups)[2]) {
-  std::string_view first = std::string_view(line).substr(groups[0], 3);
-  std::string_view second = std::string_view(line).substr(groups[1], 3);
-  if (IsBlank(first) && IsBlank(second)) return true;
-  return first.find(' ') == std::string_view::npos && second.find(' ') == std::string_view::npos;
-}
-
-// A line in the layout the fresh log writes: the blanks between its fields where the layout has
-// them, a date in column 1, the call one token, each exchange whole or blank, nothing after the
-// points but blanks. Such a line is read by its columns, so that a field the line does not have
-// (an exchange, in a line written by hand once) does not shift the fields after it, and every
-// line of the fresh log reads back at the next start as itself.
-bool IsFreshLayout(const std::string& line) {
-  constexpr std::pair<std::size_t, std::size_t> kBlanks[] = {
-      {11, 2}, {16, 2}, {20, 2}, {30, 2}, {42, 1}, {46, 1}, {50, 3}, {56, 1}, {60, 3}};
-  if (line.size() < kLayoutLength || line[0] == ' ' || line[kCallColumn] == ' ') return false;
-  if (!IsBlank(std::string_view(line).substr(kLayoutLength))) return false;
-  for (auto [from, count] : kBlanks) {
-    if (!IsBlank(std::string_view(line).substr(from, count))) return false;
+// The time a QSO line is written with: as it stands when it is two digits, ':', two digits, ':',
+// two digits; otherwise the numbers its parts between the colons begin with (0 for a part that
+// is missing), so that "1:2:3" is written 01:02:03 and a text that is no time one token still.
+LoggedTime WrittenTime(const LoggedTime& time) {
+  const std::string& text = time.text;
+  bool whole = text.size() == 8 && text[2] == ':' && text[5] == ':';
+  for (std::size_t i : {0, 1, 3, 4, 6, 7}) whole = whole && IsDigit(text[i]);
+  if (whole) return time;
+  std::string_view rest = std::string_view(text).substr(0, text.find(' '));
+  std::string parts[3];
+  for (std::string& part : parts) {
+    std::size_t colon = rest.find(':');
+    part = TwoDigits(LeadingNumber(rest.substr(0, colon)));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
   }
-  std::string_view call = std::string_view(line).substr(kCallColumn, 10);
-  if (!IsBlank(call.substr(std::min(call.find(' '), call.size())))) return false;
-  return IsLayoutExchange(line, kSentColumns) && IsLayoutExchange(line, kReceivedColumns);
+  return {parts[0] + ":" + parts[1] + ":" + parts[2], parts[0], parts[1], parts[2]};
 }
 
-// The exchange of the two groups at `groups`: their digits and '?', as the token reader keeps.
-std::string LayoutExchange(const std::string& line, const std::size_t (&groups)[2]) {
-  std::string exchange;
-  for (std::size_t group : groups) {
-    for (char c : std::string_view(line).substr(group, 3)) {
-      if (IsExchangeCharacter(c)) exchange += c;
-    }
-  }
-  return exchange;
-}
-
-// The mode of a mode text: S is SB, F is FM, anything else CW.
-int8_t ModeOf(char letter) { return letter == 'S' ? 2 : letter == 'F' ? 3 : 1; }
-
-void ReadLayoutFields(ProgramState& s, const std::string& line, std::string& dateToken) {
-  TakeDate(line, &dateToken);
-  s.setup.band = static_cast<int8_t>(BandIndexOf(line.substr(kBandColumn, 3)));
-  s.setup.mode = ModeOf(line[kModeColumn]);
-  ParseTime(s, line.substr(kTimeColumn));
-  s.entry.callEntry = FirstToken(std::string_view(line).substr(kCallColumn, 10));
-  s.setup.sentExchange = LayoutExchange(line, kSentColumns);
-  s.entry.exchangeEntry = LayoutExchange(line, kReceivedColumns);
-}
-
-// The fields of a line of any other form, token by token (blanks at the start removed). False
-// when the line is dropped: fewer than 12 characters after its time.
-bool ReadTokenFields(ProgramState& s, std::string& line, std::string& dateToken) {
-  // Any other first token is skipped, and the QSO keeps the date of the line before.
-  TakeDate(line, &dateToken);
-  SkipToken(line);
-  s.setup.band =
-      static_cast<int8_t>(BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size()))));
-  SkipToken(line);
-  if (!line.empty() && IsDigit(line[0])) SkipToken(line);
-  s.setup.mode = ModeOf(line.empty() ? ' ' : line[0]);
-  SkipToken(line);
-  if (line.size() >= 8) ParseTime(s, line);
-  SkipToken(line);
-  if (line.size() < 12) return false;
-  s.entry.callEntry = FirstToken(std::string_view(line).substr(0, 10));
-  SkipToken(line);
-  bool twoGroups = false;
-  s.setup.sentExchange = CollectExchange(line, &twoGroups);
-  SkipToken(line);
-  if (twoGroups) SkipToken(line);
-  s.entry.exchangeEntry = CollectExchange(line, nullptr);
-  return true;
+// The time fields of the clock from the time of a QSO line; the clock shows it as the last QSO's.
+void TakeTime(Clock& clock, const LoggedTime& time) {
+  clock.timeText = time.text;
+  clock.hourText = time.hour;
+  clock.minuteText = time.minute;
+  clock.secondText = time.second;
+  clock.hour = LeadingNumber(clock.hourText);
+  clock.minute = LeadingNumber(clock.minuteText);
+  clock.nowMinuteOfDay = static_cast<uint16_t>(clock.hour * 60 + clock.minute);
+  clock.lastQsoHourText = clock.hourText;
+  clock.shownHour = clock.hour;
+  clock.lastQsoMinuteText = clock.minuteText;
+  clock.shownMinute = clock.minute;
 }
 
 // Reads the old log, whole, before anything replaces it. Returns false when there is none. The
@@ -247,10 +122,33 @@ void ShowCount(Program& program) {
   console.Write(std::string(count.size() < 4 ? 4 - count.size() : 0, ' ') + count);
 }
 
-// Keys typed while the log is read must not act afterwards.
+// Keys typed while the log is read must not act afterwards. Looking for them also shows the
+// screen, so the count reaches the terminal.
 void DiscardWaitingKeys(Machine& machine) {
   while (machine.KeyPressed()) machine.ReadKey();
 }
+
+// The count is drawn into the screen after every line, but shown on the terminal (and the keys
+// typed meanwhile thrown away) at most once per kShowIntervalNs: a flush per line cost most of
+// the start-up, and nobody reads a count that changes faster than this.
+constexpr int64_t kShowIntervalNs = 20'000'000;
+
+class CountShower {
+ public:
+  explicit CountShower(Machine& machine)
+      : machine_(machine), nextShowNs_(machine.MonotonicNs() + kShowIntervalNs) {}
+  void AfterLine() {
+    int64_t now = machine_.MonotonicNs();
+    if (now < nextShowNs_) return;
+    DiscardWaitingKeys(machine_);
+    nextShowNs_ = now + kShowIntervalNs;
+  }
+  void AtEnd() { DiscardWaitingKeys(machine_); }
+
+ private:
+  Machine& machine_;
+  int64_t nextShowNs_;
+};
 
 // What the last QSO line leaves for the run that continues the log: the last call, the last
 // minute and date, and the serial after the last one sent with the last received group passed
@@ -288,6 +186,7 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   bool parsedAny = false;
   std::string lastQsoDate;
   std::vector<std::string> unread;
+  CountShower shower(program.machine);
   for (const std::string& whole : oldLines) {
     std::string line = whole.substr(0, kLogLineLength);
     if (IsQsoLine(line)) {
@@ -299,8 +198,9 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
       }
       ShowCount(program);
     }
-    DiscardWaitingKeys(program.machine);
+    shower.AfterLine();
   }
+  shower.AtEnd();
   if (!parsedAny) {
     s.setup.band = setupBand;
     s.setup.sentExchange = s.log.lastSentExchange;
@@ -347,39 +247,21 @@ void ReportUnreadLines(Program& program, std::size_t unread) {
 
 }  // namespace
 
-bool IsQsoLine(const std::string& line) {
-  std::size_t colon = line.find(':');
-  return line.size() > 55 && colon != std::string::npos && colon + 1 >= 19;
-}
-
-void SkipToken(std::string& line) {
-  std::size_t end = line.find(' ');
-  if (end == std::string::npos) {
-    line.clear();
-    return;
-  }
-  std::size_t next = line.find_first_not_of(' ', end);
-  line.erase(0, next == std::string::npos ? line.size() : next);
-}
-
-bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
+bool ParseLogLine(Program& program, const std::string& line, std::string& dateToken,
                   std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
-  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
-  if (IsFreshLayout(line)) {
-    ReadLayoutFields(s, line, dateToken);
-  } else if (!ReadTokenFields(s, line, dateToken)) {
-    return false;
-  }
-  PadExchange(s.setup.sentExchange);
-  PadExchange(s.entry.exchangeEntry);
-  s.entry.callEntry = PadCall(s.entry.callEntry);
+  QsoLineFields fields = ParseQsoLine(line, dateToken);
+  // A first token that is no date leaves the QSO with the date of the line before.
+  dateToken = WrittenDate(fields.date, dateToken);
+  s.setup.band = static_cast<int8_t>(fields.band);
+  s.setup.mode = static_cast<int8_t>(fields.mode);
+  if (fields.time) TakeTime(s.clock, WrittenTime(*fields.time));
+  if (!fields.complete) return false;
+  s.entry.callEntry = PadCall(FirstToken(fields.call));
+  s.setup.sentExchange = fields.sent;
+  s.entry.exchangeEntry = fields.received;
   s.clock.dateText = dateToken.substr(0, 6);
-  char points = CountQso(program);
-  logLines.push_back(FormatQsoLine(dateToken, kBandNames[static_cast<std::size_t>(s.setup.band)],
-                                   kModeNames[static_cast<std::size_t>(s.setup.mode)],
-                                   s.clock.timeText, s.entry.callEntry, s.setup.sentExchange,
-                                   s.entry.exchangeEntry, std::string(1, points)));
+  logLines.push_back(CountQso(program, dateToken, s.clock.timeText));
   return true;
 }
 
@@ -393,6 +275,7 @@ void ReadBackLog(Program& program) {
   std::vector<std::string> logLines = LogHeadLines(program);
   ResetLogTotals(program);
   s.log.qsoCount = 0;
+  s.log.overflowLines.clear();
   std::vector<std::string> unread;
   if (oldLog) unread = RelogOldLines(program, oldLines, logLines);
   if (!unread.empty()) SetAside(program, unread);

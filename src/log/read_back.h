@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "log/log_line.h"
+
 namespace cwlog {
 
 class Program;
@@ -20,20 +22,14 @@ class Program;
 // program through FailFileOperation with the log as it was.
 void ReadBackLog(Program& program);
 
-// Parses one QSO line (at most 78 characters) into the entry and time fields and re-logs it,
-// adding the re-formatted line of 64 columns to `logLines`. A line in the layout of that line is
-// read by its columns; any other is consumed token by token from the front. `dateToken` holds the
-// date of the previous line and takes this line's date when its first token begins with a letter
-// A..S and holds no ':'. Returns false when the line is dropped (fewer than 12 characters after
-// its time). Any text at all is parsed without failing, and a re-formatted line reads back as
-// itself.
-bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
+// Takes one QSO line (at most 78 characters) apart into the entry and time fields (ParseQsoLine)
+// and re-logs it, adding the re-formatted line of 64 columns to `logLines`. `dateToken` holds the
+// date of the previous line and takes this line's date when it begins with a letter A..S and
+// holds no ':'. Returns false when the line is dropped (fewer than 12 characters after its time).
+// Any text at all is parsed without failing, and the re-formatted line reads back at the next
+// start as itself: every field is written as one token (the call and the date up to a blank, a
+// time that is not hh:mm:ss as the numbers of its parts).
+bool ParseLogLine(Program& program, const std::string& line, std::string& dateToken,
                   std::vector<std::string>& logLines);
-
-// Removes the first token of `line` (a run of non-blanks) and the blanks after it.
-void SkipToken(std::string& line);
-
-// A QSO line for the reader: longer than 55 characters, and its first ':' at column 19 or later.
-bool IsQsoLine(const std::string& line);
 
 }  // namespace cwlog

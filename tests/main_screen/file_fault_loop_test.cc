@@ -165,13 +165,14 @@ Outcome RunScript(SimMachine& sim) {
   return outcome;
 }
 
-// A QSO line of the log in the layout of a QSO record: date, band, mode, time, call, exchanges
-// and points without the blanks between them.
+// A QSO line of the log in the layout of a QSO record: date, band, mode, time, call, exchanges,
+// points and year without the blanks between them.
 std::string RecordOfLine(const std::string& line) {
   if (line.size() != 64) return "not a QSO line: " + line;
   return line.substr(0, 6) + line.substr(13, 3) + line.substr(18, 2) + line.substr(22, 2) +
          line.substr(25, 2) + line.substr(28, 2) + line.substr(32, 10) + line.substr(43, 3) +
-         line.substr(47, 3) + line.substr(53, 3) + line.substr(57, 3) + line.substr(63, 1);
+         line.substr(47, 3) + line.substr(53, 3) + line.substr(57, 3) + line.substr(63, 1) +
+         line.substr(6, 5);
 }
 
 void CopyFiles(const SimMachine& from, const SimMachine& to) {

@@ -159,7 +159,9 @@ class EndingTmuxTest : public TerminalStressTmuxTest,
                        public ::testing::WithParamInterface<EndingCase> {};
 
 // The program ends at once on its exit path: gone within seconds (no spin), the terminal
-// restored where it still exists, every QSO it logged in the log, nothing hidden left behind.
+// restored where it still exists, every QSO it logged in the log. The next start reads them all
+// and quits leaving nothing hidden behind (a second hang-up that comes before the program got to
+// the first ends it on the spot, and may leave the lock file, which the system has let go of).
 TEST_P(EndingTmuxTest, EndsRestoresTheTerminalAndLosesNothing) {
   const EndingCase& c = GetParam();
   const int oldQsos = c.screen == Screen::kReadBack ? 2000 : 20;
@@ -223,6 +225,12 @@ TEST_P(EndingTmuxTest, EndsRestoresTheTerminalAndLosesNothing) {
   if (logged > 0) {
     EXPECT_EQ(qsos.back().substr(32, 10), "Q7AA      ");
   }
+  for (const std::string& name : HiddenFileNames(directory_)) {
+    EXPECT_EQ(name, ".Q1ABC.lock") << "left behind";
+  }
+  auto next = StartToMainScreen();
+  EXPECT_EQ(LogQsoLines(directory_ / "Q1ABC.log"), qsos) << "the next start reads every line";
+  ExpectQuitRestoresTheTerminal(*next);
   EXPECT_EQ(HiddenFileNames(directory_), std::vector<std::string>{});
 }
 

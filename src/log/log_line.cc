@@ -1,0 +1,166 @@
+#include "log/log_line.h"
+
+#include <algorithm>
+
+#include "core/program_state.h"
+#include "log/contest_log.h"
+#include "log/worked_calls.h"
+
+namespace cwlog {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// What the exchange field takes: digits, and '?' for a figure that was not copied.
+bool IsExchangeCharacter(char c) { return IsDigit(c) || c == '?'; }
+
+// Collects an exchange from the front of `line`: two blanks in a row, six characters or the end
+// of the line stop it; a single blank between two groups is noted in `twoGroups`. Digits and the
+// '?' of a figure not copied are kept, as they were logged; any other character is passed over.
+std::string CollectExchange(const std::string& line, bool* twoGroups) {
+  std::string exchange;
+  for (std::size_t i = 0; i < line.size() && exchange.size() < 6; ++i) {
+    char c = line[i];
+    if (c == ' ') {
+      if (i + 1 < line.size() && line[i + 1] == ' ') break;
+      *twoGroups = true;
+    } else if (IsExchangeCharacter(c)) {
+      exchange += c;
+    }
+  }
+  return exchange;
+}
+
+// Skips the exchange just collected: its token, and the second group's when it had two.
+void SkipExchange(std::string& line, bool twoGroups) {
+  SkipToken(line);
+  if (twoGroups) SkipToken(line);
+}
+
+// The time from the front of `line`: its first 8 characters cut after their first blank; a time
+// without seconds gets ":00".
+LoggedTime ParseTime(const std::string& line) {
+  std::string text = FitField(line, 8);
+  std::size_t blank = text.find(' ');
+  if (blank != std::string::npos) text = FitField(text.substr(0, blank + 1), 8);
+  LoggedTime time{text, text.substr(0, 2), text.substr(3, 2), text.substr(6, 2)};
+  if (time.second[1] == ' ') {
+    time.second = "00";
+    time.text = text.substr(0, 5) + ":00";
+  }
+  return time;
+}
+
+// The columns of the QSO line the program writes (FormatQsoLine), counted from 0.
+constexpr std::size_t kBandColumn = 13, kModeColumn = 18, kTimeColumn = 22, kCallColumn = 32;
+constexpr std::size_t kSentColumns[] = {43, 47}, kReceivedColumns[] = {53, 57};
+constexpr std::size_t kPointsColumn = 63;
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// An exchange in the written layout: two groups of three characters, both blank (the line had
+// none) or neither holding a blank.
+bool IsLayoutExchange(std::string_view line, const std::size_t (&groups)[2]) {
+  std::string_view first = line.substr(groups[0], 3), second = line.substr(groups[1], 3);
+  if (IsBlank(first) && IsBlank(second)) return true;
+  return first.find(' ') == std::string_view::npos && second.find(' ') == std::string_view::npos;
+}
+
+// A line in the layout the program writes: blanks between the fields where the layout has them,
+// a date in column 1, the call one token, each exchange whole or blank, nothing after the points
+// but blanks.
+bool IsWrittenLayout(std::string_view line) {
+  constexpr std::pair<std::size_t, std::size_t> kBlanks[] = {
+      {11, 2}, {16, 2}, {20, 2}, {30, 2}, {42, 1}, {46, 1}, {50, 3}, {56, 1}, {60, 3}};
+  if (line.size() <= kPointsColumn || line[0] == ' ' || line[kCallColumn] == ' ') return false;
+  if (!IsBlank(line.substr(kPointsColumn + 1))) return false;
+  for (auto [from, count] : kBlanks) {
+    if (!IsBlank(line.substr(from, count))) return false;
+  }
+  std::string_view call = line.substr(kCallColumn, 10);
+  if (!IsBlank(call.substr(std::min(call.find(' '), call.size())))) return false;
+  return IsLayoutExchange(line, kSentColumns) && IsLayoutExchange(line, kReceivedColumns);
+}
+
+// The exchange in the groups at `groups`: their digits and '?', as the token reader keeps them.
+std::string LayoutExchange(std::string_view line, const std::size_t (&groups)[2]) {
+  std::string exchange;
+  for (std::size_t group : groups) {
+    for (char c : line.substr(group, 3)) {
+      if (IsExchangeCharacter(c)) exchange += c;
+    }
+  }
+  return exchange;
+}
+
+int ModeOf(char letter) { return letter == 'S' ? 2 : letter == 'F' ? 3 : kModeCw; }
+
+// A line in the written layout, read by its columns: a field the line does not have (an
+// exchange, in a line that was written by hand once and re-logged since) leaves the fields after
+// it where they stand, which the token reader would move up into its place.
+QsoLineFields ParseWrittenLine(const std::string& line, std::string_view previousDate) {
+  QsoLineFields fields;
+  fields.date = line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11) : std::string(previousDate);
+  fields.band = BandIndexOf(line.substr(kBandColumn, 3));
+  fields.mode = ModeOf(line[kModeColumn]);
+  fields.time = ParseTime(line.substr(kTimeColumn));
+  fields.complete = true;
+  fields.call = line.substr(kCallColumn, 10);
+  fields.sent = LayoutExchange(line, kSentColumns);
+  PadExchange(fields.sent);
+  fields.received = LayoutExchange(line, kReceivedColumns);
+  PadExchange(fields.received);
+  fields.points = line.substr(kPointsColumn, 1);
+  return fields;
+}
+
+}  // namespace
+
+bool IsQsoLine(const std::string& line) {
+  std::size_t colon = line.find(':');
+  return line.size() > 55 && colon != std::string::npos && colon + 1 >= 19;
+}
+
+void SkipToken(std::string& line) {
+  std::size_t end = line.find(' ');
+  if (end == std::string::npos) {
+    line.clear();
+    return;
+  }
+  std::size_t next = line.find_first_not_of(' ', end);
+  line.erase(0, next == std::string::npos ? line.size() : next);
+}
+
+QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate) {
+  QsoLineFields fields;
+  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+  if (IsWrittenLayout(line)) return ParseWrittenLine(line, previousDate);
+  fields.date = !line.empty() && line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11)
+                                                                  : std::string(previousDate);
+  SkipToken(line);
+  fields.band = BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size())));
+  SkipToken(line);
+  // A frequency or another number after the band name is passed over.
+  if (!line.empty() && IsDigit(line[0])) SkipToken(line);
+  fields.mode = ModeOf(line.empty() ? ' ' : line[0]);
+  SkipToken(line);
+  if (line.size() >= 8) fields.time = ParseTime(line);
+  SkipToken(line);
+  if (line.size() < 12) return fields;
+  fields.complete = true;
+  fields.call = line.substr(0, 10);
+  SkipToken(line);
+  bool twoGroups = false;
+  fields.sent = CollectExchange(line, &twoGroups);
+  PadExchange(fields.sent);
+  SkipExchange(line, twoGroups);
+  twoGroups = false;
+  fields.received = CollectExchange(line, &twoGroups);
+  PadExchange(fields.received);
+  SkipExchange(line, twoGroups);
+  fields.points = line.substr(0, std::min<std::size_t>(1, line.size()));
+  return fields;
+}
+
+}  // namespace cwlog
