@@ -1,11 +1,14 @@
 // The read-back of an old log at start-up, on any file: every QSO line of the old log is re-logged
 // into the fresh log or set aside in the ".unread" file, never lost; the backup is the old log;
-// and the fresh log, read back at the next start, gives itself again with nothing set aside.
+// and the fresh log, read back at the next start, gives itself again with nothing set aside. The
+// export's reader takes the same file and exports every QSO line or names why not.
 #include <string>
 #include <vector>
 
 #include "core/program.h"
 #include "fuzz/fuzz_support.h"
+#include "log/exported_log.h"
+#include "log/log_line.h"
 #include "log/read_back.h"
 
 namespace cwlog::fuzz {
@@ -72,6 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : first.relogged) {
     Check(line.size() == 64 && IsQsoLine(line), "a re-logged line is a QSO line", line);
   }
+  ExportedLog exported = ReadExportedLog(first.backup);
+  std::size_t namedQsoLines = 0;
+  for (const LeftOutLine& left : exported.leftOut) {
+    Check(!left.reason.empty(), "a line left out of the export says why");
+    if (IsQsoLine(left.text.substr(0, 78))) ++namedQsoLines;
+  }
+  Check(exported.qsos.size() + namedQsoLines == qsoLines.size(),
+        "every QSO line is exported or left out with its reason");
   ReadBack second = Run(first.freshBytes);
   Check(second.unread.empty(), "the fresh log is read back whole");
   Check(second.relogged == first.relogged, "the fresh log reads back as itself");
