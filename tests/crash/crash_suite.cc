@@ -1,9 +1,11 @@
 // The crash suite: the real cwlog, in a terminal of its own (a tmux session), continues a contest
-// of 2,000 QSOs through a scripted run (the start with the old log read back, QSOs typed, the quit)
-// and is killed with SIGKILL at a random instant of it, once per try. After every kill:
-//   - every QSO whose Enter the screen answered (the QSO in the log window) is in the log;
-//   - the log, its backup, the summary and the station file are each the old file or the new one,
-//     whole: never torn, never a mixture;
+// of 2,000 QSOs through a scripted run (the start with the old log read back, QSOs typed, a
+// correction in the log editor, the last QSO deleted and restored, the quit) and is killed with
+// SIGKILL at a random instant of it, once per try. After every kill:
+//   - every QSO whose Enter the screen answered (the entry line cleared, offering the next
+//     exchange) is in the log, and every change the screen showed done is in it;
+//   - the log, its backup, the summary and the station file are each a whole file the run had
+//     (the old one or the new one): never torn, never a mixture;
 //   - the next start succeeds, reads every line back, and quits cleanly.
 // It prints the tries, the failures and the QSOs lost, and ends with a non-zero status when any
 // try failed. The directory of a failed try is kept for a look.
@@ -139,23 +141,35 @@ struct Station {
 
 // ---- The scripted run, a table of steps ----
 
-enum class Action { kLaunch, kPreviousSetup, kQso, kAskQuit, kConfirmQuit };
+enum class Action {
+  kLaunch,
+  kPreviousSetup,
+  kQso,
+  kCorrectLastInMemory,
+  kDeleteLastQso,
+  kRestoreLastQso,
+  kAskQuit,
+  kConfirmQuit
+};
 
 struct Step {
   Action action;
-  std::string call;      // a QSO: the call as typed
+  std::string call;      // a QSO: the call as typed; a correction: the call typed over the old
   std::string exchange;  // a QSO: the received exchange as typed
-  // A QSO: its log line from column 33 on (call, sent and received exchange, points).
+  // A QSO: its log line from column 33 on (call, sent and received exchange, points). A
+  // correction: the whole line it makes of the QSO it corrects.
   std::string logged;
-  // A QSO: the exchange the entry line offers for the next QSO once this one is logged.
+  // A QSO, a deletion, a restoration: the exchange the entry line offers afterwards. A
+  // correction: what the log window shows of the corrected QSO.
   std::string next;
 };
 
 // The old log's last QSO was sent 999 002 and received 993 987, so the run goes on with 987 003.
 // Its 2,000 calls fill the worked-call index: a new call counts, but a repeat of it is not caught
-// as a dupe (the main screen says so).
-// Steps that correct the log (the editor, delete and restore of the last QSO) are added here, with
-// what they do to the log in Apply.
+// as a dupe (the main screen says so). The 2,000 QSOs also fill the memory: the editor (Up) opens
+// on the last QSO in memory, the old log's last, and its correction rewrites the whole log; the
+// QSOs typed are in the log file only, and deleting the last QSO (Alt+Y) and restoring it (Alt+U)
+// take the last of them off the log's end and put it back.
 const std::vector<Step> kScript = {
     {Action::kLaunch},
     {Action::kPreviousSetup},
@@ -164,6 +178,11 @@ const std::vector<Step> kScript = {
     {Action::kQso, "Q9AC", "1?3", "Q9AC       017 005   001 0?3   1", "0?3006"},
     {Action::kQso, "Q9AA", "22", "Q9AA       0?3 006   002 002   1", "002007"},
     {Action::kQso, "Q9AD", "123456", "Q9AD       002 007   123 456   1", "456008"},
+    {Action::kCorrectLastInMemory, "Q1999XY", "",
+     "AUG.02.2002  144  CW  10:33:19  Q1999XY    999 002   993 987   1",
+     "144 CW 10:33:19 Q1999XY    999002  993987   1"},
+    {Action::kDeleteLastQso, "", "", "", "002007"},
+    {Action::kRestoreLastQso, "", "", "", "456008"},
     {Action::kAskQuit},
     {Action::kConfirmQuit},
 };
@@ -176,6 +195,12 @@ std::string StepName(const Step& step) {
       return "previous setup: the read-back of 2,000 QSOs";
     case Action::kQso:
       return "QSO " + step.call + " " + step.exchange;
+    case Action::kCorrectLastInMemory:
+      return "the editor: the last QSO in memory corrected to " + step.call;
+    case Action::kDeleteLastQso:
+      return "Alt+Y: the last QSO deleted";
+    case Action::kRestoreLastQso:
+      return "Alt+U: the last QSO restored";
     case Action::kAskQuit:
       return "Alt+X";
     case Action::kConfirmQuit:
@@ -184,13 +209,21 @@ std::string StepName(const Step& step) {
   return "?";
 }
 
-// What the log holds: the old log as found, or the log the start wrote, with the QSOs logged since
-// and, after the quit, the closing block.
+// What the log holds: the old log as found, or the log the start wrote, with the old QSOs as the
+// editor left them, the QSOs logged since and, after the quit, the closing block.
 struct LogModel {
   bool rewritten = false;
+  std::vector<std::string> old;   // whole lines
   std::vector<std::string> qsos;  // each from column 33 on
+  std::string setAside;           // the QSO deleted last
   bool closed = false;
 };
+
+LogModel StartModel() {
+  LogModel log;
+  for (int i = 0; i < kOldQsos; ++i) log.old.push_back(OldQso(i));
+  return log;
+}
 
 LogModel Apply(LogModel log, const Step& step) {
   switch (step.action) {
@@ -204,6 +237,17 @@ LogModel Apply(LogModel log, const Step& step) {
     case Action::kQso:
       log.qsos.push_back(step.logged);
       break;
+    case Action::kCorrectLastInMemory:
+      log.old.back() = step.logged;
+      break;
+    case Action::kDeleteLastQso:
+      log.setAside = log.qsos.back();
+      log.qsos.pop_back();
+      break;
+    case Action::kRestoreLastQso:
+      log.qsos.push_back(log.setAside);
+      log.setAside.clear();
+      break;
     case Action::kConfirmQuit:
       log.closed = true;
       break;
@@ -211,10 +255,11 @@ LogModel Apply(LogModel log, const Step& step) {
   return log;
 }
 
-// The log after the first `steps` steps of a run that began with `start`.
-LogModel ModelAfter(std::size_t steps, LogModel start = {}) {
-  for (std::size_t i = 0; i < steps && i < kScript.size(); ++i) start = Apply(start, kScript[i]);
-  return start;
+// The log after the first `steps` steps of a run.
+LogModel ModelAfter(std::size_t steps) {
+  LogModel log = StartModel();
+  for (std::size_t i = 0; i < steps && i < kScript.size(); ++i) log = Apply(log, kScript[i]);
+  return log;
 }
 
 // The QSO lines of a whole log in the fresh layout, from column 33 on, when it is one; with
@@ -289,7 +334,8 @@ constexpr std::size_t kEntryRow = 21;
 bool ShowsNextExchange(const std::vector<std::string>& screen, const Step& step) {
   if (screen.size() < kEntryRow) return false;
   const std::string& row = screen[kEntryRow - 1];
-  return row.find(step.next) != std::string::npos && row.find(step.call) == std::string::npos;
+  bool callCleared = step.call.empty() || row.find(step.call) == std::string::npos;
+  return row.find(step.next) != std::string::npos && callCleared;
 }
 
 class Runner {
@@ -363,6 +409,21 @@ class Runner {
       case Action::kQso:
         session_->SendKeys({step.call, "Enter", step.exchange, "Enter"});
         break;
+      case Action::kCorrectLastInMemory: {
+        // Up opens the editor on the last QSO in memory; the call begins at column 17 of its row.
+        std::vector<std::string> keys = {"Up", "Home"};
+        keys.insert(keys.end(), 16, "Right");
+        keys.insert(keys.end(), step.call.size(), "DC");
+        keys.insert(keys.end(), {step.call, "Enter"});
+        session_->SendKeys(keys);
+        break;
+      }
+      case Action::kDeleteLastQso:
+        session_->SendKeys({"M-y"});
+        break;
+      case Action::kRestoreLastQso:
+        session_->SendKeys({"M-u"});
+        break;
       case Action::kAskQuit:
         session_->SendKeys({"M-x"});
         break;
@@ -381,7 +442,12 @@ class Runner {
       case Action::kPreviousSetup:
         return Shows("QSOs/hour", seconds);
       case Action::kQso:
+      case Action::kDeleteLastQso:
+      case Action::kRestoreLastQso:
         return ShowsEntry(step, seconds);
+      case Action::kCorrectLastInMemory:
+        // The log window's row of the QSO, with its points: the editor has been left.
+        return Shows(step.next, seconds);
       case Action::kAskQuit:
         return Shows("Do you really want to quit?", seconds);
       case Action::kConfirmQuit:
@@ -455,8 +521,8 @@ std::string Differs(const std::string& bytes, const LogModel& model, const Versi
   if (!log.whole) return "torn: " + log.problem;
   if (log.head != versions.logHead) return "not the head of the fresh log";
   std::size_t expected = kOldQsos + model.qsos.size();
-  for (int i = 0; i < kOldQsos && i < static_cast<int>(log.qsos.size()); ++i) {
-    if (log.qsos[static_cast<std::size_t>(i)] != OldQso(i)) ++*lost;
+  for (std::size_t i = 0; i < model.old.size() && i < log.qsos.size(); ++i) {
+    if (log.qsos[i] != model.old[i]) ++*lost;
   }
   for (std::size_t i = 0; i < model.qsos.size(); ++i) {
     std::size_t at = kOldQsos + i;
@@ -514,7 +580,18 @@ void CheckAfterKill(const fs::path& directory, std::size_t answered, const Versi
     Fail(result, std::string(name) + " is neither its old nor its new self (" +
                      std::to_string(bytes.size()) + " bytes)");
   };
-  oneOf("Q1ABC.bak", {&versions.station.backup, &versions.station.log});
+  // The backup is the log as a start or a rewrite found it: the one of an earlier start, the old
+  // log, or the log after an earlier step of the run.
+  std::string backup = ReadBytes(directory / "Q1ABC.bak");
+  bool backupWhole = backup == versions.station.backup || backup == versions.station.log;
+  for (std::size_t j = 0; !backupWhole && j <= answered + 1; ++j) {
+    int ignored = 0;
+    backupWhole = Differs(backup, ModelAfter(j), versions, &ignored).empty();
+  }
+  if (!backupWhole) {
+    ++result->tornFiles;
+    Fail(result, "Q1ABC.bak is no log the run had (" + std::to_string(backup.size()) + " bytes)");
+  }
   oneOf("Q1ABC.sum", {&versions.station.summary, &versions.summaryHead, &versions.summaryFinal});
   oneOf("Q1ABC.INI", {&versions.station.ini, &versions.iniFinal});
   oneOf("Texts.lst", {&versions.station.texts});
@@ -1046,7 +1123,8 @@ int Main(int argc, char** argv) {
   }
   std::printf("\n| test | tries | failures | data lost |\n|---|---|---|---|\n");
   std::printf(
-      "| SIGKILL at a random instant of a run (start with read-back, %zu QSOs, quit) | %d | "
+      "| SIGKILL at a random instant of a run (start with read-back, %zu QSOs, a correction, "
+      "delete and restore, quit) | %d | "
       "%d | %d of %d answered QSOs lost, %d torn files |\n",
       static_cast<std::size_t>(ModelAfter(kScript.size()).qsos.size()), totals.tries,
       totals.failures, totals.qsosLost, totals.answered, totals.tornFiles);

@@ -144,7 +144,7 @@ TEST_F(TerminalStressTmuxTest, AHundredResizesWhileTypingLeaveTheProgramWhole) {
 }
 
 // The ways a terminal session ends under a running program, in each of its screens.
-enum class Screen { kSetupDialog, kReadBack, kMainScreen, kQuitQuestion };
+enum class Screen { kSetupDialog, kReadBack, kMainScreen, kLogEditor, kQuitQuestion };
 enum class Ending { kHangUp, kTerminate, kClosedTerminal };
 
 struct EndingCase {
@@ -183,6 +183,16 @@ TEST_P(EndingTmuxTest, EndsRestoresTheTerminalAndLosesNothing) {
       session = StartToMainScreen();
       ASSERT_TRUE(LogQso(*session, "Q7AA"));
       logged = 1;
+      break;
+    case Screen::kLogEditor:
+      // Up opens the editor on the last QSO: the cursor leaves the entry line (row 21) for the
+      // QSO's row, the last of the log window (row 20).
+      session = StartToMainScreen();
+      session->SendKeys({"Up"});
+      for (int tries = 0; tries < 200 && session->PaneValue("#{cursor_y}") != "19"; ++tries) {
+        std::this_thread::sleep_for(milliseconds(25));
+      }
+      ASSERT_EQ(session->PaneValue("#{cursor_y}"), "19") << session->CaptureText();
       break;
     case Screen::kQuitQuestion:
       session = StartToMainScreen();
@@ -234,8 +244,7 @@ TEST_P(EndingTmuxTest, EndsRestoresTheTerminalAndLosesNothing) {
   EXPECT_EQ(HiddenFileNames(directory_), std::vector<std::string>{});
 }
 
-// Each screen with each ending. The log editor and a message being keyed join the table once they
-// exist.
+// Each screen with each ending. A message being keyed joins the table once the keyer exists.
 INSTANTIATE_TEST_SUITE_P(
     EveryScreen, EndingTmuxTest,
     ::testing::Values(
@@ -248,6 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"MainScreenHangUp", Screen::kMainScreen, Ending::kHangUp},
         EndingCase{"MainScreenTerminate", Screen::kMainScreen, Ending::kTerminate},
         EndingCase{"MainScreenClosedTerminal", Screen::kMainScreen, Ending::kClosedTerminal},
+        EndingCase{"LogEditorHangUp", Screen::kLogEditor, Ending::kHangUp},
+        EndingCase{"LogEditorTerminate", Screen::kLogEditor, Ending::kTerminate},
+        EndingCase{"LogEditorClosedTerminal", Screen::kLogEditor, Ending::kClosedTerminal},
         EndingCase{"QuitQuestionHangUp", Screen::kQuitQuestion, Ending::kHangUp},
         EndingCase{"QuitQuestionTerminate", Screen::kQuitQuestion, Ending::kTerminate},
         EndingCase{"QuitQuestionClosedTerminal", Screen::kQuitQuestion, Ending::kClosedTerminal}),
