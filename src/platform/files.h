@@ -70,10 +70,10 @@ class Files {
   FileStatus ReadLines(const std::string& name, std::vector<std::string>* lines);
   // Appends each line with CR LF; synced to disk. An append that fails leaves the file as it was,
   // without any part of the lines (a full disk takes some bytes before it refuses the rest). A
-  // file that does not exist is created holding
-  // `head` and then the lines: written whole under a temporary name and linked into place, so
-  // that the name never stands for a file without its head, and when two writers create it at
-  // once only one head is written and the other's lines are appended after it.
+  // file that does not exist is created holding `head` and then the lines: written whole under a
+  // temporary name and linked into place, so that the name never stands for a file without its
+  // head, and when two writers create it at once only one head is written and the other's lines
+  // are appended after it.
   FileStatus AppendLines(const std::string& name, const std::vector<std::string>& lines,
                          const std::vector<std::string>& head = {});
   // Replaces the file's whole contents (temporary file, sync, rename).
