@@ -6,6 +6,7 @@
 #include "core/entry_fields.h"
 #include "core/program.h"
 #include "keyer/cw_settings.h"
+#include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
 #include "keyer/sending_modes.h"
 #include "keyer/texts_file.h"
@@ -441,6 +442,9 @@ void DispatchKey(Program& program) {
   } else {
     s.entry.callChanged = false;
     RunPendingCommands(program);
+    // A message that kept PTT on for a command whose message did not come (an Enter that sends
+    // nothing, a mode without CW) lets it go before the program waits.
+    ReleasePtt(program);
     if (s.loop.loopRequest != kKeepReading) return;
     if (training && s.loop.qsoPhase > 0) AnswerOperator(program);
     WaitForKey(program);

@@ -15,6 +15,9 @@
 #include "log/summary.h"
 #include "main_screen/command_keys.h"
 #include "main_screen/entry_keys.h"
+#include "main_screen/help.h"
+#include "main_screen/indicator_panels.h"
+#include "main_screen/quit.h"
 #include "main_screen/status_display.h"
 #include "main_screen/time_entry.h"
 #include "screen/text_window.h"
@@ -99,15 +102,39 @@ void CheckDirectoryWritable(Program& program) {
   }
 }
 
+void ConnectMainScreen(Program& program) {
+  MainScreenCalls& calls = program.mainScreen;
+  calls.updateClock = &UpdateClock;
+  calls.showPartialMatches = &ShowPartialMatches;
+  calls.showCqSearch = &ShowCqSearch;
+  calls.showSenderKind = &ShowSenderKind;
+  calls.showHelp = &ShowHelp;
+  calls.confirmQuit = &ConfirmQuit;
+  calls.showNotices = &ShowRunNotices;
+}
+
+void ShowRunNotices(Program& program) {
+  std::vector<std::string> notices = program.machine.TakeNotices();
+  if (notices.empty()) return;
+  Console& console = program.console();
+  TextWindow(program.machine, 4, 16, 51, 20, kRed, kYellow);
+  for (const std::string& notice : notices) console.WriteLn(notice);
+  console.Write("Any key to continue");
+  ReadPcKey(program.machine);
+  ShowRecentQsos(program);
+  RestoreEntryCursor(program);
+}
+
 void StartUp(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
+  ConnectMainScreen(program);
   BuildKeyHandlers(program);
   ShowBanner(machine);
   ShowMachineNotices(program, false);
   CheckMemory(program);
   CheckDirectoryWritable(program);
-  BuildMorseTable(program);
+  BuildMorseTable(s.keyer);
   LoadMessageTexts(program);
   LoadStationList(program);
   SetUpRun(program);

@@ -13,6 +13,13 @@ namespace cwlog {
 // Start-up, then the main loop for ever; returns only by ProgramExit.
 [[noreturn]] void RunProgram(Program& program);
 
+// Fills the program's MainScreenCalls with the main screen's operations, so that the subsystems
+// below it (the keyer) keep the main screen up to date while they run.
+void ConnectMainScreen(Program& program);
+// The machine's notices gathered during the run (a keying device that failed), in the log window
+// in yellow on red with "Any key to continue"; the log window is drawn again after the key.
+void ShowRunNotices(Program& program);
+
 // Console set-up, the key handler table, the banner, the memory check, the tables and files read
 // at start-up, the setup dialog, the main screen and, in WRITELOG, the date entry.
 void StartUp(Program& program);

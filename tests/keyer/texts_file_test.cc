@@ -68,11 +68,23 @@ TEST_F(LoadMessageTextsTest, ReadsTheFirst25LinesAndSetsTheFixedSlots) {
   EXPECT_EQ(s.keyer.messageTexts[25].str(), "@ 5NN #");
 }
 
-TEST_F(LoadMessageTextsTest, AMissingFileIsReportedAndAnyKeyGoesOnWithEmptySlots) {
-  s.keyer.messageTexts[21] = "old";
+// Without the file the function-key messages are empty, while '+', '-', '\' and the grave
+// accent keep their fixed texts, which do not come from the file; Ins, made of F5 and F2, sends
+// nothing.
+TEST_F(LoadMessageTextsTest, AMissingFileIsReportedAndAnyKeyGoesOnWithTheFixedSlotsOnly) {
+  s.keyer.messageTexts[1] = "old";
+  s.keyer.messageTexts[25] = "old";
   sim.Type(" ");
   LoadMessageTexts(program);
-  for (const MessageText& slot : s.keyer.messageTexts) EXPECT_TRUE(slot.empty());
+  for (int slot = 1; slot <= 25; ++slot) {
+    if (slot < 21 || slot == 25) {
+      EXPECT_TRUE(s.keyer.messageTexts[slot].empty()) << slot;
+    }
+  }
+  EXPECT_EQ(s.keyer.messageTexts[21].str(), "TU $");
+  EXPECT_EQ(s.keyer.messageTexts[22].str(), "TU #");
+  EXPECT_EQ(s.keyer.messageTexts[23].str(), "?");
+  EXPECT_EQ(s.keyer.messageTexts[24].str(), "?");
   EXPECT_EQ(sim.Row(8, 15, 44), std::string(30, ' ')) << "the message is cleared after the key";
 }
 
