@@ -251,7 +251,7 @@ bool KeyboardExtendedKey(Program& program, uint8_t scan) {
 
 // The F10 cap while AUTO-CQ runs (white) and after (dark grey).
 void DrawAutoCap(Program& program, int colour) {
-  TextWindow(program.machine, 59, 24, 62, 24, kGreen, colour);
+  TextWindow(program.machine, 59, 24, 63, 24, kGreen, colour);
   program.console().Write("AUTO");
   RestoreEntryCursor(program);
 }

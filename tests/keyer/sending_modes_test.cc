@@ -128,7 +128,7 @@ TEST_F(AutoCqTest, RepeatsWithThePauseUntilALetterIsTyped) {
   EXPECT_EQ(s.entry.callEntry.str(), "R");
   EXPECT_FALSE(s.loop.autoCqRunning);
   EXPECT_TRUE(s.loop.cqMode);
-  EXPECT_EQ(sim.Row(24, 59, 63), std::string("AUTO") + glyph::kSingleVertical) << "cap kept";
+  EXPECT_EQ(sim.Row(24, 59, 63), "AUTO ");
   EXPECT_EQ(sim.Foreground(59, 24), kDarkGrey);
   EXPECT_EQ(sim.Background(59, 24), kGreen);
 }
