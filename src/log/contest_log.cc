@@ -45,34 +45,35 @@ void ConfirmMissingLog(Program& program) {
 // for a field that the setup dialog edits is what the dialog requires before the field may be
 // left (own call 3, name and team 2, an address line and the e-mail anything but empty),
 // so that every head the dialog wrote is read back whole; a shorter value is passed over.
-void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) {
+void ReadHeadLine(const std::string& line, StationData& station, ShortString<10>& ownCall,
+                  uint8_t& fieldsFound, int& addressesRead) {
   std::string value = HeadValue(line);
   auto found = [&](std::string_view word, std::string_view upper, std::size_t minimum) {
     return (line.starts_with(word) || (!upper.empty() && line.starts_with(upper))) &&
            value.size() >= minimum;
   };
-  if (found("Contest", "CONTEST", 3)) s.station.contestName = value;
+  if (found("Contest", "CONTEST", 3)) station.contestName = value;
   if (found("Station", "STATION", 3)) {
-    s.setup.ownCall = value;
-    ++s.log.headFieldsFound;
+    ownCall = value;
+    ++fieldsFound;
   }
   if (found("Name", "NAME", 2)) {
-    s.station.operatorName = value;
-    ++s.log.headFieldsFound;
+    station.operatorName = value;
+    ++fieldsFound;
   }
   if (found("Team", "TEAM", 2)) {
-    s.station.team = value;
-    ++s.log.headFieldsFound;
+    station.team = value;
+    ++fieldsFound;
   }
-  if (found("E-mail", "E-MAIL", 1)) s.station.email = value;
+  if (found("E-mail", "E-MAIL", 1)) station.email = value;
   if (found("Address", "ADDRESS", 1) && addressesRead < 3) {
-    s.station.addressLines[static_cast<std::size_t>(addressesRead)] = value;
-    if (addressesRead == 0) ++s.log.headFieldsFound;
+    station.addressLines[static_cast<std::size_t>(addressesRead)] = value;
+    if (addressesRead == 0) ++fieldsFound;
     ++addressesRead;
   }
-  if (found("Equipment", "", 6)) s.station.equipment = value;
-  if (found("Antennae", "", 6)) s.station.antennae = value;
-  if (found("Comments", "", 3)) s.station.comments = value;
+  if (found("Equipment", "", 6)) station.equipment = value;
+  if (found("Antennae", "", 6)) station.antennae = value;
+  if (found("Comments", "", 3)) station.comments = value;
 }
 
 }  // namespace
@@ -106,15 +107,38 @@ void PadExchange(ShortString<6>& exchange) {
   }
 }
 
+namespace {
+
+// The characters of a QSO line, from the date to the points.
+constexpr std::size_t kQsoLineLength = 64;
+
+// Appends `text` cut or padded with blanks to `width` characters, then `gap` blanks.
+void AppendField(std::string& line, std::string_view text, std::size_t width, std::size_t gap) {
+  std::string_view kept = text.substr(0, width);
+  line.append(kept).append(width - kept.size() + gap, ' ');
+}
+
+}  // namespace
+
+// Built in one buffer: a start-up formats every QSO of the log again.
 std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
                           std::string_view time8, std::string_view call10, std::string_view sent6,
                           std::string_view received6, std::string_view points1) {
   std::string sent = FitField(sent6, 6);
   std::string received = FitField(received6, 6);
-  return FitField(date11, 11) + "  " + FitField(band3, 3) + "  " + FitField(mode2, 2) + "  " +
-         FitField(time8, 8) + "  " + FitField(call10, 10) + " " + sent.substr(0, 3) + " " +
-         sent.substr(3) + "   " + received.substr(0, 3) + " " + received.substr(3) + "   " +
-         FitField(points1, 1);
+  std::string line;
+  line.reserve(kQsoLineLength);
+  AppendField(line, date11, 11, 2);
+  AppendField(line, band3, 3, 2);
+  AppendField(line, mode2, 2, 2);
+  AppendField(line, time8, 8, 2);
+  AppendField(line, call10, 10, 1);
+  AppendField(line, std::string_view(sent).substr(0, 3), 3, 1);
+  AppendField(line, std::string_view(sent).substr(3), 3, 3);
+  AppendField(line, std::string_view(received).substr(0, 3), 3, 1);
+  AppendField(line, std::string_view(received).substr(3), 3, 3);
+  AppendField(line, points1, 1, 0);
+  return line;
 }
 
 std::vector<std::string> StationIdentityLines(const StationData& station,
@@ -149,6 +173,16 @@ void WriteLogHead(Program& program) {
   std::string name = LogFileName(program.state.setup);
   FileStatus status = program.machine.files().RewriteFile(name, LogHeadLines(program));
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
+}
+
+void ReadLogHead(const std::vector<std::string>& lines, StationData& station,
+                 ShortString<10>& ownCall, uint8_t& fieldsFound) {
+  int addressesRead = 0;
+  for (const std::string& whole : lines) {
+    std::string line = whole.substr(0, kHeadLineLength);
+    ReadHeadLine(line, station, ownCall, fieldsFound, addressesRead);
+    if (Contains(line, kEndOfHead)) break;
+  }
 }
 
 bool RestoreLogFromBackup(Program& program) {
@@ -199,12 +233,7 @@ void CheckLogHead(Program& program) {
   } else {
     s.log.logExists = true;
     console.Write("Checking " + s.setup.ownCall.str() + " log...");
-    int addressesRead = 0;
-    for (const std::string& whole : lines) {
-      std::string line = whole.substr(0, kHeadLineLength);
-      ReadHeadLine(s, line, addressesRead);
-      if (Contains(line, kEndOfHead)) break;
-    }
+    ReadLogHead(lines, s.station, s.setup.ownCall, s.log.headFieldsFound);
   }
   console.ClrScr();
 }

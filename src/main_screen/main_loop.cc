@@ -126,18 +126,36 @@ void ShowRunNotices(Program& program) {
 }
 
 void StartUp(Program& program) {
-  ProgramState& s = program.state;
   Machine& machine = program.machine;
-  ConnectMainScreen(program);
   BuildKeyHandlers(program);
   ShowBanner(machine);
   ShowMachineNotices(program, false);
   CheckMemory(program);
   CheckDirectoryWritable(program);
-  BuildMorseTable(s.keyer);
+  BuildMorseTable(program.state.keyer);
   LoadMessageTexts(program);
   LoadStationList(program);
   SetUpRun(program);
+  EnterMainScreen(program);
+}
+
+void SetUpRun(Program& program) {
+  ProgramState& s = program.state;
+  SetupDialogState dialog = SetupDialog(program);
+  // Leaving the CW port field prepares the port; "previous setup" may end the dialog before it.
+  if (!dialog.portFieldLeft) PrepareKeyingPort(program);
+  PrepareRunMode(program);
+  WriteSummaryHead(program);
+  ReadBackLog(program);
+  program.machine.ReleaseFreedMemory();
+  // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
+  // starts the run at 1.
+  if (s.setup.serialNumber > 0) --s.setup.serialNumber;
+}
+
+void EnterMainScreen(Program& program) {
+  ProgramState& s = program.state;
+  ConnectMainScreen(program);
   ShowMachineNotices(program, true);
   DrawMainScreen(program);
   SetMode(program, 0);
@@ -149,19 +167,6 @@ void StartUp(Program& program) {
   }
   s.loop.loopRequest = kLogQso;
   s.clock.rateSlots.fill(0);
-}
-
-void SetUpRun(Program& program) {
-  ProgramState& s = program.state;
-  SetupDialogState dialog = SetupDialog(program);
-  // Leaving the CW port field prepares the port; "previous setup" may end the dialog before it.
-  if (!dialog.portFieldLeft) PrepareKeyingPort(program);
-  PrepareRunMode(program);
-  WriteSummaryHead(program);
-  ReadBackLog(program);
-  // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
-  // starts the run at 1.
-  if (s.setup.serialNumber > 0) --s.setup.serialNumber;
 }
 
 void BeginIteration(Program& program, LoopRequest previous) {
@@ -212,8 +217,11 @@ void LogEnteredQso(Program& program) {
   // Logging has completed the exchange to six digits, so this is always its second group.
   if (s.entry.exchangeEntry.size() > 3)
     s.setup.passOnGroup = std::string_view(s.entry.exchangeEntry).substr(3, 3);
-  if (s.clock.hourText.str() != s.clock.lastQsoHourText.str())
-    s.clock.lastQsoHourText = s.clock.hourText;
+  // The QSO just logged is the last QSO: in WRITELOG the next QSO's time is judged against its
+  // hour and minute, even when a rewrite of the log since its time was typed took them from
+  // the QSO before it.
+  s.clock.lastQsoHourText = s.clock.hourText;
+  s.clock.lastQsoMinuteText = s.clock.minuteText;
   // The next QSO's time is judged against this one.
   s.clock.previousQsoTime.taken = false;
 }

@@ -14,27 +14,35 @@ namespace cwlog {
 [[noreturn]] void RunProgram(Program& program);
 
 // Fills the program's MainScreenCalls with the main screen's operations, so that the subsystems
-// below it (the keyer) keep the main screen up to date while they run.
+// below it (the keyer) keep the main screen up to date while they run; EnterMainScreen does it
+// first.
 void ConnectMainScreen(Program& program);
 // The machine's notices gathered during the run (a keying device that failed), in the log window
 // in yellow on red with "Any key to continue"; the log window is drawn again after the key.
 void ShowRunNotices(Program& program);
 
 // Console set-up, the key handler table, the banner, the memory check, the tables and files read
-// at start-up, the setup dialog, the main screen and, in WRITELOG, the date entry.
+// at start-up, the setup dialog and what its run needs, then the main screen.
 void StartUp(Program& program);
 // The setup dialog, then what the run it chose needs before the main screen: the keying port
 // when the dialog did not prepare it, by run mode the timing, the station list or the training
 // calls and the mistakes list, the summary head, the old log read back, and `serialNumber` left
 // one below the serial to send next.
 void SetUpRun(Program& program);
+// From the run the setup prepared to the main screen: its operations connected for the
+// subsystems (ConnectMainScreen), the machine's notices acknowledged, the
+// screen and the mode panels drawn, the date read (in WRITELOG offered from the last QSO read back
+// and typed by the operator), the rate window emptied, and the first iteration asked to take the
+// serial as a logged QSO would.
+void EnterMainScreen(Program& program);
 // One QSO: reset what the previous iteration asked for, read keys until an action leaves a loop
-// request, then run the log editor or log the QSO as requested.
+// request, then run the log editor (with the full redraw of the clock set; the next iteration
+// redraws the log window) or log the QSO as requested.
 void RunMainIteration(Program& program);
 // The end of an iteration that logs its QSO: lastLoggedCall and lastSentExchange are taken, the
 // received exchange is completed to six digits, in TRAINING the mistake lines are written, then
-// LogQso counts and writes the QSO; its second exchange group becomes passOnGroup and its hour the
-// last QSO's hour.
+// LogQso counts and writes the QSO; its second exchange group becomes passOnGroup and its hour and
+// minute the last QSO's time.
 void LogEnteredQso(Program& program);
 // The first step of an iteration; `previous` is the request that ended the one before.
 void BeginIteration(Program& program, LoopRequest previous);

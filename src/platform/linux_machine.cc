@@ -1,6 +1,7 @@
 #include "platform/linux_machine.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -127,7 +128,7 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
     if (!trace_) throw ProgramExit{1, "cwlog: " + error};
   }
   // First, so that the audio thread opens the sound device while the terminal is set up.
-  tone_ = Tone::Open(options_.audioDevice);
+  tone_ = options_.sound ? Tone::Open(options_.audioDevice) : Tone::Silent();
   InstallSignalHandlers();
   try {
     screen_ = std::make_unique<TerminalScreen>();
@@ -244,6 +245,20 @@ uint8_t LinuxMachine::ReadKey() {
   return *decoder_.Next();
 }
 
+std::vector<KeyDecoder::Piece> LinuxMachine::WaitForInputPieces() {
+  decoder_.TracePieces(true);
+  Show();
+  std::vector<KeyDecoder::Piece> pieces = decoder_.TakePieces();
+  while (pieces.empty()) {
+    ReadInput(kNever);
+    Show();
+    pieces = decoder_.TakePieces();
+  }
+  while (decoder_.Next()) {
+  }
+  return pieces;
+}
+
 void LinuxMachine::Delay(unsigned counts) { WaitUntil(clock_.NextDeadlineNs(counts)); }
 
 int64_t LinuxMachine::NextSecondNs() {
@@ -338,6 +353,10 @@ std::size_t LinuxMachine::FreeMemory() {
   long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
   return pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * pageSize : 0;
 }
+
+// The lines of a read-back are many small blocks freed together below blocks that stay, which the
+// allocator keeps for reuse; malloc_trim returns the whole free pages among them.
+void LinuxMachine::ReleaseFreedMemory() { malloc_trim(0); }
 
 unsigned LinuxMachine::Random(unsigned n) {
   if (n == 0) return 0;

@@ -46,6 +46,8 @@ struct LinuxMachineOptions {
   bool realtimePriority = false;
   // The ALSA playback device of the sidetone.
   std::string audioDevice = "default";
+  // Without sound no device is opened and the tone is silent.
+  bool sound = true;
   // When not empty, the keying trace is appended to this file (KeyingTrace).
   std::string traceKeyingPath;
 };
@@ -77,8 +79,14 @@ class LinuxMachine : public Machine {
   void SetKeyingIdleValue(uint8_t value) override;
   Files& files() override { return files_; }
   std::size_t FreeMemory() override;
+  void ReleaseFreedMemory() override;
   unsigned Random(unsigned n) override;
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
+
+  // For the key test: shows the screen, waits for input and returns what the decoder made of it,
+  // piece by piece (KeyDecoder::Piece), at least one piece: keys, and sequences it dropped. The
+  // keys are taken with their pieces; none of them is left to be read as a key.
+  std::vector<KeyDecoder::Piece> WaitForInputPieces();
 
  private:
   void CollectNotices() override;

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "core/program.h"
 #include "main_screen/main_loop.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 // More seeds can be given at build time (-DCWLOG_RANDOM_KEY_SEEDS=1000) for a longer hunt.
 #ifndef CWLOG_RANDOM_KEY_SEEDS
@@ -69,11 +68,10 @@ std::vector<std::string> QsoLines(SimMachine& sim) {
   return qsos;
 }
 
-class RandomKeysTest : public ::testing::TestWithParam<unsigned> {};
+class RandomKeysTest : public SimProgramTest, public ::testing::WithParamInterface<unsigned> {};
 
 // The station's run mode comes from its station file: OPERATING, WRITELOG or TRAINING, by seed.
 TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
-  SimMachine sim;
   sim.SetStationArgument("Q1ABC");
   const std::string runMode = std::to_string(1 + GetParam() % 3);
   sim.files().RewriteFile("Q1ABC.INI",
@@ -86,36 +84,34 @@ TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
   std::mt19937 random(GetParam());
   // A key every 300 ms of virtual time, so the clock, the rate and the dupe periods move on.
   for (int i = 0; i < 20000; ++i) sim.PressAt(1000 + 300LL * i, RandomKey(random));
-  Program program(sim);
   try {
     RunProgram(program);
   } catch (const SimScriptEnded&) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0) << exit.message;  // the quit confirmation answered Y
   }
-  const ProgramState& s = program.state;
   std::vector<std::string> qsos = QsoLines(sim);
   ASSERT_GE(qsos.size(), static_cast<std::size_t>(s.log.qsoCount));
   for (int i = 1; i <= s.log.qsoCount; ++i) {
     const std::string& line = qsos[static_cast<std::size_t>(i - 1)];
     EXPECT_EQ(line.size(), 64u) << line;
-    const std::string time = line.substr(22, 8);
-    EXPECT_TRUE(std::regex_match(time, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
-        << "a real time of day: " << line;
     const std::string record = s.log.qsoRecords[static_cast<std::size_t>(i)].str();
-    // The record's call and points stand in the line at their columns.
+    // The record's time, call and points stand in the line at their columns. The time is the
+    // clock's or the one typed; the log editor stores whatever is typed over it, so only its
+    // colons are sure.
+    const std::string time = line.substr(22, 8);
+    EXPECT_EQ(time, record.substr(11, 2) + ":" + record.substr(13, 2) + ":" + record.substr(15, 2))
+        << line;
     EXPECT_EQ(line.substr(32, 10), record.substr(17, 10)) << line;
-    EXPECT_EQ(line.back(), record.back()) << line;
+    EXPECT_EQ(line.back(), record[39]) << line;
   }
 }
 
 // From an empty directory: the station list, the setup dialog and whatever follows take random
 // keys too.
 TEST_P(RandomKeysTest, FromAnEmptyDirectoryNoCrashAndTheLogIsWellFormed) {
-  SimMachine sim;
   std::mt19937 random(GetParam());
   for (int i = 0; i < 20000; ++i) sim.PressAt(300LL * i, RandomKey(random));
-  Program program(sim);
   try {
     RunProgram(program);
   } catch (const SimScriptEnded&) {
