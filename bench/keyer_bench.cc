@@ -66,12 +66,17 @@ struct Write {
   int value;
 };
 
-// The register writes of one message from its PTT write at 0, with the macros filled in; the
-// idle value at its end when `ends`.
-std::vector<Write> IdealMessage(const std::string& text, bool ends) {
+// The register writes of one message from its PTT write at 0, with the macros filled in, and the
+// time of its last edge; the idle value at that edge when `ends`.
+struct IdealWrites {
+  std::vector<Write> writes;
+  int64_t endUs;
+};
+
+IdealWrites IdealMessage(const std::string& text, bool ends) {
   std::string filled;
   for (char c : text) filled += c == '$' ? std::string(kOwnCall) : std::string(1, c);
-  std::vector<Write> writes = {{0, 2}};
+  IdealWrites ideal{{{0, 2}}, 0};
   int64_t t = kPttUs;
   for (char c : filled) {
     if (c == ' ') {
@@ -79,15 +84,16 @@ std::vector<Write> IdealMessage(const std::string& text, bool ends) {
       continue;
     }
     for (char element : kPatterns.at(c)) {
-      writes.push_back({t, 3});
+      ideal.writes.push_back({t, 3});
       t += (element - '0') * kUnitUs;
-      writes.push_back({t, 2});
+      ideal.writes.push_back({t, 2});
       t += kUnitUs;
     }
     t += 2 * kUnitUs;
   }
-  if (ends) writes.push_back({t, 0});
-  return writes;
+  if (ends) ideal.writes.push_back({t, 0});
+  ideal.endUs = t;
+  return ideal;
 }
 
 // A program on a pseudo-terminal: keys written to it, its output read by a thread of its own and
@@ -328,20 +334,16 @@ void AutoCq(const std::string& binary, bool realtime, int seconds) {
   std::size_t first = 0;
   int64_t startUs = writes.empty() ? 0 : writes[0].us;
   int messages = 0;
-  std::vector<Write> ideal = IdealMessage(kCqText, true);
-  int64_t messageUs = ideal.back().us + kPauseUs;
-  while (first + ideal.size() <= writes.size() && writes[first].value == 2) {
-    if (!Compare(writes, ideal, startUs + messages * messageUs, &errors, &first)) break;
+  IdealWrites ideal = IdealMessage(kCqText, true);
+  int64_t messageUs = ideal.endUs + kPauseUs;
+  while (first + ideal.writes.size() <= writes.size() && writes[first].value == 2) {
+    if (!Compare(writes, ideal.writes, startUs + messages * messageUs, &errors, &first)) break;
     ++messages;
   }
   char extra[96];
   std::snprintf(extra, sizeof extra, "; drift at the end %.3f ms (%d CQs, %d keys typed)",
                 errors.empty() ? 0.0 : errors.back(), messages, keys);
   PrintEdges("AUTO-CQ", errors, extra);
-  if (std::getenv("KEYER_BENCH_DUMP")) {
-    for (double e : errors) std::printf("%.3f ", e);
-    std::printf("\n");
-  }
   fs::remove_all(station.directory);
 }
 
@@ -388,21 +390,29 @@ void Typing(const std::string& binary, bool realtime) {
   Quit(*terminal);
   std::vector<Write> writes = ReadWrites(station.trace);
   writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(before));
-  // Each message from its own PTT write; one queued while another went out begins with a word
-  // gap and follows with PTT still on.
+  // A message queued while another went out begins with a word gap and follows on the chain of
+  // edges with PTT still on: its PTT write is due at the last edge of the one before. A message
+  // after the idle value begins a chain of its own at its PTT write.
   std::vector<double> errors;
   std::size_t first = 0;
   bool queued = false;
+  int64_t startUs = 0;
   while (first < writes.size() && writes[first].value == 2) {
-    std::string text = queued ? std::string(" ") + kTypingText : kTypingText;
-    std::vector<Write> ideal = IdealMessage(text, false);
-    if (first + ideal.size() > writes.size()) break;
-    int64_t startUs = writes[first].us;
-    if (!Compare(writes, ideal, startUs, &errors, &first)) break;
+    IdealWrites ideal = IdealMessage(queued ? std::string(" ") + kTypingText : kTypingText, false);
+    if (first + ideal.writes.size() > writes.size()) break;
+    if (!queued) startUs = writes[first].us;
+    if (!Compare(writes, ideal.writes, startUs, &errors, &first)) break;
+    startUs += ideal.endUs;
     queued = first < writes.size() && writes[first].value == 2;
-    if (!queued && first < writes.size() && writes[first].value == 0) ++first;
+    if (!queued && first < writes.size() && writes[first].value == 0) {
+      errors.push_back((writes[first].us - startUs) / 1000.0);
+      ++first;
+    }
   }
-  PrintEdges("F1 while typing", errors);
+  char extra[64];
+  std::snprintf(extra, sizeof extra, "; drift at the end %.3f ms",
+                errors.empty() ? 0.0 : errors.back());
+  PrintEdges("F1 queued again and again while typing", errors, extra);
   Figures l = Summarise(latencies);
   std::printf(
       "  typed letter to the screen while keying: %zu letters, median %.3f ms, p99 %.3f ms, max "

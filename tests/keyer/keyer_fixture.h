@@ -14,7 +14,6 @@
 
 #include "keyer/keying_port.h"
 #include "keyer/morse.h"
-#include "main_screen/main_loop.h"
 #include "main_screen/main_screen_fixture.h"
 #include "screen/text_window.h"
 
