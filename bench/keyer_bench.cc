@@ -4,7 +4,9 @@
 //            the pause redraws the speed display) is typed every 20..60 ms. Every register write
 //            of the run is compared with the ideal schedule computed from the unit lengths, the
 //            PTT delay and the pause: the whole run is one chain of edges from the first PTT
-//            write, so the error of the last write is the drift over the minute.
+//            write, so the error of the last write is the drift over the minute. (An edge the
+//            machine holds up by more than 5 ms starts a new chain, in the keyer as here; such
+//            stalls are counted apart.)
 //   typing:  F1 queued again and again for 20 s while '/' and Backspace are typed into the call
 //            field: the time from writing '/' to the terminal until cwlog's output carries it is
 //            the latency of a typed letter reaching the screen while a message is keyed; the
@@ -225,10 +227,19 @@ Figures Summarise(std::vector<double> values) {
   return {values[values.size() / 2], values[p99], values.back(), values.front()};
 }
 
+// The chain of edges as the keyer keeps it: an edge it reaches more than 5 ms late (the machine
+// stalled it) starts a new chain from there, so that no element is cut short to catch up; the
+// ideal schedule follows it, and the stalls and the time they added are counted apart.
+constexpr int64_t kStaleEdgeUs = 5'000;
+struct Chain {
+  int64_t shiftUs = 0;
+  int stalls = 0;
+};
+
 // Compares the trace with the ideal writes in order; the errors in ms (late positive). False
 // when the values do not follow the ideal sequence.
 bool Compare(const std::vector<Write>& actual, const std::vector<Write>& ideal, int64_t startUs,
-             std::vector<double>* errors, std::size_t* first) {
+             Chain* chain, std::vector<double>* errors, std::size_t* first) {
   for (std::size_t i = 0; i < ideal.size(); ++i) {
     const Write& a = actual[*first + i];
     if (a.value != ideal[i].value) {
@@ -236,7 +247,12 @@ bool Compare(const std::vector<Write>& actual, const std::vector<Write>& ideal, 
                   ideal[i].value);
       return false;
     }
-    errors->push_back((a.us - startUs - ideal[i].us) / 1000.0);
+    int64_t errorUs = a.us - startUs - chain->shiftUs - ideal[i].us;
+    errors->push_back(errorUs / 1000.0);
+    if (errorUs > kStaleEdgeUs) {
+      chain->shiftUs += errorUs;
+      ++chain->stalls;
+    }
   }
   *first += ideal.size();
   return true;
@@ -291,10 +307,18 @@ void Quit(Terminal& terminal) {
   terminal.Wait();
 }
 
-void PrintEdges(const char* what, const std::vector<double>& errors, const char* extra = "") {
+void PrintEdges(const char* what, const std::vector<double>& errors, const Chain& chain,
+                const char* extra) {
   Figures f = Summarise(errors);
-  std::printf("  %s: %zu edges, error median %.3f ms, p99 %.3f ms, max %.3f ms, min %.3f ms%s\n",
-              what, errors.size(), f.median, f.p99, f.max, f.min, extra);
+  std::printf(
+      "  %s: %zu edges, error median %.3f ms, p99 %.3f ms, max %.3f ms, min %.3f ms; drift at the "
+      "end %.3f ms%s\n",
+      what, errors.size(), f.median, f.p99, f.max, f.min, errors.empty() ? 0.0 : errors.back(),
+      extra);
+  if (chain.stalls > 0) {
+    std::printf("    %d stalls over 5 ms each began a new chain, %.3f ms in all\n", chain.stalls,
+                chain.shiftUs / 1000.0);
+  }
 }
 
 void AutoCq(const std::string& binary, bool realtime, int seconds) {
@@ -334,16 +358,18 @@ void AutoCq(const std::string& binary, bool realtime, int seconds) {
   std::size_t first = 0;
   int64_t startUs = writes.empty() ? 0 : writes[0].us;
   int messages = 0;
+  Chain chain;
   IdealWrites ideal = IdealMessage(kCqText, true);
   int64_t messageUs = ideal.endUs + kPauseUs;
   while (first + ideal.writes.size() <= writes.size() && writes[first].value == 2) {
-    if (!Compare(writes, ideal.writes, startUs + messages * messageUs, &errors, &first)) break;
+    if (!Compare(writes, ideal.writes, startUs + messages * messageUs, &chain, &errors, &first)) {
+      break;
+    }
     ++messages;
   }
-  char extra[96];
-  std::snprintf(extra, sizeof extra, "; drift at the end %.3f ms (%d CQs, %d keys typed)",
-                errors.empty() ? 0.0 : errors.back(), messages, keys);
-  PrintEdges("AUTO-CQ", errors, extra);
+  char extra[64];
+  std::snprintf(extra, sizeof extra, " (%d CQs, %d keys typed)", messages, keys);
+  PrintEdges("AUTO-CQ", errors, chain, extra);
   fs::remove_all(station.directory);
 }
 
@@ -397,22 +423,23 @@ void Typing(const std::string& binary, bool realtime) {
   std::size_t first = 0;
   bool queued = false;
   int64_t startUs = 0;
+  Chain chain;
   while (first < writes.size() && writes[first].value == 2) {
     IdealWrites ideal = IdealMessage(queued ? std::string(" ") + kTypingText : kTypingText, false);
     if (first + ideal.writes.size() > writes.size()) break;
-    if (!queued) startUs = writes[first].us;
-    if (!Compare(writes, ideal.writes, startUs, &errors, &first)) break;
+    if (!queued) {
+      startUs = writes[first].us;
+      chain.shiftUs = 0;
+    }
+    if (!Compare(writes, ideal.writes, startUs, &chain, &errors, &first)) break;
     startUs += ideal.endUs;
     queued = first < writes.size() && writes[first].value == 2;
     if (!queued && first < writes.size() && writes[first].value == 0) {
-      errors.push_back((writes[first].us - startUs) / 1000.0);
+      errors.push_back((writes[first].us - startUs - chain.shiftUs) / 1000.0);
       ++first;
     }
   }
-  char extra[64];
-  std::snprintf(extra, sizeof extra, "; drift at the end %.3f ms",
-                errors.empty() ? 0.0 : errors.back());
-  PrintEdges("F1 queued again and again while typing", errors, extra);
+  PrintEdges("F1 queued again and again while typing", errors, chain, "");
   Figures l = Summarise(latencies);
   std::printf(
       "  typed letter to the screen while keying: %zu letters, median %.3f ms, p99 %.3f ms, max "

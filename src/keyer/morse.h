@@ -13,14 +13,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <string_view>
 
 namespace cwlog {
 
 class Program;
 struct KeyerSettings;
 
-inline constexpr int kMorseEntries = 89;
 inline constexpr int64_t kNsPerCount = 1'000'000;
 // A wait that begins this long after the last edge starts a new chain.
 inline constexpr int64_t kStaleEdgeNs = 5'000'000;
