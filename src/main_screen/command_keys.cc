@@ -6,6 +6,7 @@
 #include "core/entry_fields.h"
 #include "core/program.h"
 #include "keyer/cw_settings.h"
+#include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
 #include "keyer/sending_modes.h"
 #include "keyer/texts_file.h"
@@ -427,10 +428,10 @@ void ExtendedKey(Program& program, uint8_t scan) {
       }
       break;
     case keys::kAltF9.scan:
-      if (cw) ChangeSpeed(program, 2);
+      if (cw) ChangeSpeed(program, kSlower);
       break;
     case keys::kAltF10.scan:
-      if (cw) ChangeSpeed(program, 1);
+      if (cw) ChangeSpeed(program, kFaster);
       break;
     case keys::kCtrlPgDn.scan:
       StepSerial(program, -1, true);
@@ -461,6 +462,9 @@ void DispatchKey(Program& program) {
   } else {
     s.entry.callChanged = false;
     RunPendingCommands(program);
+    // A message that kept PTT on for a command whose message did not come (an Enter that sends
+    // nothing, a mode without CW) lets it go before the program waits.
+    ReleasePtt(program);
     if (s.loop.loopRequest != kKeepReading) return;
     if (training && s.loop.qsoPhase > 0) AnswerOperator(program);
     WaitForKey(program);

@@ -82,12 +82,12 @@ int SimMachine::FileFault(FileOp op, const std::string& name) {
 }
 
 bool SimMachine::KeyPressed() {
-  ++shows_;
+  Show();
   return !script_.empty() && script_.front().dueNs <= nowNs_;
 }
 
 uint8_t SimMachine::ReadKey() {
-  ++shows_;
+  Show();
   if (script_.empty()) throw SimScriptEnded{};
   ScriptedByte next = script_.front();
   script_.pop_front();
@@ -101,7 +101,7 @@ void SimMachine::CheckIdle() {
 }
 
 bool SimMachine::WaitForKeyUntil(int64_t deadlineNs) {
-  ++shows_;
+  Show();
   if (!script_.empty() && script_.front().dueNs <= std::max(nowNs_, deadlineNs)) {
     nowNs_ = std::max(nowNs_, script_.front().dueNs);
     return true;
@@ -112,7 +112,7 @@ bool SimMachine::WaitForKeyUntil(int64_t deadlineNs) {
 }
 
 void SimMachine::WaitUntil(int64_t deadlineNs) {
-  ++shows_;
+  Show();
   nowNs_ = std::max(nowNs_, deadlineNs);
   CheckIdle();
 }
@@ -124,7 +124,7 @@ int64_t SimMachine::NextSecondNs() {
 }
 
 void SimMachine::Delay(unsigned counts) {
-  ++shows_;
+  Show();
   nowNs_ += counts * kSimNsPerMs;
   CheckIdle();
 }
@@ -149,6 +149,11 @@ CalendarDate SimMachine::Today() {
           static_cast<int>(static_cast<unsigned>(today.day()))};
 }
 
+void SimMachine::Show() {
+  ++shows_;
+  if (showHook_) showHook_();
+}
+
 void SimMachine::Record(SimEvent::Kind kind, unsigned value) {
   events_.push_back({nowMs(), kind, value});
 }
@@ -169,10 +174,16 @@ bool SimMachine::SelectKeyingPort(int port) {
 
 uint8_t SimMachine::ReadKeyingRegister() { return keyingSelected_ ? keyingRegister_ : 0; }
 
-void SimMachine::WriteKeyingRegister(uint8_t value) {
-  if (!keyingSelected_) return;
+bool SimMachine::WriteKeyingRegister(uint8_t value) {
+  if (!keyingSelected_) return true;
+  if (keyingFailAfter_ > 0 && --keyingFailAfter_ == 0) {
+    keyingSelected_ = false;
+    AddNotice("Keying port: cannot set the modem lines; keying with the sidetone only");
+    return false;
+  }
   keyingRegister_ = value;
   Record(SimEvent::kKeyingWrite, value);
+  return true;
 }
 
 unsigned SimMachine::Random(unsigned n) {

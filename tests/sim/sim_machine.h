@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -68,6 +69,11 @@ class SimMachine : public Machine {
   // How often the program came to a point where the real machine shows the screen: a key test, a
   // key read, a delay or a wait.
   int shows() const { return shows_; }
+  // Called at each of those points, before the machine goes on: what the real screen would show
+  // at the virtual time nowMs().
+  void SetShowHook(std::function<void()> hook) { showHook_ = std::move(hook); }
+  // The keying idle value the program gave the machine last.
+  uint8_t keyingIdleValue() const { return keyingIdleValue_; }
 
   // ---- Settings ----
   // The directory of the simulated current directory.
@@ -81,6 +87,9 @@ class SimMachine : public Machine {
   // Whether a keying device stands behind the ports, and what its register reads at first.
   void SetKeyingDevicePresent(bool present) { keyingDevicePresent_ = present; }
   void SetKeyingRegister(uint8_t value) { keyingRegister_ = value; }
+  // The `n`th register write from now (1 = the next) fails as a device pulled out would: it is not
+  // recorded, it leaves a notice, and the device is gone from then on.
+  void FailKeyingWrite(int n) { keyingFailAfter_ = n; }
   void SetRandomSeed(unsigned seed) { random_.seed(seed); }
 
   // ---- Machine ----
@@ -99,7 +108,8 @@ class SimMachine : public Machine {
   void ToneOff() override;
   bool SelectKeyingPort(int port) override;
   uint8_t ReadKeyingRegister() override;
-  void WriteKeyingRegister(uint8_t value) override;
+  bool WriteKeyingRegister(uint8_t value) override;
+  void SetKeyingIdleValue(uint8_t value) override { keyingIdleValue_ = value; }
   Files& files() override { return files_; }
   std::size_t FreeMemory() override { return freeMemory_; }
   void ReleaseFreedMemory() override {}
@@ -117,6 +127,7 @@ class SimMachine : public Machine {
   // Ends the run when the script is empty and the program has idled past the idle limit.
   void CheckIdle();
   void Record(SimEvent::Kind kind, unsigned value);
+  void Show();
   int FileFault(FileOp op, const std::string& name);
 
   std::deque<ScriptedByte> script_;
@@ -139,6 +150,9 @@ class SimMachine : public Machine {
   bool keyingDevicePresent_ = true;
   bool keyingSelected_ = false;
   uint8_t keyingRegister_ = 0;
+  uint8_t keyingIdleValue_ = 0;
+  int keyingFailAfter_ = 0;
+  std::function<void()> showHook_;
   std::mt19937 random_{12345};
 };
 
