@@ -43,7 +43,10 @@ double Us(int64_t ns) { return ns / 1000.0; }
 void MeasureGrid(cwlog::Machine& machine, const char* priority, int edges, unsigned periodMs) {
   std::vector<int64_t> errors;
   errors.reserve(edges);
-  machine.ReadKey();  // a key wait starts a new chain of deadlines
+  machine.ReadKey();
+  // A caller back after a pause longer than a chain's slack starts a new chain of deadlines from
+  // its first delay; a key that was already waiting does not break the chain by itself.
+  usleep(30'000);
   int64_t t0 = DeadlineClock::NowNs();
   for (int k = 1; k <= edges; ++k) {
     machine.Delay(periodMs);

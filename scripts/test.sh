@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds with warnings as errors and runs every test; then builds
-# again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more.
+# Checks that no file includes a folder above its own in the layout, installs what is missing,
+# then builds with warnings as errors and runs every test; then builds again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/check-layout.sh"
 "$top/scripts/install-deps.sh"
 jobs=$(nproc)
 

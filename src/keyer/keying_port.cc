@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "screen/list_chooser.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -93,57 +94,27 @@ keys::PcKey ChooseKeyingPort(Program& program) {
   drawLegend(true);
   TextWindow(machine, 19, 12, 32, 12, kGreen, kWhite);
   console.Write(std::string("CW port ") + glyph::kUpArrow + glyph::kDownArrow + " :");
-  for (;;) {
-    for (int i = 1; i <= kKeyingPortCount; ++i) {
-      bool chosen = i == s.setup.keyingPort;
-      TextWindow(machine, 32, 11 + i, 37, 11 + i, chosen ? kLightGrey : kGreen,
-                 chosen ? kBlack : kWhite);
-      console.Write(kKeyingPortNames[static_cast<std::size_t>(i)]);
-    }
-    TextWindow(machine, 31, 12, 31, 12, kGreen, kGreen);
-    keys::PcKey key = ReadPcKey(machine);
-    int port = s.setup.keyingPort;
-    bool leaves = key == keys::kEnter || key == keys::kTab || key == keys::kCtrlEnter;
+  const ChoiceList ports{
+      .left = 32,
+      .right = 37,
+      .top = 12,
+      .texts = {kKeyingPortNames.begin() + 1, kKeyingPortNames.end()},
+      .ctrlJumps = true,
+      .tabLeaves = true,
+  };
+  int port = s.setup.keyingPort;
+  keys::PcKey left = ChooseFromList(machine, ports, port, [&](keys::PcKey key) {
     if (key == keys::kCtrlS) {
       s.keyer.sidetoneOn = !s.keyer.sidetoneOn;
       drawLegend(s.keyer.sidetoneOn);
     }
-    if (key.code == 0) {
-      switch (key.scan) {
-        case keys::kUp.scan:
-          port = port == 1 ? kKeyingPortCount : port - 1;
-          break;
-        case keys::kDown.scan:
-          port = port == kKeyingPortCount ? 1 : port + 1;
-          break;
-        case keys::kHome.scan:
-        case keys::kPgUp.scan:
-        case keys::kCtrlHome.scan:
-        case keys::kCtrlPgUp.scan:
-          port = 1;
-          break;
-        case keys::kEnd.scan:
-        case keys::kPgDn.scan:
-        case keys::kCtrlEnd.scan:
-        case keys::kCtrlPgDn.scan:
-          port = kKeyingPortCount;
-          break;
-        case keys::kShiftTab.scan:
-          leaves = true;
-          break;
-        case keys::kAltX.scan:
-          EndProgram(machine);
-        default:
-          break;
-      }
-    }
-    s.setup.keyingPort = static_cast<uint8_t>(port);
-    if (!leaves) continue;
-    TextWindow(machine, 32, 12, 37, 18, kGreen, kWhite);
-    console.Write(kKeyingPortNames[s.setup.keyingPort]);
-    PrepareKeyingPort(program);
-    return key;
-  }
+    if (key == keys::kAltX) EndProgram(machine);
+  });
+  s.setup.keyingPort = static_cast<uint8_t>(port);
+  TextWindow(machine, 32, 12, 37, 18, kGreen, kWhite);
+  console.Write(kKeyingPortNames[s.setup.keyingPort]);
+  PrepareKeyingPort(program);
+  return left;
 }
 
 }  // namespace cwlog

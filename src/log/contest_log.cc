@@ -106,15 +106,38 @@ void PadExchange(ShortString<6>& exchange) {
   }
 }
 
+namespace {
+
+// The characters of a QSO line, from the date to the points.
+constexpr std::size_t kQsoLineLength = 64;
+
+// Appends `text` cut or padded with blanks to `width` characters, then `gap` blanks.
+void AppendField(std::string& line, std::string_view text, std::size_t width, std::size_t gap) {
+  std::string_view kept = text.substr(0, width);
+  line.append(kept).append(width - kept.size() + gap, ' ');
+}
+
+}  // namespace
+
+// Built in one buffer: a start-up formats every QSO of the log again.
 std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
                           std::string_view time8, std::string_view call10, std::string_view sent6,
                           std::string_view received6, std::string_view points1) {
   std::string sent = FitField(sent6, 6);
   std::string received = FitField(received6, 6);
-  return FitField(date11, 11) + "  " + FitField(band3, 3) + "  " + FitField(mode2, 2) + "  " +
-         FitField(time8, 8) + "  " + FitField(call10, 10) + " " + sent.substr(0, 3) + " " +
-         sent.substr(3) + "   " + received.substr(0, 3) + " " + received.substr(3) + "   " +
-         FitField(points1, 1);
+  std::string line;
+  line.reserve(kQsoLineLength);
+  AppendField(line, date11, 11, 2);
+  AppendField(line, band3, 3, 2);
+  AppendField(line, mode2, 2, 2);
+  AppendField(line, time8, 8, 2);
+  AppendField(line, call10, 10, 1);
+  AppendField(line, std::string_view(sent).substr(0, 3), 3, 1);
+  AppendField(line, std::string_view(sent).substr(3), 3, 3);
+  AppendField(line, std::string_view(received).substr(0, 3), 3, 1);
+  AppendField(line, std::string_view(received).substr(3), 3, 3);
+  AppendField(line, points1, 1, 0);
+  return line;
 }
 
 std::vector<std::string> StationIdentityLines(const StationData& station,

@@ -111,10 +111,33 @@ void ShowCount(Program& program) {
   console.Write(std::string(count.size() < 4 ? 4 - count.size() : 0, ' ') + count);
 }
 
-// Keys typed while the log is read must not act afterwards.
+// Keys typed while the log is read must not act afterwards. Looking for them also shows the
+// screen, so the count reaches the terminal.
 void DiscardWaitingKeys(Machine& machine) {
   while (machine.KeyPressed()) machine.ReadKey();
 }
+
+// The count is drawn into the screen after every line, but shown on the terminal (and the keys
+// typed meanwhile thrown away) at most once per kShowIntervalNs: a flush per line cost most of
+// the start-up, and nobody reads a count that changes faster than this.
+constexpr int64_t kShowIntervalNs = 20'000'000;
+
+class CountShower {
+ public:
+  explicit CountShower(Machine& machine)
+      : machine_(machine), nextShowNs_(machine.MonotonicNs() + kShowIntervalNs) {}
+  void AfterLine() {
+    int64_t now = machine_.MonotonicNs();
+    if (now < nextShowNs_) return;
+    DiscardWaitingKeys(machine_);
+    nextShowNs_ = now + kShowIntervalNs;
+  }
+  void AtEnd() { DiscardWaitingKeys(machine_); }
+
+ private:
+  Machine& machine_;
+  int64_t nextShowNs_;
+};
 
 // What the last QSO line leaves for the run that continues the log: the last call, the last
 // minute and date, and the serial after the last one sent with the last received group passed
@@ -152,6 +175,7 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   bool parsedAny = false;
   std::string lastQsoDate;
   std::vector<std::string> unread;
+  CountShower shower(program.machine);
   for (const std::string& whole : oldLines) {
     std::string line = whole.substr(0, kLogLineLength);
     if (IsQsoLine(line)) {
@@ -163,8 +187,9 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
       }
       ShowCount(program);
     }
-    DiscardWaitingKeys(program.machine);
+    shower.AfterLine();
   }
+  shower.AtEnd();
   if (!parsedAny) {
     s.setup.band = setupBand;
     s.setup.sentExchange = s.log.lastSentExchange;

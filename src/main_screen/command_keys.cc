@@ -25,7 +25,6 @@
 namespace cwlog {
 namespace {
 
-constexpr unsigned kIdlePollMs = 40;
 constexpr uint8_t kSlowestStep = 22;
 constexpr uint8_t kFastestTrainingStep = 10;
 
@@ -107,12 +106,14 @@ void RunPendingCommands(Program& program) {
   } while (s.loop.pendingCommand != 0);
 }
 
+// The idle wait: the clock is brought up to date, then the machine sleeps until a key arrives or
+// the shown second changes, whichever is first, so an idle screen wakes once a second and a key
+// is handled the moment it comes.
 void WaitForKey(Program& program) {
-  for (;;) {
+  Machine& machine = program.machine;
+  do {
     UpdateClock(program);
-    if (program.machine.KeyPressed()) break;
-    program.machine.Delay(kIdlePollMs);
-  }
+  } while (!machine.WaitForKeyUntil(machine.NextSecondNs()));
   program.state.loop.sendingAborted = false;
   program.state.loop.autoCqRunning = false;
 }

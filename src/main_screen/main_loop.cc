@@ -126,7 +126,6 @@ void ShowRunNotices(Program& program) {
 }
 
 void StartUp(Program& program) {
-  ProgramState& s = program.state;
   Machine& machine = program.machine;
   ConnectMainScreen(program);
   BuildKeyHandlers(program);
@@ -134,10 +133,29 @@ void StartUp(Program& program) {
   ShowMachineNotices(program, false);
   CheckMemory(program);
   CheckDirectoryWritable(program);
-  BuildMorseTable(s.keyer);
+  BuildMorseTable(program.state.keyer);
   LoadMessageTexts(program);
   LoadStationList(program);
   SetUpRun(program);
+  EnterMainScreen(program);
+}
+
+void SetUpRun(Program& program) {
+  ProgramState& s = program.state;
+  SetupDialogState dialog = SetupDialog(program);
+  // Leaving the CW port field prepares the port; "previous setup" may end the dialog before it.
+  if (!dialog.portFieldLeft) PrepareKeyingPort(program);
+  PrepareRunMode(program);
+  WriteSummaryHead(program);
+  ReadBackLog(program);
+  program.machine.ReleaseFreedMemory();
+  // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
+  // starts the run at 1.
+  if (s.setup.serialNumber > 0) --s.setup.serialNumber;
+}
+
+void EnterMainScreen(Program& program) {
+  ProgramState& s = program.state;
   ShowMachineNotices(program, true);
   DrawMainScreen(program);
   SetMode(program, 0);
@@ -149,19 +167,6 @@ void StartUp(Program& program) {
   }
   s.loop.loopRequest = kLogQso;
   s.clock.rateSlots.fill(0);
-}
-
-void SetUpRun(Program& program) {
-  ProgramState& s = program.state;
-  SetupDialogState dialog = SetupDialog(program);
-  // Leaving the CW port field prepares the port; "previous setup" may end the dialog before it.
-  if (!dialog.portFieldLeft) PrepareKeyingPort(program);
-  PrepareRunMode(program);
-  WriteSummaryHead(program);
-  ReadBackLog(program);
-  // The first iteration of the main loop raises the serial again. A serial of 0 stays 0 and so
-  // starts the run at 1.
-  if (s.setup.serialNumber > 0) --s.setup.serialNumber;
 }
 
 void BeginIteration(Program& program, LoopRequest previous) {

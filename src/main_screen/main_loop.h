@@ -21,13 +21,18 @@ void ConnectMainScreen(Program& program);
 void ShowRunNotices(Program& program);
 
 // Console set-up, the key handler table, the banner, the memory check, the tables and files read
-// at start-up, the setup dialog, the main screen and, in WRITELOG, the date entry.
+// at start-up, the setup dialog and what its run needs, then the main screen.
 void StartUp(Program& program);
 // The setup dialog, then what the run it chose needs before the main screen: the keying port
 // when the dialog did not prepare it, by run mode the timing, the station list or the training
 // calls and the mistakes list, the summary head, the old log read back, and `serialNumber` left
 // one below the serial to send next.
 void SetUpRun(Program& program);
+// From the run the setup prepared to the main screen: the machine's notices acknowledged, the
+// screen and the mode panels drawn, the date read (in WRITELOG offered from the last QSO read back
+// and typed by the operator), the rate window emptied, and the first iteration asked to take the
+// serial as a logged QSO would.
+void EnterMainScreen(Program& program);
 // One QSO: reset what the previous iteration asked for, read keys until an action leaves a loop
 // request, then run the log editor or log the QSO as requested.
 void RunMainIteration(Program& program);

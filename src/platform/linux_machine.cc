@@ -1,6 +1,7 @@
 #include "platform/linux_machine.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -334,6 +335,10 @@ std::size_t LinuxMachine::FreeMemory() {
   long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
   return pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * pageSize : 0;
 }
+
+// The lines of a read-back are many small blocks freed together below blocks that stay, which the
+// allocator keeps for reuse; malloc_trim returns the whole free pages among them.
+void LinuxMachine::ReleaseFreedMemory() { malloc_trim(0); }
 
 unsigned LinuxMachine::Random(unsigned n) {
   if (n == 0) return 0;

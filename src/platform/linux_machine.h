@@ -77,6 +77,7 @@ class LinuxMachine : public Machine {
   void SetKeyingIdleValue(uint8_t value) override;
   Files& files() override { return files_; }
   std::size_t FreeMemory() override;
+  void ReleaseFreedMemory() override;
   unsigned Random(unsigned n) override;
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
 

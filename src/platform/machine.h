@@ -98,6 +98,9 @@ class Machine {
 
   // Bytes of dynamic memory that the program could still allocate.
   virtual std::size_t FreeMemory() = 0;
+  // Hands memory that the program has freed back to the system, after a phase that needed much of
+  // it for a moment (reading back a long log), so that a long contest runs in what it keeps.
+  virtual void ReleaseFreedMemory() = 0;
 
   // A uniform whole number 0..n-1 (0 when n is 0) from a generator seeded from the clock.
   virtual unsigned Random(unsigned n) = 0;

@@ -8,6 +8,7 @@
 #include "keyer/keying_port.h"
 #include "log/contest_log.h"
 #include "platform/pc_keys.h"
+#include "screen/list_chooser.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
 
@@ -25,15 +26,15 @@ enum class Leave { kNext, kPreviousSetup, kBack };
 // What a one-line text field accepts and when it may be left. Positions p are columns of the
 // value window: the window starts with a blank, so p = 2 is the first character of the value.
 struct TextFieldRules {
-  int left, right, row;  // the value window
-  bool upperCase;
-  bool (*accepts)(uint8_t c);
-  std::size_t maxLength;
-  std::size_t lastInsertPosition;  // characters are typed only while p is at most this
-  bool dropsWhenFull;              // typing into a full value drops its last character
-  bool overwrites;                 // typing replaces the character at p (the sent number)
-  bool (*canLeave)(const std::string& value);
-  bool backLeaves;  // Shift+Tab leaves the field
+  int left = 0, right = 0, row = 0;  // the value window
+  bool upperCase = false;            // letters are typed in upper case
+  bool (*accepts)(uint8_t c) = nullptr;
+  std::size_t maxLength = 0;
+  std::size_t lastInsertPosition = 0;  // characters are typed only while p is at most this
+  bool dropsWhenFull = false;          // typing into a full value drops its last character
+  bool overwrites = false;             // typing replaces the character at p (the sent number)
+  bool (*canLeave)(const std::string& value) = nullptr;
+  bool backLeaves = false;  // Shift+Tab leaves the field
 };
 
 void TypeCharacter(const TextFieldRules& rules, std::string& value, std::size_t& p, char c) {
@@ -116,8 +117,9 @@ Leave EditTextField(Program& program, const TextFieldRules& rules, std::string& 
 }
 
 // The next step for a field whose Ctrl+Enter ends the dialog when the station file was complete.
-uint8_t StepAfter(const Program& program, Leave leave, uint8_t next) {
-  if (leave == Leave::kPreviousSetup && program.state.setup.settingsFound == 6) return kSetupDone;
+SetupStep StepAfter(const Program& program, Leave leave, SetupStep next) {
+  if (leave == Leave::kPreviousSetup && program.state.setup.settingsFound == 6)
+    return SetupStep::kDone;
   return next;
 }
 
@@ -165,7 +167,17 @@ bool HasDigit(const std::string& v) {
 Leave EditStationText(Program& program, int row, std::string_view label, bool (*accepts)(uint8_t),
                       bool (*canLeave)(const std::string&), ShortString<60>& field) {
   GreenLabel(program, 5, 14, row, label);
-  TextFieldRules rules{14, 75, row, false, accepts, 60, 60, true, false, canLeave, true};
+  const TextFieldRules rules{
+      .left = 14,
+      .right = 75,
+      .row = row,
+      .accepts = accepts,
+      .maxLength = 60,
+      .lastInsertPosition = 60,
+      .dropsWhenFull = true,
+      .canLeave = canLeave,
+      .backLeaves = true,
+  };
   std::string value = field.str();
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
   field = value;
@@ -222,41 +234,43 @@ void TakeSentNumber(ProgramState& s, std::string value) {
 void RunSetupField(Program& program, SetupDialogState& dialog) {
   ProgramState& s = program.state;
   switch (dialog.setupStep) {
-    case 0:
+    case SetupStep::kDupesPeriod:
       EditDupesPeriod(program, dialog);
-      if (dialog.setupStep == kSetupDone) {
+      if (dialog.setupStep == SetupStep::kDone) {
         CheckLogHeadKeepingTheFileName(program);
-        if (s.log.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 1;
+        if (s.log.headFieldsFound < kHeadIdentityFields) dialog.setupStep = SetupStep::kOwnCall;
       }
       break;
-    case 1:
+    case SetupStep::kOwnCall:
       EditOwnCall(program, dialog);
       CheckLogHeadKeepingTheFileName(program);
-      if (s.log.headFieldsFound < kHeadIdentityFields) dialog.setupStep = 2;
+      if (s.log.headFieldsFound < kHeadIdentityFields) dialog.setupStep = SetupStep::kOperatorName;
       break;
-    case 2:
+    case SetupStep::kOperatorName:
       EditOperatorName(program, dialog);
       break;
-    case 3:
+    case SetupStep::kTeam:
       EditTeam(program, dialog);
       break;
-    case 4:
+    case SetupStep::kAddress:
       EditAddress(program, dialog);
       break;
-    case 5:
+    case SetupStep::kEMail:
       EditEMail(program, dialog);
       break;
-    case 6:
+    case SetupStep::kSentNumber:
       EditSentNumber(program, dialog);
       break;
-    case 7:
+    case SetupStep::kRunMode:
       ChooseRunMode(program, dialog);
       break;
-    case 8:
+    case SetupStep::kKeyingPort:
       EditKeyingPort(program, dialog);
       break;
-    default:
+    case SetupStep::kConfirm:
       ConfirmSetup(program, dialog);
+      break;
+    case SetupStep::kDone:
       break;
   }
 }
@@ -278,7 +292,7 @@ SetupDialogState SetupDialog(Program& program) {
   // A station named on the command line or by its only station file is settled at once, so that
   // a second start of a station that is running is refused before any field is typed.
   if (!s.setup.ownCall.empty()) SettleStation(program);
-  while (dialog.setupStep < kSetupDone) RunSetupField(program, dialog);
+  while (dialog.setupStep != SetupStep::kDone) RunSetupField(program, dialog);
   // "Previous setup" may skip the sent number field; its serial is the station file's then.
   if (!dialog.sentNumberLeft) TakeSentNumber(s, SentNumberText(s));
   return dialog;
@@ -289,13 +303,22 @@ void EditDupesPeriod(Program& program, SetupDialogState& dialog) {
   GreenLabel(program, 17, 41, 8, "Dupes period :       min");
   ShowPreviousSetupHint(program, 48, 8);
   // Shift+Tab stays in this first field: there is no field before it.
-  TextFieldRules rules{32, 36, 8, true, AcceptsDigit, 3, 5, false, false, PositiveNumber, false};
+  const TextFieldRules rules{
+      .left = 32,
+      .right = 36,
+      .row = 8,
+      .upperCase = true,
+      .accepts = AcceptsDigit,
+      .maxLength = 3,
+      .lastInsertPosition = 5,
+      .canLeave = PositiveNumber,
+  };
   std::string value = std::to_string(s.setup.dupesPeriod);
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
   s.setup.dupesPeriod = static_cast<uint16_t>(std::stoi(value));
   // The period stays on the screen as it was typed, leading zeros included.
   ShowLeftValue(program, 8, value + " min");
-  dialog.setupStep = StepAfter(program, leave, 1);
+  dialog.setupStep = StepAfter(program, leave, SetupStep::kOwnCall);
 }
 
 void EditOwnCall(Program& program, SetupDialogState& dialog) {
@@ -303,26 +326,36 @@ void EditOwnCall(Program& program, SetupDialogState& dialog) {
   dialog.savedOwnCall = s.setup.ownCall;
   GreenLabel(program, 17, 31, 9, "Own CallSign :");
   ShowPreviousSetupHint(program, 48, 9);
-  TextFieldRules rules{32,    45,           9,    true, AcceptsCallCharacter, 10, 11, true,
-                       false, AtLeastThree, false};
+  const TextFieldRules rules{
+      .left = 32,
+      .right = 45,
+      .row = 9,
+      .upperCase = true,
+      .accepts = AcceptsCallCharacter,
+      .maxLength = 10,
+      .lastInsertPosition = 11,
+      .dropsWhenFull = true,
+      .canLeave = AtLeastThree,
+  };
   std::string value = s.setup.ownCall.str();
   Leave leave = EditTextField(program, rules, value, value.size() + 2);
   s.setup.ownCall = value;
   ShowLeftValue(program, 9, value);
   bool unchanged = s.setup.ownCall == dialog.savedOwnCall;
-  dialog.setupStep = unchanged ? StepAfter(program, leave, 6) : 6;
+  dialog.setupStep =
+      unchanged ? StepAfter(program, leave, SetupStep::kSentNumber) : SetupStep::kSentNumber;
 }
 
 void EditOperatorName(Program& program, SetupDialogState& dialog) {
   Leave leave = EditStationText(program, 10, "Name   :", AcceptsText, AtLeastTwo,
                                 program.state.station.operatorName);
-  dialog.setupStep = leave == Leave::kBack ? 1 : 3;
+  dialog.setupStep = leave == Leave::kBack ? SetupStep::kOwnCall : SetupStep::kTeam;
 }
 
 void EditTeam(Program& program, SetupDialogState& dialog) {
   Leave leave =
       EditStationText(program, 11, "Team   :", AcceptsText, AtLeastTwo, program.state.station.team);
-  dialog.setupStep = leave == Leave::kBack ? 2 : 4;
+  dialog.setupStep = leave == Leave::kBack ? SetupStep::kOperatorName : SetupStep::kAddress;
 }
 
 void EditAddress(Program& program, SetupDialogState& dialog) {
@@ -397,7 +430,7 @@ void EditAddress(Program& program, SetupDialogState& dialog) {
         } else {
           lines[current] = text;
           if (!lines[0].empty()) {
-            dialog.setupStep = 5;
+            dialog.setupStep = SetupStep::kEMail;
             return;
           }
         }
@@ -417,12 +450,12 @@ void EditEMail(Program& program, SetupDialogState& dialog) {
   Leave leave =
       EditStationText(program, 15, "E-Mail :", AcceptsEMail, Anything, program.state.station.email);
   if (leave == Leave::kBack) {
-    dialog.setupStep = 4;
+    dialog.setupStep = SetupStep::kAddress;
     return;
   }
   // The four station data fields leave the screen; the sent number takes row 10.
   TextWindow(program.machine, 5, 10, 75, 15, kGreen, kWhite);
-  dialog.setupStep = StepAfter(program, leave, 6);
+  dialog.setupStep = StepAfter(program, leave, SetupStep::kSentNumber);
 }
 
 void EditSentNumber(Program& program, SetupDialogState& dialog) {
@@ -430,12 +463,24 @@ void EditSentNumber(Program& program, SetupDialogState& dialog) {
   WriteLabel(program, 18, 10, "Sent number :");
   ShowPreviousSetupHint(program, 47, 10);
   std::string value = SentNumberText(s);
-  TextFieldRules rules{32, 39, 10, true, AcceptsDigit, 6, 8, false, true, HasDigit, true};
+  const TextFieldRules rules{
+      .left = 32,
+      .right = 39,
+      .row = 10,
+      .upperCase = true,
+      .accepts = AcceptsDigit,
+      .maxLength = 6,
+      .lastInsertPosition = 8,
+      .overwrites = true,
+      .canLeave = HasDigit,
+      .backLeaves = true,
+  };
   Leave leave = EditTextField(program, rules, value, 2);
   ShowLeftValue(program, 10, value);
   TakeSentNumber(s, value);
   dialog.sentNumberLeft = true;
-  dialog.setupStep = leave == Leave::kBack ? 1 : StepAfter(program, leave, 7);
+  dialog.setupStep =
+      leave == Leave::kBack ? SetupStep::kOwnCall : StepAfter(program, leave, SetupStep::kRunMode);
 }
 
 void ChooseRunMode(Program& program, SetupDialogState& dialog) {
@@ -444,67 +489,38 @@ void ChooseRunMode(Program& program, SetupDialogState& dialog) {
   WriteLabel(program, 13, 11,
              std::string("Logging style ") + glyph::kUpArrow + glyph::kDownArrow + " :");
   ShowPreviousSetupHint(program, 47, 11);
+  const ChoiceList runModes{
+      .left = 32,
+      .right = 42,
+      .top = 11,
+      .texts = {kRunModeNames.begin() + 1, kRunModeNames.end()},
+      .ctrlJumps = true,
+      .tabLeaves = true,
+  };
   int mode = static_cast<int>(s.setup.runMode);
-  for (;;) {
-    for (int i = 1; i <= 3; ++i) {
-      bool chosen = i == mode;
-      TextWindow(machine, 32, 10 + i, 42, 10 + i, chosen ? kLightGrey : kGreen,
-                 chosen ? kBlack : kWhite);
-      program.console().Write(kRunModeNames[static_cast<std::size_t>(i)]);
-    }
-    TextWindow(machine, 31, 11, 31, 11, kGreen, kGreen);
-    keys::PcKey key = ReadPcKey(machine);
-    uint8_t next = 0;
-    if (key == keys::kEnter || key == keys::kTab) next = 8;
-    if (key == keys::kCtrlEnter) next = StepAfter(program, Leave::kPreviousSetup, 8);
-    if (key.code == 0) {
-      switch (key.scan) {
-        case keys::kUp.scan:
-          mode = mode == 1 ? 3 : mode - 1;
-          break;
-        case keys::kDown.scan:
-          mode = mode == 3 ? 1 : mode + 1;
-          break;
-        case keys::kHome.scan:
-        case keys::kPgUp.scan:
-        case keys::kCtrlHome.scan:
-        case keys::kCtrlPgUp.scan:
-          mode = 1;
-          break;
-        case keys::kEnd.scan:
-        case keys::kPgDn.scan:
-        case keys::kCtrlEnd.scan:
-        case keys::kCtrlPgDn.scan:
-          mode = 3;
-          break;
-        case keys::kShiftTab.scan:
-          next = 6;
-          break;
-        case keys::kAltX.scan:
-          EndProgram(machine);
-        default:
-          break;
-      }
-    }
-    s.setup.runMode = static_cast<RunMode>(mode);
-    if (next == 0) continue;
-    TextWindow(machine, 32, 11, 77, 14, kGreen, kWhite);
-    program.console().Write(kRunModeNames[static_cast<std::size_t>(mode)]);
-    // WRITELOG keys nothing: the CW port field is skipped.
-    if (next == 8 && s.setup.runMode == RunMode::kWriteLog) next = 9;
-    dialog.setupStep = next;
-    return;
-  }
+  keys::PcKey left = ChooseFromList(machine, runModes, mode, [&](keys::PcKey key) {
+    if (key == keys::kAltX) EndProgram(machine);
+  });
+  s.setup.runMode = static_cast<RunMode>(mode);
+  TextWindow(machine, 32, 11, 77, 14, kGreen, kWhite);
+  program.console().Write(kRunModeNames[static_cast<std::size_t>(mode)]);
+  SetupStep next = SetupStep::kKeyingPort;
+  if (left == keys::kCtrlEnter) next = StepAfter(program, Leave::kPreviousSetup, next);
+  if (left == keys::kShiftTab) next = SetupStep::kSentNumber;
+  // WRITELOG keys nothing: the CW port field is skipped.
+  if (next == SetupStep::kKeyingPort && s.setup.runMode == RunMode::kWriteLog)
+    next = SetupStep::kConfirm;
+  dialog.setupStep = next;
 }
 
 void EditKeyingPort(Program& program, SetupDialogState& dialog) {
   keys::PcKey left = ChooseKeyingPort(program);
   if (left == keys::kShiftTab) {
-    dialog.setupStep = 7;
+    dialog.setupStep = SetupStep::kRunMode;
   } else if (left == keys::kCtrlEnter && program.state.setup.settingsFound > 5) {
-    dialog.setupStep = kSetupDone;
+    dialog.setupStep = SetupStep::kDone;
   } else {
-    dialog.setupStep = 9;
+    dialog.setupStep = SetupStep::kConfirm;
   }
   dialog.portFieldLeft = true;
 }
@@ -520,7 +536,7 @@ void ConfirmSetup(Program& program, SetupDialogState& dialog) {
     if (key == keys::kAltX) EndProgram(machine);
     uint8_t c = UpperCase(key.code);
     if (c == 'Y' || c == 'N') {
-      dialog.setupStep = c == 'Y' ? kSetupDone : 0;
+      dialog.setupStep = c == 'Y' ? SetupStep::kDone : SetupStep::kDupesPeriod;
       break;
     }
   }

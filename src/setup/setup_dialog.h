@@ -14,17 +14,30 @@ namespace cwlog {
 
 class Program;
 
-// The dialog's own state: the field being edited (0..9; 10 ends the dialog), the own call as it
-// stood when its field was entered, and whether the sent number and CW port fields have been
-// left.
+// The fields of the dialog in their order, and the end of the dialog.
+enum class SetupStep : uint8_t {
+  kDupesPeriod = 0,
+  kOwnCall = 1,
+  kOperatorName = 2,
+  kTeam = 3,
+  kAddress = 4,
+  kEMail = 5,
+  kSentNumber = 6,
+  kRunMode = 7,
+  kKeyingPort = 8,
+  kConfirm = 9,
+  kDone = 10,
+};
+
+// The dialog's own state: the field being edited, the own call as it stood when its field was
+// entered, and whether the sent number and CW port fields have been left.
 struct SetupDialogState {
-  uint8_t setupStep = 0;
+  SetupStep setupStep = SetupStep::kDupesPeriod;
   ShortString<10> savedOwnCall;
   bool sentNumberLeft = false;
   bool portFieldLeft = false;
 };
 
-inline constexpr uint8_t kSetupDone = 10;
 // A log head that supplies this many identity entries (station, name, team, first address line)
 // makes the station data fields unnecessary.
 inline constexpr uint8_t kHeadIdentityFields = 4;

@@ -10,6 +10,7 @@
 #include "core/station_files.h"
 #include "log/contest_log.h"
 #include "platform/pc_keys.h"
+#include "screen/list_chooser.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -63,61 +64,18 @@ std::vector<std::string> ListedStations(Program& program) {
   return stations;
 }
 
-// One row of the list: a blank and the name. The text is written through a window one row
-// taller than the row, so that a name that fills the row does not scroll it away.
-void DrawStationRow(Program& program, const std::vector<std::string>& stations, int index,
-                    int background, int foreground) {
-  int row = kListTop - 1 + index;
-  TextWindow(program.machine, 32, row, 42, row, background, foreground);
-  program.console().Window(32, row, 42, row + 1);
-  program.console().Write(" " + stations[static_cast<std::size_t>(index - 1)]);
-}
-
-void ParkListCursor(Program& program) {
-  TextWindow(program.machine, 31, kListTop, 31, kListTop, kGreen, kGreen);
-}
-
 // The list screen: the operator moves the bar and takes a station with Enter or Ctrl+Enter.
 std::string PickStation(Program& program, const std::vector<std::string>& stations) {
   Machine& machine = program.machine;
-  int count = static_cast<int>(stations.size());
   TextWindow(machine, 22, kListTop, 32, kListTop, kGreen, kWhite);
   program.console().Write("Station :");
   TextWindow(machine, 32, kListTop, 42, kListTop + kMaxListedStations, kGreen, kWhite);
-  for (int i = 1; i <= count; ++i) DrawStationRow(program, stations, i, kGreen, kWhite);
+  ChoiceList list{.left = 32, .right = 42, .top = kListTop};
+  for (const std::string& name : stations) list.texts.push_back(" " + name);
   int selected = 1;
-  bool taken = false;
-  while (!taken) {
-    int shown = selected;
-    DrawStationRow(program, stations, shown, kLightGrey, kBlack);
-    ParkListCursor(program);
-    while (selected == shown && !taken) {
-      uint8_t code = machine.ReadKey();
-      if (code == keys::kEnter.code || code == keys::kCtrlEnter.code) taken = true;
-      if (code != 0) continue;
-      switch (machine.ReadKey()) {
-        case keys::kUp.scan:
-          selected = selected == 1 ? count : selected - 1;
-          break;
-        case keys::kDown.scan:
-          selected = selected == count ? 1 : selected + 1;
-          break;
-        case keys::kHome.scan:
-        case keys::kPgUp.scan:
-          selected = 1;
-          break;
-        case keys::kEnd.scan:
-        case keys::kPgDn.scan:
-          selected = count;
-          break;
-        case keys::kAltX.scan:
-          EndProgram(machine);
-        default:
-          break;
-      }
-    }
-    DrawStationRow(program, stations, shown, kGreen, kWhite);
-  }
+  ChooseFromList(machine, list, selected, [&](keys::PcKey key) {
+    if (key == keys::kAltX) EndProgram(machine);
+  });
   TextWindow(machine, 22, kListTop, 42, kListTop + kMaxListedStations - 1, kGreen, kWhite);
   return stations[static_cast<std::size_t>(selected - 1)];
 }

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "core/program.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -42,14 +40,9 @@ TEST(ParseTextsLineTest, FillsSlotsFromPlainAndShiftLines) {
   }
 }
 
-class LoadMessageTextsTest : public ::testing::Test {
+class LoadMessageTextsTest : public SimProgramTest {
  protected:
-  void WriteTexts(const std::string& bytes) {
-    std::ofstream(sim.directory() + "/texts.LST", std::ios::binary) << bytes;
-  }
-  SimMachine sim;
-  Program program{sim};
-  ProgramState& s = program.state;
+  void WriteTexts(const std::string& bytes) { WriteBytes("texts.LST", bytes); }
 };
 
 TEST_F(LoadMessageTextsTest, ReadsTheFirst25LinesAndSetsTheFixedSlots) {

@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "core/program.h"
-#include "log/log_files.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -50,19 +49,18 @@ TEST(FormatQsoLineTest, LaysTheFieldsOutInSixtyFourColumns) {
   }
 }
 
-TEST(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
-  SimMachine sim;
-  Program program(sim);
-  ProgramState& s = program.state;
+using WriteLogHeadTest = SimProgramTest;
+
+TEST_F(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
   s.setup.ownCall = "Q1ABC";
   s.station.operatorName = "Ann Operator";
   s.station.team = "Hilltop";
   s.station.addressLines = {"1 Main St", "", "Hill Town"};
   s.station.equipment = "not written to the log";
-  WriteBytes(sim, "Q1ABC.log", "old contents\r\n");
+  WriteBytes("Q1ABC.log", "old contents\r\n");
   WriteLogHead(program);
   const std::string dashes(65, '-');
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
+  EXPECT_EQ(FileBytes("Q1ABC.log"),
             CrLf({"<START-OF-HEAD>", "Contest  : RF VHF CHAMPIONSHIP", "Station  : Q1ABC",
                   "Name     : Ann Operator", "Team     : Hilltop", "Address  : 1 Main St",
                   "Address  : Hill Town",
@@ -71,10 +69,8 @@ TEST(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
                   "<START-OF-LOG>"}));
 }
 
-TEST(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
-  SimMachine sim;
-  Program program(sim);
-  program.state.setup.ownCall = "Q1ABC";
+TEST_F(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
+  s.setup.ownCall = "Q1ABC";
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.log", ENOSPC);
   try {
     WriteLogHead(program);
@@ -86,28 +82,25 @@ TEST(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
   }
 }
 
-class CheckLogHeadTest : public ::testing::Test {
+class CheckLogHeadTest : public SimProgramTest {
  protected:
-  CheckLogHeadTest() { program.state.setup.ownCall = "Q1ABC"; }
-  SimMachine sim;
-  Program program{sim};
+  CheckLogHeadTest() { s.setup.ownCall = "Q1ABC"; }
 };
 
 TEST_F(CheckLogHeadTest, AMissingLogWaitsForEnterOrYAndChangesNothing) {
   for (keys::PcKey accept : {keys::kEnter, keys::Char('Y'), keys::Char('y')}) {
-    SimMachine machine;
-    Program p(machine);
-    p.state.setup.ownCall = "Q1ABC";
-    machine.Type("N ");
-    machine.Press(keys::kF1);
-    machine.Press(accept);
-    machine.Type("Z");  // left for whatever comes next
-    machine.SetIdleLimit(0);
-    CheckLogHead(p);
-    EXPECT_FALSE(p.state.log.logExists);
-    EXPECT_EQ(p.state.log.headFieldsFound, 0);
-    EXPECT_FALSE(machine.ScriptEmpty());
-    EXPECT_EQ(machine.Row(10, 16, 60), std::string(45, ' '));
+    SimProgram run;
+    run.s.setup.ownCall = "Q1ABC";
+    run.sim.Type("N ");
+    run.sim.Press(keys::kF1);
+    run.sim.Press(accept);
+    run.sim.Type("Z");  // left for whatever comes next
+    run.sim.SetIdleLimit(0);
+    CheckLogHead(run.program);
+    EXPECT_FALSE(run.s.log.logExists);
+    EXPECT_EQ(run.s.log.headFieldsFound, 0);
+    EXPECT_FALSE(run.sim.ScriptEmpty());
+    EXPECT_EQ(run.Row(10, 16, 60), std::string(45, ' '));
   }
 }
 
@@ -116,12 +109,11 @@ TEST_F(CheckLogHeadTest, AMissingLogShowsTheQuestionAndAltXEndsTheProgram) {
   EXPECT_THROW(CheckLogHead(program), SimScriptEnded);
   EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
 
-  SimMachine machine;
-  Program p(machine);
-  p.state.setup.ownCall = "Q1ABC";
-  machine.Press(keys::kAltX);
+  SimProgram run;
+  run.s.setup.ownCall = "Q1ABC";
+  run.sim.Press(keys::kAltX);
   try {
-    CheckLogHead(p);
+    CheckLogHead(run.program);
     FAIL() << "the program went on";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0);
@@ -130,14 +122,13 @@ TEST_F(CheckLogHeadTest, AMissingLogShowsTheQuestionAndAltXEndsTheProgram) {
 
 TEST_F(CheckLogHeadTest, ReadsTheHeadFieldsAndCountsTheIdentityEntries) {
   WriteBytes(
-      sim, "Q1ABC.log",
+      "Q1ABC.log",
       CrLf({"<START-OF-HEAD>", "Contest  : FIELD DAY", "Station  : Q1A", "Name     : First",
             "Name     : Second", "Team     : Valley", "Address  : Line one", "Address  : Line two",
             "Address  : Line three", "Address  : Line four", "E-mail   : a@b.cd",
             "Equipment: 100 W and a preamp", "Antennae :", "Comments : no Team here",
             "Station  : " + std::string(60, 'X'), "<END-OF-HEAD>", "Name     : After the head"}));
   CheckLogHead(program);
-  const ProgramState& s = program.state;
   EXPECT_TRUE(s.log.logExists);
   EXPECT_EQ(s.station.contestName.str(), "FIELD DAY");
   // The three-character station is taken; the long one after it wins, cut to ten.
@@ -198,10 +189,9 @@ class HeadLineTest : public CheckLogHeadTest, public ::testing::WithParamInterfa
 // team, an e-mail) changes nothing else. Every other field keeps what it had.
 TEST_P(HeadLineTest, SetsOnlyTheFieldItsLabelNames) {
   const HeadLineCase& c = GetParam();
-  WriteBytes(sim, "Q1ABC.log", CrLf({"<START-OF-HEAD>", c.line, "<END-OF-HEAD>"}));
+  WriteBytes("Q1ABC.log", CrLf({"<START-OF-HEAD>", c.line, "<END-OF-HEAD>"}));
   ProgramState before = program.state;
   CheckLogHead(program);
-  const ProgramState& s = program.state;
   for (HeadField field :
        {HeadField::kContest, HeadField::kStation, HeadField::kName, HeadField::kTeam,
         HeadField::kEMail, HeadField::kAddress, HeadField::kComments}) {

@@ -8,27 +8,24 @@
 
 #include "core/program.h"
 #include "log/contest_log.h"
-#include "log/log_files.h"
 #include "log/worked_calls.h"
 #include "main_screen/main_loop.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
 
 // A station with a log head on disk, logging in OPERATING at 12:34:56 on 144 CW.
-class LogQsoTest : public ::testing::Test {
+class LogQsoTest : public SimProgramTest {
  protected:
   LogQsoTest() {
-    ProgramState& s = program.state;
     s.setup.ownCall = "Q1ABC";
     s.log.qsoCapacity = 5000;
     s.clock.rateSlot = 5;
     SetTime("12", "34", "56");
-    WriteBytes(sim, "Q1ABC.log", CrLf({"<START-OF-LOG>"}));
+    WriteBytes("Q1ABC.log", CrLf({"<START-OF-LOG>"}));
   }
   void SetTime(const char* hour, const char* minute, const char* second) {
-    ProgramState& s = program.state;
     s.clock.hourText = hour;
     s.clock.minuteText = minute;
     s.clock.secondText = second;
@@ -41,16 +38,12 @@ class LogQsoTest : public ::testing::Test {
     program.state.setup.sentExchange = sent;
     LogQso(program);
   }
-
-  SimMachine sim;
-  Program program{sim};
 };
 
 TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
   Log("Q2XYZ", "5912");
-  const ProgramState& s = program.state;
   EXPECT_EQ(
-      FileBytes(sim, "Q1ABC.log"),
+      FileBytes("Q1ABC.log"),
       CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   059 012   1"}));
   EXPECT_EQ(s.entry.exchangeEntry.str(), "059012");
   EXPECT_EQ(s.entry.callEntry.str(), "Q2XYZ     ");
@@ -73,9 +66,8 @@ TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
   program.state.setup.mode = 3;
   SetTime("12", "38", "00");
   Log("Q2XYZ", "12?", "007018");
-  const ProgramState& s = program.state;
   EXPECT_EQ(
-      FileBytes(sim, "Q1ABC.log"),
+      FileBytes("Q1ABC.log"),
       CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   000 007   1",
             "AUG.02.2002  432  FM  12:38:00  Q2XYZ      007 018   001 02?   -"}));
   EXPECT_EQ(s.log.qsoCountByBandMode[8][3], 1);
@@ -90,12 +82,11 @@ TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAnd
   program.state.setup.runMode = RunMode::kWriteLog;
   program.state.setup.band = kUnknownBand;
   Log("Q2XYZ", "123456");
-  const ProgramState& s = program.state;
   EXPECT_EQ(s.clock.rateSlots[5], 0);
   EXPECT_EQ(s.log.qsoCountByMode[1], 1);
   EXPECT_EQ(s.log.totalPoints, 1);
   for (int band = 1; band <= kBandCount; ++band) EXPECT_EQ(s.log.pointsByBand[band], 0);
-  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("  ?    CW  "), std::string::npos);
+  EXPECT_NE(FileBytes("Q1ABC.log").find("  ?    CW  "), std::string::npos);
 }
 
 // The log deleted while the program runs: the next QSO begins it again with its head, so that
@@ -113,24 +104,23 @@ TEST_F(LogQsoTest, ALogDeletedDuringTheRunIsBegunAgainWithItsHead) {
 
 TEST_F(LogQsoTest, AQsoBeyondTheRecordsIsStillWrittenAndCounted) {
   for (int limit : {kMaxQsos, 3}) {
-    SimMachine machine;
-    Program p(machine);
-    p.state.setup.ownCall = "Q1ABC";
-    p.state.log.qsoCapacity = static_cast<uint16_t>(limit == kMaxQsos ? 5000 : limit);
-    p.state.log.qsoCount = static_cast<int16_t>(limit);
-    p.state.entry.callEntry = "Q2XYZ";
-    p.state.entry.exchangeEntry = "1";
-    LogQso(p);
-    EXPECT_EQ(p.state.log.qsoCount, limit);
-    EXPECT_EQ(p.state.log.totalPoints, 1);
-    EXPECT_NE(FileBytes(machine, "Q1ABC.log").find("Q2XYZ"), std::string::npos);
+    SimProgram run;
+    run.s.setup.ownCall = "Q1ABC";
+    run.s.log.qsoCapacity = static_cast<uint16_t>(limit == kMaxQsos ? 5000 : limit);
+    run.s.log.qsoCount = static_cast<int16_t>(limit);
+    run.s.entry.callEntry = "Q2XYZ";
+    run.s.entry.exchangeEntry = "1";
+    LogQso(run.program);
+    EXPECT_EQ(run.s.log.qsoCount, limit);
+    EXPECT_EQ(run.s.log.totalPoints, 1);
+    EXPECT_NE(run.FileBytes("Q1ABC.log").find("Q2XYZ"), std::string::npos);
   }
 }
 
 TEST_F(LogQsoTest, AFullDiskEndsTheProgramWithTheLostQsoAndKeepsTheEarlierOnes) {
   Log("Q2XYZ", "5912");
   Log("Q3XYZ", "5913", "012018");
-  std::string before = FileBytes(sim, "Q1ABC.log");
+  std::string before = FileBytes("Q1ABC.log");
   sim.FailFileOperations(FileOp::kAppend, "Q1ABC.log", ENOSPC);
   try {
     Log("Q4XYZ", "5914", "013019");
@@ -143,7 +133,7 @@ TEST_F(LogQsoTest, AFullDiskEndsTheProgramWithTheLostQsoAndKeepsTheEarlierOnes) 
               std::string::npos)
         << exit.message;
   }
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), before);
+  EXPECT_EQ(FileBytes("Q1ABC.log"), before);
   EXPECT_NE(before.find("Q3XYZ"), std::string::npos);
 }
 
@@ -171,7 +161,7 @@ class TrainingLogQsoTest : public LogQsoTest {
 TEST_F(TrainingLogQsoTest, WritesTheCallLineBeforeTheExchangeLine) {
   Log("Q1ABD", "45", "001005");
   Log("Q1ABC", "45123", "001006");  // copied right once completed: nothing
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.ubn"),
+  EXPECT_EQ(FileBytes("Q1ABC.ubn"),
             CrLf({"Contest: RF VHF CHAMPIONSHIP", "         Q1ABC mistakes list", "",
                   "BAND MODE UT STATION SENT RCVD  Mistakes:", "",
                   "7   CW 14:05 Q1ABD 001005 004005   Bad call: Q1ABC is correct",
@@ -182,7 +172,7 @@ TEST_F(TrainingLogQsoTest, WritesTheCallLineBeforeTheExchangeLine) {
 TEST_F(TrainingLogQsoTest, AListThatCannotBeOpenedIsSkippedButAFullDiskIsFatal) {
   sim.FailFileOperations(FileOp::kAppend, "Q1ABC.ubn", EACCES);
   Log("Q1ABD", "045123");
-  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q1ABD"), std::string::npos);
+  EXPECT_NE(FileBytes("Q1ABC.log").find("Q1ABD"), std::string::npos);
 
   sim.FailFileOperations(FileOp::kAppend, "Q1ABC.ubn", ENOSPC);
   EXPECT_THROW(Log("Q1ABD", "045123"), ProgramExit);

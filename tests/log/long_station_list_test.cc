@@ -15,7 +15,7 @@
 #include "main_screen/main_loop.h"
 #include "main_screen/status_display.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 #include "training/station_list.h"
 
 namespace cwlog {
@@ -35,7 +35,7 @@ std::vector<std::string> MasterList() {
   return lines;
 }
 
-class FullIndexScenarioTest : public ::testing::Test {
+class FullIndexScenarioTest : public SimProgramTest {
  protected:
   FullIndexScenarioTest() {
     sim.SetStart({2002, 8, 2}, {14, 3, 20, 0});
@@ -46,13 +46,10 @@ class FullIndexScenarioTest : public ::testing::Test {
     BuildKeyHandlers(program);
   }
 
-  // What start-up does after the setup dialog: the log head, the main screen, the date.
+  // What start-up does after the setup dialog: the log head, then the main screen.
   void StartLog() {
     WriteLogHead(program);
-    DrawMainScreen(program);
-    SetMode(program, 0);
-    ReadDate(program);
-    s.loop.loopRequest = kLogQso;
+    EnterMainScreen(program);
   }
 
   // A QSO typed at `ms`: the call, Tab, the exchange and Ctrl+Enter.
@@ -82,10 +79,6 @@ class FullIndexScenarioTest : public ::testing::Test {
     }
     return points;
   }
-
-  SimMachine sim;
-  Program program{sim};
-  ProgramState& s = program.state;
 };
 
 TEST_F(FullIndexScenarioTest, AMasterListFillsTheIndexAndNewStationsStillScore) {

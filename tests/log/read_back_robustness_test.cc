@@ -9,9 +9,8 @@
 
 #include "core/program.h"
 #include "log/contest_log.h"
-#include "log/log_files.h"
 #include "log/read_back.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -102,9 +101,9 @@ void SetUpStation(Program& program) {
   program.state.log.logExists = true;
 }
 
-TEST(ReadBackRobustnessTest, TheLineReaderTakesAnyLine) {
-  SimMachine sim;
-  Program program(sim);
+using ReadBackRobustnessTest = SimProgramTest;
+
+TEST_F(ReadBackRobustnessTest, TheLineReaderTakesAnyLine) {
   SetUpStation(program);
   LineMaker maker(20020802);
   std::string dateToken = "AUG.02.2002";
@@ -120,12 +119,11 @@ TEST(ReadBackRobustnessTest, TheLineReaderTakesAnyLine) {
 
 // Whole logs of such lines: every QSO line is either in the fresh log, as 64 columns, or set
 // aside in the ".unread" file, and the start goes on.
-TEST(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
+TEST_F(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
   LineMaker maker(7);
   for (int log = 0; log < 40; ++log) {
-    SimMachine sim;
-    Program program(sim);
-    SetUpStation(program);
+    SimProgram run;
+    SetUpStation(run.program);
     std::vector<std::string> old = {"<START-OF-HEAD>", "<END-OF-HEAD>", "<START-OF-LOG>"};
     std::size_t qsoLines = 0;
     for (int i = 0; i < 100; ++i) {
@@ -140,11 +138,11 @@ TEST(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
     }
     std::string bytes;
     for (const std::string& line : old) bytes += line + "\r\n";
-    WriteBytes(sim, "Q1ABC.log", bytes);
-    sim.PressAt(1000, keys::kEnter);  // the notice of the lines set aside
-    ASSERT_NO_THROW(ReadBackLog(program)) << "log " << log;
+    run.WriteBytes("Q1ABC.log", bytes);
+    run.sim.PressAt(1000, keys::kEnter);  // the notice of the lines set aside
+    ASSERT_NO_THROW(ReadBackLog(run.program)) << "log " << log;
     std::vector<std::string> fresh, unread;
-    ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &fresh).ok());
+    ASSERT_TRUE(run.sim.files().ReadLines("Q1ABC.log", &fresh).ok());
     std::size_t written = 0;
     bool inLog = false;
     for (const std::string& line : fresh) {
@@ -154,12 +152,12 @@ TEST(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
       }
       inLog = inLog || line == "<START-OF-LOG>";
     }
-    sim.files().ReadLines("Q1ABC.unread", &unread);
+    run.sim.files().ReadLines("Q1ABC.unread", &unread);
     std::size_t setAside = unread.empty() ? 0 : unread.size() - 1;
     EXPECT_EQ(written + setAside, qsoLines) << "log " << log;
-    EXPECT_EQ(written, static_cast<std::size_t>(program.state.log.qsoCount)) << "log " << log;
-    EXPECT_GE(program.state.setup.band, 1);
-    EXPECT_LE(program.state.setup.band, 8);
+    EXPECT_EQ(written, static_cast<std::size_t>(run.s.log.qsoCount)) << "log " << log;
+    EXPECT_GE(run.s.setup.band, 1);
+    EXPECT_LE(run.s.setup.band, 8);
   }
 }
 

@@ -11,7 +11,6 @@
 #include "core/program.h"
 #include "core/station_files.h"
 #include "log/contest_log.h"
-#include "log/log_files.h"
 #include "log/logging.h"
 #include "log/worked_calls.h"
 #include "main_screen/loop_fixture.h"
@@ -35,10 +34,9 @@ std::string FreshHead(Program& program) {
   return bytes;
 }
 
-class ReadBackLogTest : public ::testing::Test {
+class ReadBackLogTest : public SimProgramTest {
  protected:
   ReadBackLogTest() {
-    ProgramState& s = program.state;
     s.setup.ownCall = "Q1ABC";
     s.station.contestName = "NEW CONTEST";
     s.log.qsoCapacity = 5000;
@@ -56,9 +54,6 @@ class ReadBackLogTest : public ::testing::Test {
     const WorkedCallIndex& index = program.state.workedCalls;
     return index.indexTimes[static_cast<std::size_t>(FindIndexEntry(index, PadCall(call)))];
   }
-
-  SimMachine sim;
-  Program program{sim};
 };
 
 // A log edited by hand and closed by a quit, with CR LF and LF line ends mixed; each QSO line
@@ -114,12 +109,11 @@ std::string HandEditedLog() {
 }
 
 TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
-  ProgramState& s = program.state;
   InsertIndexEntry(s.workedCalls, PadCall("Q2ZZZ"), kNeverWorked);  // from the station list
   InsertIndexEntry(s.workedCalls, PadCall("Q9OLD"), 100);           // stale: must go
   const std::string old = HandEditedLog();
-  WriteBytes(sim, "Q1ABC.log", old);
-  WriteBytes(sim, "Q1ABC.bak", "an older backup\r\n");
+  WriteBytes("Q1ABC.log", old);
+  WriteBytes("Q1ABC.bak", "an older backup\r\n");
   sim.Type("abc");                  // typed while the log is read: discarded
   sim.PressAt(1000, keys::kEnter);  // answers the report of the line not read
   ReadBackLog(program);
@@ -128,9 +122,9 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   for (const OddLine& line : kOddLines) {
     if (*line.rewritten != '\0') expected += std::string(line.rewritten) + "\r\n";
   }
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), expected);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.unread"),
+  EXPECT_EQ(FileBytes("Q1ABC.log"), expected);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
+  EXPECT_EQ(FileBytes("Q1ABC.unread"),
             CrLf({"Set aside at 2002-08-02 12:00:00 UTC: lines of Q1ABC.log that could not be "
                   "read back",
                   kOddLines[9].old}));
@@ -180,27 +174,26 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
 // adds its own to the ".unread" file, after a line saying when.
 TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIsWritten) {
   const std::string old = HandEditedLog();
-  WriteBytes(sim, "Q1ABC.log", old);
+  WriteBytes("Q1ABC.log", old);
   EXPECT_THROW(ReadBackLog(program), SimScriptEnded);  // waiting for the key
   EXPECT_EQ(sim.Row(14, 16, 70), "1 line not read back, kept in Q1ABC.unread. Press a key");
-  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2III"), std::string::npos);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_NE(FileBytes("Q1ABC.log").find("Q2III"), std::string::npos);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
 
   // Two more starts: the backup is replaced each time, the set-aside lines stay.
   const std::string broken = "AUG.03.2002  144  CW  12:47:00" + std::string(30, ' ') + "Q2JJJ";
   for (int start = 0; start < 2; ++start) {
-    SimMachine next;
-    Program p(next);
-    p.state.setup.ownCall = "Q1ABC";
-    p.state.log.logExists = true;
-    p.state.log.qsoCapacity = 5000;
-    WriteBytes(next, "Q1ABC.log", FileBytes(sim, "Q1ABC.log") + CrLf({broken}));
-    WriteBytes(next, "Q1ABC.unread", FileBytes(sim, "Q1ABC.unread"));
-    next.PressAt(1000, keys::kEnter);
-    ReadBackLog(p);
+    SimProgram next;
+    next.s.setup.ownCall = "Q1ABC";
+    next.s.log.logExists = true;
+    next.s.log.qsoCapacity = 5000;
+    next.WriteBytes("Q1ABC.log", FileBytes("Q1ABC.log") + CrLf({broken}));
+    next.WriteBytes("Q1ABC.unread", FileBytes("Q1ABC.unread"));
+    next.sim.PressAt(1000, keys::kEnter);
+    ReadBackLog(next.program);
     EXPECT_EQ(next.Row(14, 16, 70), std::string(55, ' '));
-    WriteBytes(sim, "Q1ABC.log", FileBytes(next, "Q1ABC.log"));
-    WriteBytes(sim, "Q1ABC.unread", FileBytes(next, "Q1ABC.unread"));
+    WriteBytes("Q1ABC.log", next.FileBytes("Q1ABC.log"));
+    WriteBytes("Q1ABC.unread", next.FileBytes("Q1ABC.unread"));
   }
   std::vector<std::string> unread;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC.unread", &unread).ok());
@@ -214,7 +207,7 @@ TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIs
 TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
   program.state.log.logExists = false;
   ReadBackLog(program);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
+  EXPECT_EQ(FileBytes("Q1ABC.log"), FreshHead(program));
   EXPECT_FALSE(sim.files().Exists("Q1ABC.bak"));
   EXPECT_EQ(program.state.log.qsoCount, 0);
   EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
@@ -224,10 +217,10 @@ TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
 }
 
 TEST_F(ReadBackLogTest, AHeadOnlyLogKeepsTheSetupExchange) {
-  WriteBytes(sim, "Q1ABC.log", OldHead());
+  WriteBytes("Q1ABC.log", OldHead());
   ReadBackLog(program);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), FreshHead(program));
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), OldHead());
+  EXPECT_EQ(FileBytes("Q1ABC.log"), FreshHead(program));
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), OldHead());
   EXPECT_EQ(program.state.log.qsoCount, 0);
   EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
   EXPECT_EQ(program.state.setup.serialNumber, 9);
@@ -235,12 +228,12 @@ TEST_F(ReadBackLogTest, AHeadOnlyLogKeepsTheSetupExchange) {
 
 TEST_F(ReadBackLogTest, TheDupesAreJudgedWithTheNewPeriod) {
   WriteBytes(
-      sim, "Q1ABC.log",
+      "Q1ABC.log",
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
                         "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   -"}));
   program.state.setup.dupesPeriod = 2;
   ReadBackLog(program);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"),
+  EXPECT_EQ(FileBytes("Q1ABC.log"),
             FreshHead(program) +
                 CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
                       "AUG.02.2002  144  CW  12:37:00  Q2AAA      013 018   059 014   1"}));
@@ -276,16 +269,15 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
   // first 2,000 worked, later ones cannot be checked.
   std::string logged;
   {
-    SimMachine liveSim;
-    Program live(liveSim);
-    LoadLongStationList(live.state);
-    live.state.log.qsoCapacity = 5000;
+    SimProgram live;
+    LoadLongStationList(live.s);
+    live.s.log.qsoCapacity = 5000;
     for (const LongQso& qso : qsos) {
-      live.state.clock.nowMinuteOfDay = qso.minuteOfDay;
-      live.state.entry.callEntry = PadCall(qso.call);
-      logged += CountQso(live);
+      live.s.clock.nowMinuteOfDay = qso.minuteOfDay;
+      live.s.entry.callEntry = PadCall(qso.call);
+      logged += CountQso(live.program);
     }
-    EXPECT_TRUE(live.state.workedCalls.callsLeftOut);
+    EXPECT_TRUE(live.s.workedCalls.callsLeftOut);
   }
   std::string expected;
   int stations = 0;
@@ -304,7 +296,7 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
                          "003004", "1") +
            "\r\n";
   }
-  WriteBytes(sim, "Q1ABC.log", old);
+  WriteBytes("Q1ABC.log", old);
   LoadLongStationList(program.state);
   ReadBackLog(program);
 
@@ -321,13 +313,35 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
   EXPECT_TRUE(program.state.workedCalls.callsLeftOut);
 }
 
+// The count is drawn after every line, but the terminal is shown (and the keys typed meanwhile
+// thrown away) at most every 20 ms and once at the end. Each line's look at the clock stands for
+// 50 us of work: 2,000 lines take 100 ms, five intervals.
+TEST_F(ReadBackLogTest, ALongReadBackShowsTheScreenABoundedNumberOfTimes) {
+  std::string old = OldHead();
+  for (int q = 0; q < 2000; ++q) {
+    std::string call = "Q" + std::to_string(2 + q % 7) + "A" + std::string(1, 'A' + q / 26 % 26) +
+                       std::string(1, 'A' + q % 26);
+    old += FormatQsoLine("AUG.02.2002", "144", "CW", "12:00:00", PadCall(call).str(), "001002",
+                         "003004", "1") +
+           "\r\n";
+  }
+  WriteBytes("Q1ABC.log", old);
+  sim.SetWorkPerClockRead(50'000);
+  int showsBefore = sim.shows();
+  ReadBackLog(program);
+
+  EXPECT_EQ(program.state.log.qsoCount, 2000);
+  EXPECT_GE(sim.shows() - showsBefore, 2);
+  EXPECT_LE(sim.shows() - showsBefore, 5 + 1);
+}
+
 TEST_F(ReadBackLogTest, ALogTheHeadCheckCouldNotReadIsStillReadBackNotEmptied) {
   program.state.log.logExists = false;
   const std::string old =
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
-  WriteBytes(sim, "Q1ABC.log", old);
+  WriteBytes("Q1ABC.log", old);
   ReadBackLog(program);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
   EXPECT_EQ(program.state.log.qsoCount, 1);
 }
 
@@ -346,29 +360,28 @@ TEST(ReadBackFaultTest, AFailureAtAnyStepLeavesTheWholeLogUnderItsName) {
     std::string fresh;
     int steps = 0;
     for (int failing = 1;; ++failing) {
-      SimMachine sim;
-      Program program(sim);
-      program.state.setup.ownCall = "Q1ABC";
-      program.state.log.qsoCapacity = 5000;
-      program.state.log.logExists = true;
-      WriteBytes(sim, "Q1ABC.log", old);
-      WriteBytes(sim, "Q1ABC.bak", olderBackup);
+      SimProgram run;
+      run.s.setup.ownCall = "Q1ABC";
+      run.s.log.qsoCapacity = 5000;
+      run.s.log.logExists = true;
+      run.WriteBytes("Q1ABC.log", old);
+      run.WriteBytes("Q1ABC.bak", olderBackup);
       int step = 0;
-      sim.files().SetFaultHook([&](FileOp op, const std::string&) {
+      run.sim.files().SetFaultHook([&](FileOp op, const std::string&) {
         if (!links && op == FileOp::kLink) return EPERM;  // no hard links here
         return ++step == failing ? EIO : 0;
       });
-      sim.PressAt(1000, keys::kEnter);  // the notice of the line not read back
+      run.sim.PressAt(1000, keys::kEnter);  // the notice of the line not read back
       bool stopped = false;
       try {
-        ReadBackLog(program);
+        ReadBackLog(run.program);
       } catch (const ProgramExit& exit) {
         stopped = true;
         EXPECT_NE(exit.code, 0);
         EXPECT_NE(exit.message.find(std::strerror(EIO)), std::string::npos) << exit.message;
       }
-      const std::string log = FileBytes(sim, "Q1ABC.log");
-      const std::string backup = FileBytes(sim, "Q1ABC.bak");
+      const std::string log = run.FileBytes("Q1ABC.log");
+      const std::string backup = run.FileBytes("Q1ABC.bak");
       if (!stopped) {
         fresh = log;
         steps = failing - 1;
@@ -386,24 +399,24 @@ TEST(ReadBackFaultTest, AFailureAtAnyStepLeavesTheWholeLogUnderItsName) {
   }
 }
 
+using RestoreLogTest = SimProgramTest;
+
 // A start that finds the backup but no log (the log was removed by hand, or lost to a crash of
 // an older version) never goes on with an empty log: the backup is put back under the log's
 // name, the operator is told, and the backup stays.
-TEST(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
+TEST_F(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
   const std::string old =
       CrLf({"<START-OF-HEAD>", "Contest  : OLD CONTEST", "Station  : Q1ABC", "Name     : Anna",
             "<END-OF-HEAD>", "<START-OF-LOG>",
             "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
-  SimMachine sim;
-  Program program(sim);
   program.state.setup.ownCall = "Q1ABC";
   program.state.log.qsoCapacity = 5000;
-  WriteBytes(sim, "Q1ABC.bak", old);
+  WriteBytes("Q1ABC.bak", old);
   sim.SetIdleLimit(0);
   EXPECT_THROW(CheckLogHead(program), SimScriptEnded) << "the notice waits for a key";
   EXPECT_EQ(sim.Row(22, 4, 71),
             "Q1ABC.log was missing: it is restored from Q1ABC.bak, which is kept.");
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.log"), old);
+  EXPECT_EQ(FileBytes("Q1ABC.log"), old);
 
   sim.Type(" ");
   program.state.log.logExists = false;
@@ -412,25 +425,23 @@ TEST(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
   EXPECT_EQ(program.state.station.operatorName.str(), "Anna");
   ReadBackLog(program);
   EXPECT_EQ(program.state.log.qsoCount, 1);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
 }
 
 // The log removed while the setup dialog was open: the read-back restores it from the backup
 // too, instead of writing a fresh empty log that the next start would copy over the backup.
-TEST(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
+TEST_F(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
   const std::string old =
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
-  SimMachine sim;
-  Program program(sim);
   program.state.setup.ownCall = "Q1ABC";
   program.state.log.qsoCapacity = 5000;
   program.state.log.logExists = true;
-  WriteBytes(sim, "Q1ABC.bak", old);
+  WriteBytes("Q1ABC.bak", old);
   sim.Type(" ");
   ReadBackLog(program);
   EXPECT_EQ(program.state.log.qsoCount, 1);
-  EXPECT_NE(FileBytes(sim, "Q1ABC.log").find("Q2AAA"), std::string::npos);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC.bak"), old);
+  EXPECT_NE(FileBytes("Q1ABC.log").find("Q2AAA"), std::string::npos);
+  EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
 }
 
 // Lines that used to end the start-up with an internal error, after the log had been moved
@@ -456,22 +467,21 @@ TEST(ReadBackOddLinesTest, ExchangesWithoutDigitsAndHandWrittenLinesAreReadBack)
       {"only a time", "AUG.02.2002  144  CW  12:43:00" + std::string(30, ' '), "", "000", "005009"},
   };
   for (const auto& c : kCases) {
-    SimMachine sim;
-    Program program(sim);
-    program.state.setup.ownCall = "Q1ABC";
-    program.state.log.qsoCapacity = 5000;
-    program.state.log.logExists = true;
-    program.state.setup.sentExchange = "005009";
-    program.state.setup.serialNumber = 9;
-    WriteBytes(sim, "Q1ABC.log", OldHead() + CrLf({c.line}));
-    sim.PressAt(1000, keys::kEnter);
-    ASSERT_NO_THROW(ReadBackLog(program)) << c.what;
+    SimProgram run;
+    run.s.setup.ownCall = "Q1ABC";
+    run.s.log.qsoCapacity = 5000;
+    run.s.log.logExists = true;
+    run.s.setup.sentExchange = "005009";
+    run.s.setup.serialNumber = 9;
+    run.WriteBytes("Q1ABC.log", OldHead() + CrLf({c.line}));
+    run.sim.PressAt(1000, keys::kEnter);
+    ASSERT_NO_THROW(ReadBackLog(run.program)) << c.what;
     std::vector<std::string> lines;
-    ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());
+    ASSERT_TRUE(run.sim.files().ReadLines("Q1ABC.log", &lines).ok());
     EXPECT_EQ(lines.back(), c.rewritten.empty() ? "<START-OF-LOG>" : c.rewritten) << c.what;
-    EXPECT_EQ(program.state.setup.passOnGroup.str(), c.passOnGroup) << c.what;
-    EXPECT_EQ(program.state.setup.sentExchange.str(), c.nextSent) << c.what;
-    EXPECT_EQ(sim.files().Exists("Q1ABC.unread"), c.rewritten.empty()) << c.what;
+    EXPECT_EQ(run.s.setup.passOnGroup.str(), c.passOnGroup) << c.what;
+    EXPECT_EQ(run.s.setup.sentExchange.str(), c.nextSent) << c.what;
+    EXPECT_EQ(run.sim.files().Exists("Q1ABC.unread"), c.rewritten.empty()) << c.what;
   }
 }
 
@@ -495,20 +505,19 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
   ASSERT_NE(logged.find("Q3XYZ      02? 043   ??? ???   1"), std::string::npos) << logged;
   ASSERT_NE(logged.find("Q5AAA      005 045   01? 3?5   1"), std::string::npos) << logged;
 
-  SimMachine next;
-  Program readBack(next);
-  readBack.state.setup.ownCall = s.setup.ownCall;
-  readBack.state.log.qsoCapacity = 5000;
-  readBack.state.log.logExists = true;
-  WriteBytes(next, LogFileName(readBack.state.setup), logged);
-  ReadBackLog(readBack);
-  EXPECT_EQ(FileBytes(next, LogFileName(readBack.state.setup)), logged);
-  EXPECT_EQ(readBack.state.setup.passOnGroup.str(), s.setup.passOnGroup.str());
-  EXPECT_EQ(readBack.state.setup.serialNumber, s.setup.serialNumber);
-  EXPECT_EQ(readBack.state.setup.sentExchange.str(), s.setup.sentExchange.str());
-  EXPECT_EQ(readBack.state.setup.sentExchange.str(), "3?5046");
+  SimProgram readBack;
+  readBack.s.setup.ownCall = s.setup.ownCall;
+  readBack.s.log.qsoCapacity = 5000;
+  readBack.s.log.logExists = true;
+  readBack.WriteBytes(LogFileName(readBack.s.setup), logged);
+  ReadBackLog(readBack.program);
+  EXPECT_EQ(readBack.LogBytes(), logged);
+  EXPECT_EQ(readBack.s.setup.passOnGroup.str(), s.setup.passOnGroup.str());
+  EXPECT_EQ(readBack.s.setup.serialNumber, s.setup.serialNumber);
+  EXPECT_EQ(readBack.s.setup.sentExchange.str(), s.setup.sentExchange.str());
+  EXPECT_EQ(readBack.s.setup.sentExchange.str(), "3?5046");
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(readBack.state.log.qsoRecords[static_cast<std::size_t>(i)].str(),
+    EXPECT_EQ(readBack.s.log.qsoRecords[static_cast<std::size_t>(i)].str(),
               s.log.qsoRecords[static_cast<std::size_t>(i)].str());
   }
 }
@@ -522,18 +531,18 @@ TEST(ReadBackBandTest, TheLastLinesBandBecomesCurrentOnlyWhenItIsReal) {
     int8_t current;
   } kCases[] = {{"432", 3, 8}, {"10 ", 3, 3}, {"?  ", 5, 5}, {"1.8", 7, 1}};
   for (const auto& c : kCases) {
-    SimMachine sim;
-    Program program(sim);
-    program.state.setup.ownCall = "Q1ABC";
-    program.state.log.qsoCapacity = 5000;
-    program.state.log.logExists = true;
-    program.state.setup.band = c.setupBand;
-    WriteBytes(sim, "Q1ABC.log",
-               OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
-                                 "AUG.02.2002  " + std::string(c.lastBand) +
-                                     "  CW  12:35:56  Q2BBB      012 018   059 013   1"}));
-    ReadBackLog(program);
-    EXPECT_EQ(program.state.setup.band, c.current) << c.lastBand;
+    SimProgram run;
+    run.s.setup.ownCall = "Q1ABC";
+    run.s.log.qsoCapacity = 5000;
+    run.s.log.logExists = true;
+    run.s.setup.band = c.setupBand;
+    run.WriteBytes(
+        "Q1ABC.log",
+        OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+                          "AUG.02.2002  " + std::string(c.lastBand) +
+                              "  CW  12:35:56  Q2BBB      012 018   059 013   1"}));
+    ReadBackLog(run.program);
+    EXPECT_EQ(run.s.setup.band, c.current) << c.lastBand;
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "core/program.h"
 #include "log/score_samples.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -62,10 +62,9 @@ TEST(WriteScoreTableTest, BandWithOnlyDupesAndWideNumbers) {
   EXPECT_EQ(lines[9], "Total:      21234567     01234567");
 }
 
-TEST(SummaryHeadTest, ListsTheStationAndSkipsEmptyAddressLines) {
-  SimMachine sim;
-  Program program(sim);
-  ProgramState& s = program.state;
+using SummaryHeadTest = SimProgramTest;
+
+TEST_F(SummaryHeadTest, ListsTheStationAndSkipsEmptyAddressLines) {
   s.setup.ownCall = "Q1ABC/P";
   s.station.operatorName = "Ann";
   s.station.team = "Club";
@@ -80,9 +79,7 @@ TEST(SummaryHeadTest, ListsTheStationAndSkipsEmptyAddressLines) {
                        "E-mail   : ", "Equipment: Rig", "Antennae : ", "Comments : "}));
 }
 
-TEST(SummaryHeadTest, AFailureEndsTheProgram) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(SummaryHeadTest, AFailureEndsTheProgram) {
   program.state.setup.ownCall = "Q1ABC";
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.sum", ENOSPC);
   EXPECT_THROW(WriteSummaryHead(program), ProgramExit);

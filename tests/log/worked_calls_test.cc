@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/program.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -26,7 +26,7 @@ TEST(BandIndexOfTest, NeedsAllThreeCharactersOfTheName) {
 }
 
 // A program with its index, and the ways the tests look at it.
-struct IndexHarness {
+struct IndexHarness : SimProgram {
   // Stamps `call` at `minuteOfDay`; true when the QSO counts.
   bool Stamp(const std::string& call, uint16_t minuteOfDay) {
     program.state.clock.nowMinuteOfDay = minuteOfDay;
@@ -42,9 +42,6 @@ struct IndexHarness {
     const WorkedCallIndex& index = program.state.workedCalls;
     return index.indexTimes[static_cast<std::size_t>(FindIndexEntry(index, PadCall(call)))];
   }
-
-  SimMachine sim;
-  Program program{sim};
 };
 
 class WorkedCallsTest : public ::testing::Test, public IndexHarness {};
@@ -71,15 +68,14 @@ TEST_F(WorkedCallsTest, ACallCountsAgainOnceThePeriodHasPassedAndADupeRestartsIt
       {5, {3, 1438}, {true, true}},
   };
   for (const auto& c : kCases) {
-    SimMachine machine;
-    Program p(machine);
-    p.state.setup.dupesPeriod = c.period;
+    SimProgram run;
+    run.s.setup.dupesPeriod = c.period;
     for (std::size_t i = 0; i < c.minutes.size(); ++i) {
-      p.state.clock.nowMinuteOfDay = c.minutes[i];
-      EXPECT_EQ(StampWorkedCall(p, PadCall("Q1ABC")), c.counts[i])
+      run.s.clock.nowMinuteOfDay = c.minutes[i];
+      EXPECT_EQ(StampWorkedCall(run.program, PadCall("Q1ABC")), c.counts[i])
           << "period " << c.period << ", QSO " << i + 1 << " at minute " << c.minutes[i];
     }
-    EXPECT_EQ(p.state.workedCalls.indexCount, 1);
+    EXPECT_EQ(run.s.workedCalls.indexCount, 1);
   }
 }
 
@@ -219,7 +215,6 @@ TEST_F(WorkedCallsTest, AnIndexOfWorkedCallsOnlyLeavesANewCallOutButCountsIt) {
 }
 
 TEST_F(WorkedCallsTest, ResetLogTotalsKeepsOnlyTheNeverWorkedListedCalls) {
-  ProgramState& s = program.state;
   for (const char* listed : {"Q1AA", "Q3CC", "Q5EE"}) {
     InsertIndexEntry(s.workedCalls, PadCall(listed), kNeverWorked);
   }

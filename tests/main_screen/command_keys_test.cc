@@ -12,10 +12,13 @@ namespace {
 
 using DispatchKeyTest = MainScreenTest;
 
-TEST_F(DispatchKeyTest, IdleWaitKeepsTheClockRunningIn40MsSteps) {
+// The idle screen wakes once a second to run the clock, and a key is taken the moment it comes.
+TEST_F(DispatchKeyTest, IdleWaitRunsTheClockOnceASecondAndTakesAKeyAtOnce) {
   sim.PressAt(2010, keys::Char('d'));
+  int showsBefore = sim.shows();
   DispatchKey(program);
-  EXPECT_EQ(sim.nowMs(), 2040);
+  EXPECT_EQ(sim.nowMs(), 2010);
+  EXPECT_LE(sim.shows() - showsBefore, 2 + 2);  // the waits ending at 1 s, 2 s and the key; its read
   EXPECT_EQ(sim.Row(21, 11, 18), "12:00:02");
   EXPECT_EQ(s.entry.callEntry.str(), "D");  // upper-cased
   EXPECT_EQ(s.entry.lastKey, 'D');

@@ -1,40 +1,31 @@
 // Whole iterations of the main loop on the simulated machine, from the state the setup dialog
 // leaves: the station, an empty log with its head, the serial one below the first to send, and
-// the main screen as start-up draws it.
+// the main screen as start-up enters it.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
 #include "core/entry_fields.h"
 #include "core/program.h"
-#include "core/station_files.h"
 #include "log/contest_log.h"
 #include "main_screen/entry_keys.h"
 #include "main_screen/main_loop.h"
-#include "main_screen/status_display.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 
-class MainLoopTest : public ::testing::Test {
+class MainLoopTest : public SimProgramTest {
  protected:
-  // Call after setting what the station's setup differs in (run mode, index, clock).
+  // Call after setting what the station's setup differs in (run mode, index, clock). In WRITELOG
+  // the date entry of start-up takes the date offered.
   void StartMainLoop() {
     s.setup.ownCall = "OK1XYZ";
     s.log.qsoCapacity = 5000;
     s.setup.serialNumber = 41;
     BuildKeyHandlers(program);
     WriteLogHead(program);
-    DrawMainScreen(program);
-    SetMode(program, 0);
-    ReadDate(program);
-    if (s.setup.runMode == RunMode::kWriteLog) s.clock.secondText = "00";
-    s.loop.loopRequest = kLogQso;
+    if (s.setup.runMode == RunMode::kWriteLog) sim.Press(keys::kEnter);
+    EnterMainScreen(program);
   }
 
   // Runs iterations until the script has been used up and the program waits for a key.
@@ -45,22 +36,6 @@ class MainLoopTest : public ::testing::Test {
         },
         SimScriptEnded);
   }
-
-  std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    EXPECT_TRUE(sim.files().ReadLines(LogFileName(program.state.setup), &lines).ok());
-    return lines;
-  }
-
-  // The log file's bytes as they are on disk.
-  std::string LogBytes() {
-    std::ifstream file(sim.directory() + "/" + LogFileName(program.state.setup), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-
-  SimMachine sim;
-  Program program{sim};
-  ProgramState& s = program.state;
 };
 
 }  // namespace cwlog

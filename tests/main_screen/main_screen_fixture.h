@@ -1,6 +1,6 @@
-// A main screen on the simulated machine, set up as start-up leaves it (key handlers, screen,
-// mode panels), with helpers to fill the index and the in-memory log and to run the dispatcher
-// over a key script.
+// A main screen on the simulated machine, entered as start-up enters it (key handlers, screen,
+// mode panels, date), with helpers to fill the index and the in-memory log and to run the
+// dispatcher over a key script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,18 +13,19 @@
 #include "log/worked_calls.h"
 #include "main_screen/command_keys.h"
 #include "main_screen/entry_keys.h"
+#include "main_screen/main_loop.h"
 #include "main_screen/status_display.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 
-class MainScreenTest : public ::testing::Test {
+class MainScreenTest : public SimProgramTest {
  protected:
   MainScreenTest() {
     // 12:00:00 on the simulated clock, minute of day 720.
     BuildKeyHandlers(program);
-    DrawMainScreen(program);
-    SetMode(program, 0);
+    EnterMainScreen(program);
+    // The dispatcher is driven directly, not through an iteration.
     s.loop.loopRequest = kKeepReading;
     s.clock.nowMinuteOfDay = 720;
   }
@@ -60,10 +61,6 @@ class MainScreenTest : public ::testing::Test {
   void DispatchAll() {
     while (!sim.ScriptEmpty() && s.loop.loopRequest == kKeepReading) DispatchKey(program);
   }
-
-  SimMachine sim;
-  Program program{sim};
-  ProgramState& s = program.state;
 };
 
 }  // namespace cwlog

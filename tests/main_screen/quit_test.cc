@@ -15,12 +15,12 @@
 #include "main_screen/main_loop.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
 
-class ConfirmQuitTest : public ::testing::Test {
+class ConfirmQuitTest : public SimProgramTest {
  protected:
   ConfirmQuitTest() {
     program.state.setup.ownCall = "Q1ABC";
@@ -44,9 +44,6 @@ class ConfirmQuitTest : public ::testing::Test {
     ADD_FAILURE() << "the quit returned";
     return {};
   }
-
-  SimMachine sim;
-  Program program{sim};
 };
 
 TEST_F(ConfirmQuitTest, AnyOtherKeyReturnsAndRedrawsTheFrameLine) {
@@ -160,43 +157,40 @@ void LogOneQso(Program& program, const char* call) {
   LogQso(program);
 }
 
-void QuitWithYes(SimMachine& sim, Program& program) {
-  sim.Press(keys::Char('Y'));
-  EXPECT_THROW(ConfirmQuit(program), ProgramExit);
+void QuitWithYes(SimProgram& run) {
+  run.sim.Press(keys::Char('Y'));
+  EXPECT_THROW(ConfirmQuit(run.program), ProgramExit);
 }
 
 TEST(TwoRunsTest, LeaveOneClosingBlockAndOneHeadAndTableInTheSummary) {
-  SimMachine first;
-  first.SetStationArgument("Q1ABC");
-  {
-    Program program(first);
-    // A new station: the whole dialog, with the "not found" question after the own call.
-    first.Press(keys::kEnter);                 // dupes period
-    first.Press(keys::kEnter);                 // own call
-    first.Press(keys::kEnter);                 // Q1ABC.log is not found. OK?
-    first.Type("Anna\rClub\rStreet 1\r\r\r");  // name, team, address, e-mail
-    first.Type("\r\r\rY");                     // sent number, run mode, CW port, OK?
-    SetUpRun(program);
-    EXPECT_TRUE(first.ScriptEmpty());
-    LogOneQso(program, "Q2ZZ");
-    QuitWithYes(first, program);
-  }
-  SimMachine second;
-  CopyDirectory(first, second);
-  second.SetStationArgument("Q1ABC");
-  Program program(second);
-  program.state.log.qsoCapacity = 5000;
+  SimProgram first;
+  first.sim.SetStationArgument("Q1ABC");
+  // A new station: the whole dialog, with the "not found" question after the own call.
+  first.sim.Press(keys::kEnter);                 // dupes period
+  first.sim.Press(keys::kEnter);                 // own call
+  first.sim.Press(keys::kEnter);                 // Q1ABC.log is not found. OK?
+  first.sim.Type("Anna\rClub\rStreet 1\r\r\r");  // name, team, address, e-mail
+  first.sim.Type("\r\r\rY");                     // sent number, run mode, CW port, OK?
+  SetUpRun(first.program);
+  EXPECT_TRUE(first.sim.ScriptEmpty());
+  LogOneQso(first.program, "Q2ZZ");
+  QuitWithYes(first);
+
+  SimProgram second;
+  CopyDirectory(first.sim, second.sim);
+  second.sim.SetStationArgument("Q1ABC");
+  second.s.log.qsoCapacity = 5000;
   // "Previous setup": the station file is complete and the log head names the station, the
   // operator, the team and the address.
-  second.Press(keys::kCtrlEnter);
-  SetUpRun(program);
-  EXPECT_TRUE(second.ScriptEmpty());
-  EXPECT_EQ(program.state.log.qsoCount, 1);
-  QuitWithYes(second, program);
+  second.sim.Press(keys::kCtrlEnter);
+  SetUpRun(second.program);
+  EXPECT_TRUE(second.sim.ScriptEmpty());
+  EXPECT_EQ(second.s.log.qsoCount, 1);
+  QuitWithYes(second);
 
   std::vector<std::string> log, summary;
-  second.files().ReadLines("Q1ABC.log", &log);
-  second.files().ReadLines("Q1ABC.sum", &summary);
+  second.sim.files().ReadLines("Q1ABC.log", &log);
+  second.sim.files().ReadLines("Q1ABC.sum", &summary);
   auto count = [](const std::vector<std::string>& lines, const std::string& text) {
     return std::count(lines.begin(), lines.end(), text);
   };

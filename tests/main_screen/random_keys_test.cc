@@ -10,7 +10,7 @@
 
 #include "core/program.h"
 #include "main_screen/main_loop.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 // More seeds can be given at build time (-DCWLOG_RANDOM_KEY_SEEDS=1000) for a longer hunt.
 #ifndef CWLOG_RANDOM_KEY_SEEDS
@@ -69,11 +69,10 @@ std::vector<std::string> QsoLines(SimMachine& sim) {
   return qsos;
 }
 
-class RandomKeysTest : public ::testing::TestWithParam<unsigned> {};
+class RandomKeysTest : public SimProgramTest, public ::testing::WithParamInterface<unsigned> {};
 
 // The station's run mode comes from its station file: OPERATING, WRITELOG or TRAINING, by seed.
 TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
-  SimMachine sim;
   sim.SetStationArgument("Q1ABC");
   const std::string runMode = std::to_string(1 + GetParam() % 3);
   sim.files().RewriteFile("Q1ABC.INI",
@@ -86,14 +85,12 @@ TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
   std::mt19937 random(GetParam());
   // A key every 300 ms of virtual time, so the clock, the rate and the dupe periods move on.
   for (int i = 0; i < 20000; ++i) sim.PressAt(1000 + 300LL * i, RandomKey(random));
-  Program program(sim);
   try {
     RunProgram(program);
   } catch (const SimScriptEnded&) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0) << exit.message;  // the quit confirmation answered Y
   }
-  const ProgramState& s = program.state;
   std::vector<std::string> qsos = QsoLines(sim);
   ASSERT_GE(qsos.size(), static_cast<std::size_t>(s.log.qsoCount));
   for (int i = 1; i <= s.log.qsoCount; ++i) {
@@ -112,10 +109,8 @@ TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
 // From an empty directory: the station list, the setup dialog and whatever follows take random
 // keys too.
 TEST_P(RandomKeysTest, FromAnEmptyDirectoryNoCrashAndTheLogIsWellFormed) {
-  SimMachine sim;
   std::mt19937 random(GetParam());
   for (int i = 0; i < 20000; ++i) sim.PressAt(300LL * i, RandomKey(random));
-  Program program(sim);
   try {
     RunProgram(program);
   } catch (const SimScriptEnded&) {

@@ -8,14 +8,14 @@
 #include "core/program.h"
 #include "main_screen/main_loop.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
 
-TEST(CheckMemoryTest, EnoughMemorySetsTheCapacityAndWritesNothing) {
-  SimMachine sim;
-  Program program(sim);
+using CheckMemoryTest = SimProgramTest;
+
+TEST_F(CheckMemoryTest, EnoughMemorySetsTheCapacityAndWritesNothing) {
   ShowBanner(sim);
   sim.SetFreeMemory(240000);
   CheckMemory(program);
@@ -24,9 +24,7 @@ TEST(CheckMemoryTest, EnoughMemorySetsTheCapacityAndWritesNothing) {
   EXPECT_EQ(sim.nowMs(), 0);
 }
 
-TEST(CheckMemoryTest, TooLittleMemoryShowsTheMessageWaitsAndEndsWithCodeZero) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(CheckMemoryTest, TooLittleMemoryShowsTheMessageWaitsAndEndsWithCodeZero) {
   sim.SetFreeMemory(239999);
   ShowBanner(sim);
   std::string row8, row9;
@@ -44,9 +42,7 @@ TEST(CheckMemoryTest, TooLittleMemoryShowsTheMessageWaitsAndEndsWithCodeZero) {
   EXPECT_EQ(sim.Foreground(1, 1), kLightGrey);
 }
 
-TEST(CheckMemoryTest, TheMessageStandsInTheBannerWhileTheProgramWaits) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(CheckMemoryTest, TheMessageStandsInTheBannerWhileTheProgramWaits) {
   sim.SetFreeMemory(1000);
   ShowBanner(sim);
   // Read the screen at the moment of the wait by stopping the run there.
@@ -57,19 +53,17 @@ TEST(CheckMemoryTest, TheMessageStandsInTheBannerWhileTheProgramWaits) {
   EXPECT_EQ(sim.Foreground(17, 8), kWhite);
 }
 
-TEST(StartUpTest, StopsAtTheMemoryCheckBeforeAnyFileIsTouched) {
-  SimMachine sim;
-  Program program(sim);
+using StartUpTest = SimProgramTest;
+
+TEST_F(StartUpTest, StopsAtTheMemoryCheckBeforeAnyFileIsTouched) {
   sim.SetFreeMemory(100);
   EXPECT_THROW(StartUp(program), ProgramExit);
   EXPECT_TRUE(std::filesystem::is_empty(sim.directory()));
 }
 
-TEST(StartUpTest, ShowsTheBannerAndTheMachineNotices) {
-  SimMachine sim;
+TEST_F(StartUpTest, ShowsTheBannerAndTheMachineNotices) {
   sim.SetKeyingDevicePresent(false);
   sim.SelectKeyingPort(1);  // leaves a notice, as a missing sound card would
-  Program program(sim);
   // The run stops at the first key wait of the start-up; the banner is on the screen.
   sim.SetIdleLimit(0);
   try {
@@ -83,39 +77,36 @@ TEST(StartUpTest, ShowsTheBannerAndTheMachineNotices) {
 
 // A keying device that cannot be opened is only found when the setup dialog prepares the port; the
 // operator has to acknowledge it before the contest starts, since nothing will key the transmitter.
-TEST(StartUpTest, AKeyingDeviceThatCannotBeOpenedIsAcknowledgedBeforeTheMainScreen) {
+TEST_F(StartUpTest, AKeyingDeviceThatCannotBeOpenedIsAcknowledgedBeforeTheMainScreen) {
   for (bool acknowledged : {false, true}) {
-    SimMachine sim;
-    sim.SetKeyingDevicePresent(false);
-    sim.SetStationArgument("Q1ABC");
-    sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", "005017", "T191440", "120"});
-    sim.files().RewriteFile(
+    SimProgram run;
+    run.sim.SetKeyingDevicePresent(false);
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", "005017", "T191440", "120"});
+    run.sim.files().RewriteFile(
         "Q1ABC.log", {"<START-OF-HEAD>", "Contest  : TEST", "Station  : Q1ABC", "Name     : Anna",
                       "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
-    sim.Type(" ");                // Texts.lst is not found
-    sim.Press(keys::kCtrlEnter);  // previous setup
+    run.sim.Type(" ");                // Texts.lst is not found
+    run.sim.Press(keys::kCtrlEnter);  // previous setup
     // Typed ahead, the key would be swallowed with the keys typed while the log is read back.
-    if (acknowledged) sim.TypeAt(1000, " ");
-    Program program(sim);
+    if (acknowledged) run.sim.TypeAt(1000, " ");
     try {
-      StartUp(program);
+      StartUp(run.program);
     } catch (const SimScriptEnded&) {
     }
     if (!acknowledged) {
-      EXPECT_EQ(sim.Row(22, 4, 15), "Keying port ");
-      EXPECT_EQ(sim.Row(24, 4, 22), "Any key to continue");
+      EXPECT_EQ(run.Row(22, 4, 15), "Keying port ");
+      EXPECT_EQ(run.Row(24, 4, 22), "Any key to continue");
     } else {
-      EXPECT_EQ(sim.Row(1, 8, 11), "TEST") << "the main screen follows";
+      EXPECT_EQ(run.Row(1, 8, 11), "TEST") << "the main screen follows";
     }
   }
 }
 
 // A directory where no file can be created is said so before the operator types anything.
-TEST(StartUpTest, ADirectoryThatCannotBeWrittenEndsTheStartBeforeTheDialog) {
-  SimMachine sim;
+TEST_F(StartUpTest, ADirectoryThatCannotBeWrittenEndsTheStartBeforeTheDialog) {
   sim.FailFileOperations(FileOp::kCreate, ".cwlog-probe", EROFS);
   sim.SetIdleLimit(0);
-  Program program(sim);
   try {
     StartUp(program);
     FAIL() << "the start went on";
@@ -130,7 +121,7 @@ TEST(StartUpTest, ADirectoryThatCannotBeWrittenEndsTheStartBeforeTheDialog) {
 
 // A paper log continued in WRITELOG: the date entry offers the day of the last QSO typed in, not
 // the day it is typed; a log without QSOs offers the system date.
-TEST(StartUpTest, WriteLogOffersTheDateOfTheLastQsoReadBack) {
+TEST_F(StartUpTest, WriteLogOffersTheDateOfTheLastQsoReadBack) {
   const struct {
     std::vector<std::string> qsos;
     const char* offered;
@@ -141,20 +132,19 @@ TEST(StartUpTest, WriteLogOffersTheDateOfTheLastQsoReadBack) {
       {{}, "MAR.05.2024"},
   };
   for (const auto& c : kCases) {
-    SimMachine sim;
-    sim.SetStart({2024, 3, 5}, {10, 0, 0, 0});
-    sim.SetStationArgument("Q1ABC");
-    sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7127005", "000001", "T191440", "100"});
+    SimProgram run;
+    run.sim.SetStart({2024, 3, 5}, {10, 0, 0, 0});
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7127005", "000001", "T191440", "100"});
     std::vector<std::string> log = {"<START-OF-HEAD>", "Station  : Q1ABC",    "Name     : Anna",
                                     "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>",
                                     "<START-OF-LOG>"};
     log.insert(log.end(), c.qsos.begin(), c.qsos.end());
-    sim.files().RewriteFile("Q1ABC.log", log);
-    sim.Type(" ");                // Texts.lst is not found
-    sim.Press(keys::kCtrlEnter);  // previous setup
-    Program program(sim);
-    EXPECT_THROW(StartUp(program), SimScriptEnded);  // waiting in the date entry
-    EXPECT_EQ(sim.Row(21, 65, 75), c.offered);
+    run.sim.files().RewriteFile("Q1ABC.log", log);
+    run.sim.Type(" ");                                   // Texts.lst is not found
+    run.sim.Press(keys::kCtrlEnter);                     // previous setup
+    EXPECT_THROW(StartUp(run.program), SimScriptEnded);  // waiting in the date entry
+    EXPECT_EQ(run.Row(21, 65, 75), c.offered);
   }
 }
 

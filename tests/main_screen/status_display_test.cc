@@ -377,19 +377,18 @@ TEST_F(StatusDisplayTest, EnterDateFinishesOnlyOnARealDate) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.date);
-    SimMachine machine;
-    Program p(machine);
+    SimProgram run;
     std::string date = c.date;
-    p.state.clock.dateText = date.substr(0, 6);
-    p.state.clock.yearText = date.substr(7, 4);
-    machine.Press(keys::kEnter);
-    machine.SetIdleLimit(0);
+    run.s.clock.dateText = date.substr(0, 6);
+    run.s.clock.yearText = date.substr(7, 4);
+    run.sim.Press(keys::kEnter);
+    run.sim.SetIdleLimit(0);
     if (c.finishes) {
-      EnterDate(p);
-      EXPECT_EQ(p.state.clock.dateText.str() + "." + p.state.clock.yearText.str(), date);
+      EnterDate(run.program);
+      EXPECT_EQ(run.s.clock.dateText.str() + "." + run.s.clock.yearText.str(), date);
     } else {
-      EXPECT_THROW(EnterDate(p), SimScriptEnded);
-      EXPECT_EQ(machine.Row(21, 65, 75), date) << "still editing";
+      EXPECT_THROW(EnterDate(run.program), SimScriptEnded);
+      EXPECT_EQ(run.Row(21, 65, 75), date) << "still editing";
     }
   }
 }

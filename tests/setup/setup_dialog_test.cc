@@ -3,26 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "core/program.h"
 #include "log/contest_log.h"
 #include "main_screen/main_loop.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
 
 using FieldOperation = void (*)(Program&, SetupDialogState&);
 
-// One field left by a script of keys: the step that follows, or -1 when the field stays open
+// One field left by a script of keys: the step that follows, or none when the field stays open
 // (the script runs out while it waits).
 struct FieldCase {
   const char* what;
   FieldOperation field;
   std::vector<keys::PcKey> keys;
   int settingsFound;
-  int nextStep;
+  std::optional<SetupStep> nextStep;
   std::function<void(ProgramState&)> setUp = [](ProgramState&) {};
 };
 
@@ -30,12 +31,10 @@ keys::PcKey K(char c) { return keys::Char(c); }
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
 
-class FieldOrderTest : public ::testing::TestWithParam<FieldCase> {};
+class FieldOrderTest : public SimProgramTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {
   const FieldCase& c = GetParam();
-  SimMachine sim;
-  Program program(sim);
   program.state.setup.ownCall = "Q1ABC";
   program.state.station.operatorName = "Anna";
   program.state.station.team = "Club";
@@ -43,93 +42,110 @@ TEST_P(FieldOrderTest, TheLeaveKeyDecidesTheNextField) {
   program.state.setup.settingsFound = static_cast<uint8_t>(c.settingsFound);
   c.setUp(program.state);
   for (keys::PcKey key : c.keys) sim.Press(key);
+  // A step no field sets: a field that stays open leaves it as it is.
+  constexpr auto kUnset = static_cast<SetupStep>(99);
   SetupDialogState dialog;
-  dialog.setupStep = 99;
-  if (c.nextStep < 0) {
+  dialog.setupStep = kUnset;
+  if (!c.nextStep) {
     EXPECT_THROW(c.field(program, dialog), SimScriptEnded);
-    EXPECT_EQ(dialog.setupStep, 99);
+    EXPECT_EQ(dialog.setupStep, kUnset);
     return;
   }
   c.field(program, dialog);
-  EXPECT_EQ(dialog.setupStep, c.nextStep);
+  EXPECT_EQ(dialog.setupStep, *c.nextStep);
   EXPECT_TRUE(sim.ScriptEmpty());
 }
 
 using keys::kCtrlEnter, keys::kEnter, keys::kEsc, keys::kShiftTab, keys::kTab;
+using enum SetupStep;
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldOrderTest,
     ::testing::Values(
-        FieldCase{"DupesEnter", EditDupesPeriod, {kEnter}, 0, 1},
-        FieldCase{"DupesTab", EditDupesPeriod, {kTab}, 6, 1},
-        FieldCase{"DupesPreviousSetup", EditDupesPeriod, {kCtrlEnter}, 6, 10},
-        FieldCase{"DupesCtrlEnterIncomplete", EditDupesPeriod, {kCtrlEnter}, 5, 1},
-        FieldCase{"DupesShiftTabStays", EditDupesPeriod, {kShiftTab}, 6, -1},
-        FieldCase{
-            "DupesZeroCannotLeave", EditDupesPeriod, {kEsc, K('0'), kEnter, kCtrlEnter}, 6, -1},
-        FieldCase{"DupesEmptyCannotLeave", EditDupesPeriod, {kEsc, kEnter}, 6, -1},
-        FieldCase{"CallEnter", EditOwnCall, {kEnter}, 6, 6},
-        FieldCase{"CallPreviousSetup", EditOwnCall, {kCtrlEnter}, 6, 10},
-        FieldCase{"CallCtrlEnterIncomplete", EditOwnCall, {kCtrlEnter}, 5, 6},
+        FieldCase{"DupesEnter", EditDupesPeriod, {kEnter}, 0, kOwnCall},
+        FieldCase{"DupesTab", EditDupesPeriod, {kTab}, 6, kOwnCall},
+        FieldCase{"DupesPreviousSetup", EditDupesPeriod, {kCtrlEnter}, 6, kDone},
+        FieldCase{"DupesCtrlEnterIncomplete", EditDupesPeriod, {kCtrlEnter}, 5, kOwnCall},
+        FieldCase{"DupesShiftTabStays", EditDupesPeriod, {kShiftTab}, 6, std::nullopt},
+        FieldCase{"DupesZeroCannotLeave",
+                  EditDupesPeriod,
+                  {kEsc, K('0'), kEnter, kCtrlEnter},
+                  6,
+                  std::nullopt},
+        FieldCase{"DupesEmptyCannotLeave", EditDupesPeriod, {kEsc, kEnter}, 6, std::nullopt},
+        FieldCase{"CallEnter", EditOwnCall, {kEnter}, 6, kSentNumber},
+        FieldCase{"CallPreviousSetup", EditOwnCall, {kCtrlEnter}, 6, kDone},
+        FieldCase{"CallCtrlEnterIncomplete", EditOwnCall, {kCtrlEnter}, 5, kSentNumber},
         FieldCase{"CallEditedCtrlEnterIsEnter",
                   EditOwnCall,
                   {keys::kBackspace, K('D'), kCtrlEnter},
                   6,
-                  6},
-        FieldCase{
-            "CallRetypedSameCtrlEnter", EditOwnCall, {keys::kBackspace, K('C'), kCtrlEnter}, 6, 10},
-        FieldCase{"CallShiftTabNotHandled", EditOwnCall, {kShiftTab}, 6, -1},
+                  kSentNumber},
+        FieldCase{"CallRetypedSameCtrlEnter",
+                  EditOwnCall,
+                  {keys::kBackspace, K('C'), kCtrlEnter},
+                  6,
+                  kDone},
+        FieldCase{"CallShiftTabNotHandled", EditOwnCall, {kShiftTab}, 6, std::nullopt},
         FieldCase{"CallTwoCharactersCannotLeave",
                   EditOwnCall,
                   {kEsc, K('Q'), K('1'), kEnter, kTab},
                   6,
-                  -1},
-        FieldCase{"NameEnter", EditOperatorName, {kEnter}, 6, 3},
-        FieldCase{"NameCtrlEnter", EditOperatorName, {kCtrlEnter}, 6, 3},
-        FieldCase{"NameShiftTab", EditOperatorName, {kShiftTab}, 6, 1},
-        FieldCase{"NameEmptyShiftTab", EditOperatorName, {kEsc, kShiftTab}, 6, 1},
-        FieldCase{"NameOneCharacterCannotLeave", EditOperatorName, {kEsc, K('A'), kEnter}, 6, -1},
-        FieldCase{"TeamEnter", EditTeam, {kTab}, 6, 4},
-        FieldCase{"TeamShiftTab", EditTeam, {kShiftTab}, 6, 2},
-        FieldCase{"AddressEnterThroughTheLines", EditAddress, {kEnter, kEnter}, 6, 5},
-        FieldCase{"AddressCtrlEnter", EditAddress, {kCtrlEnter, kCtrlEnter}, 6, 5},
-        FieldCase{"AddressShiftTabNoEffect", EditAddress, {kShiftTab}, 6, -1},
-        FieldCase{"AddressEmptyFirstLineCannotLeave", EditAddress, {kEsc, kEnter, kEnter}, 6, -1},
-        FieldCase{"EMailEmptyEnter", EditEMail, {kEnter}, 0, 6},
-        FieldCase{"EMailPreviousSetup", EditEMail, {kCtrlEnter}, 6, 10},
-        FieldCase{"EMailShiftTab", EditEMail, {kShiftTab}, 6, 4},
-        FieldCase{"SentNumberEnter", EditSentNumber, {kEnter}, 6, 7},
-        FieldCase{"SentNumberPreviousSetup", EditSentNumber, {kCtrlEnter}, 6, 10},
-        FieldCase{"SentNumberCtrlEnterIncomplete", EditSentNumber, {kCtrlEnter}, 0, 7},
-        FieldCase{"SentNumberShiftTab", EditSentNumber, {kShiftTab}, 6, 1},
-        FieldCase{"SentNumberEmptyCannotLeave", EditSentNumber, {kEsc, kEnter, kTab}, 6, -1},
-        FieldCase{"RunModeEnter", ChooseRunMode, {kEnter}, 6, 8},
-        FieldCase{"RunModeTab", ChooseRunMode, {kTab}, 6, 8},
-        FieldCase{"RunModePreviousSetup", ChooseRunMode, {kCtrlEnter}, 6, 10},
-        FieldCase{"RunModeCtrlEnterIncomplete", ChooseRunMode, {kCtrlEnter}, 5, 8},
-        FieldCase{"RunModeShiftTab", ChooseRunMode, {kShiftTab}, 6, 6},
-        FieldCase{"WriteLogSkipsThePort", ChooseRunMode, {keys::kDown, kEnter}, 6, 9},
-        FieldCase{"WriteLogCtrlEnterIncomplete", ChooseRunMode, {keys::kDown, kCtrlEnter}, 0, 9},
-        FieldCase{"WriteLogPreviousSetup", ChooseRunMode, {keys::kDown, kCtrlEnter}, 6, 10},
-        FieldCase{"WriteLogShiftTab", ChooseRunMode, {keys::kDown, kShiftTab}, 6, 6},
-        FieldCase{"PortEnter", EditKeyingPort, {kEnter}, 6, 9},
-        FieldCase{"PortPreviousSetup", EditKeyingPort, {kCtrlEnter}, 6, 10},
-        FieldCase{"PortCtrlEnterIncomplete", EditKeyingPort, {kCtrlEnter}, 5, 9},
-        FieldCase{"PortShiftTab", EditKeyingPort, {kShiftTab}, 6, 7},
-        FieldCase{"ConfirmYes", ConfirmSetup, {K('x'), keys::kF1, kEnter, K('y')}, 6, 10},
-        FieldCase{"ConfirmNo", ConfirmSetup, {K('n')}, 6, 0}),
+                  std::nullopt},
+        FieldCase{"NameEnter", EditOperatorName, {kEnter}, 6, kTeam},
+        FieldCase{"NameCtrlEnter", EditOperatorName, {kCtrlEnter}, 6, kTeam},
+        FieldCase{"NameShiftTab", EditOperatorName, {kShiftTab}, 6, kOwnCall},
+        FieldCase{"NameEmptyShiftTab", EditOperatorName, {kEsc, kShiftTab}, 6, kOwnCall},
+        FieldCase{"NameOneCharacterCannotLeave",
+                  EditOperatorName,
+                  {kEsc, K('A'), kEnter},
+                  6,
+                  std::nullopt},
+        FieldCase{"TeamEnter", EditTeam, {kTab}, 6, kAddress},
+        FieldCase{"TeamShiftTab", EditTeam, {kShiftTab}, 6, kOperatorName},
+        FieldCase{"AddressEnterThroughTheLines", EditAddress, {kEnter, kEnter}, 6, kEMail},
+        FieldCase{"AddressCtrlEnter", EditAddress, {kCtrlEnter, kCtrlEnter}, 6, kEMail},
+        FieldCase{"AddressShiftTabNoEffect", EditAddress, {kShiftTab}, 6, std::nullopt},
+        FieldCase{"AddressEmptyFirstLineCannotLeave",
+                  EditAddress,
+                  {kEsc, kEnter, kEnter},
+                  6,
+                  std::nullopt},
+        FieldCase{"EMailEmptyEnter", EditEMail, {kEnter}, 0, kSentNumber},
+        FieldCase{"EMailPreviousSetup", EditEMail, {kCtrlEnter}, 6, kDone},
+        FieldCase{"EMailShiftTab", EditEMail, {kShiftTab}, 6, kAddress},
+        FieldCase{"SentNumberEnter", EditSentNumber, {kEnter}, 6, kRunMode},
+        FieldCase{"SentNumberPreviousSetup", EditSentNumber, {kCtrlEnter}, 6, kDone},
+        FieldCase{"SentNumberCtrlEnterIncomplete", EditSentNumber, {kCtrlEnter}, 0, kRunMode},
+        FieldCase{"SentNumberShiftTab", EditSentNumber, {kShiftTab}, 6, kOwnCall},
+        FieldCase{
+            "SentNumberEmptyCannotLeave", EditSentNumber, {kEsc, kEnter, kTab}, 6, std::nullopt},
+        FieldCase{"RunModeEnter", ChooseRunMode, {kEnter}, 6, kKeyingPort},
+        FieldCase{"RunModeTab", ChooseRunMode, {kTab}, 6, kKeyingPort},
+        FieldCase{"RunModePreviousSetup", ChooseRunMode, {kCtrlEnter}, 6, kDone},
+        FieldCase{"RunModeCtrlEnterIncomplete", ChooseRunMode, {kCtrlEnter}, 5, kKeyingPort},
+        FieldCase{"RunModeShiftTab", ChooseRunMode, {kShiftTab}, 6, kSentNumber},
+        FieldCase{"WriteLogSkipsThePort", ChooseRunMode, {keys::kDown, kEnter}, 6, kConfirm},
+        FieldCase{
+            "WriteLogCtrlEnterIncomplete", ChooseRunMode, {keys::kDown, kCtrlEnter}, 0, kConfirm},
+        FieldCase{"WriteLogPreviousSetup", ChooseRunMode, {keys::kDown, kCtrlEnter}, 6, kDone},
+        FieldCase{"WriteLogShiftTab", ChooseRunMode, {keys::kDown, kShiftTab}, 6, kSentNumber},
+        FieldCase{"PortEnter", EditKeyingPort, {kEnter}, 6, kConfirm},
+        FieldCase{"PortPreviousSetup", EditKeyingPort, {kCtrlEnter}, 6, kDone},
+        FieldCase{"PortCtrlEnterIncomplete", EditKeyingPort, {kCtrlEnter}, 5, kConfirm},
+        FieldCase{"PortShiftTab", EditKeyingPort, {kShiftTab}, 6, kRunMode},
+        FieldCase{"ConfirmYes", ConfirmSetup, {K('x'), keys::kF1, kEnter, K('y')}, 6, kDone},
+        FieldCase{"ConfirmNo", ConfirmSetup, {K('n')}, 6, kDupesPeriod}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 // ---- What the fields keep ----
 
-class FieldTest : public ::testing::Test {
+class FieldTest : public SimProgramTest {
  protected:
   void Run(FieldOperation field, std::string_view typed) {
     sim.Type(typed);
     field(program, dialog);
   }
-  SimMachine sim;
-  Program program{sim};
   SetupDialogState dialog;
 };
 
@@ -217,7 +233,7 @@ TEST_F(FieldTest, AddressMovesBetweenLinesAndLeavesOnAnEmptyLine) {
   sim.Type("Town");
   sim.Press(keys::kUp);  // back to line 2, still empty
   Run(EditAddress, "\r");
-  EXPECT_EQ(dialog.setupStep, 5);
+  EXPECT_EQ(dialog.setupStep, SetupStep::kEMail);
   EXPECT_EQ(program.state.station.addressLines[0].str(), "Street 1");
   EXPECT_EQ(program.state.station.addressLines[1].str(), "");
   EXPECT_EQ(program.state.station.addressLines[2].str(), "Town");
@@ -298,7 +314,7 @@ TEST_F(FieldTest, AltXEndsTheProgramInEveryField) {
 
 const std::vector<std::string> kStationFile = {"Q1ABC", "7111030", "005017", "T191440", "120"};
 
-class SetupDialogTest : public ::testing::Test {
+class SetupDialogTest : public SimProgramTest {
  protected:
   SetupDialogTest() {
     sim.SetStationArgument("Q1ABC");
@@ -317,8 +333,6 @@ class SetupDialogTest : public ::testing::Test {
     sim.files().ReadLines(name, &lines);
     return lines;
   }
-  SimMachine sim;
-  Program program{sim};
 };
 
 TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
@@ -327,7 +341,6 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   sim.Press(keys::kCtrlEnter);
   SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  const ProgramState& s = program.state;
   EXPECT_EQ(s.setup.dupesPeriod, 30);
   EXPECT_EQ(s.setup.timingFactor, 120);
   EXPECT_EQ(s.station.contestName.str(), "OLD TEST");
@@ -355,22 +368,21 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutQsosSendsTheStationFilesSerial) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
-    SimMachine machine;
-    machine.SetStationArgument("Q1ABC");
-    machine.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", c.line, "T191440", "120"});
-    machine.files().RewriteFile(
+    SimProgram run;
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", "7111030", c.line, "T191440", "120"});
+    run.sim.files().RewriteFile(
         "Q1ABC.log", {"<START-OF-HEAD>", "Station  : Q1ABC", "Name     : Anna", "Team     : Club",
                       "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
-    machine.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
-    Program run(machine);
-    run.state.log.qsoCapacity = 5000;
-    SetUpRun(run);
-    ASSERT_TRUE(machine.ScriptEmpty());
-    EXPECT_EQ(run.state.log.qsoCount, 0);
-    EXPECT_EQ(run.state.setup.sentExchange.str(), c.exchange);
+    run.sim.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
+    run.s.log.qsoCapacity = 5000;
+    SetUpRun(run.program);
+    ASSERT_TRUE(run.sim.ScriptEmpty());
+    EXPECT_EQ(run.s.log.qsoCount, 0);
+    EXPECT_EQ(run.s.setup.sentExchange.str(), c.exchange);
     // The first iteration raises the serial that the dialog left one below.
-    BeginIteration(run, kLogQso);
-    EXPECT_EQ(run.state.setup.sentExchange.str(), c.firstSent);
+    BeginIteration(run.program, kLogQso);
+    EXPECT_EQ(run.s.setup.sentExchange.str(), c.firstSent);
   }
 }
 
@@ -432,7 +444,6 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
   sim.Type("\rY");
   SetUpRun(program);
   EXPECT_TRUE(sim.ScriptEmpty());
-  const ProgramState& s = program.state;
   EXPECT_EQ(s.setup.runMode, RunMode::kTraining);
   EXPECT_EQ(s.setup.keyingPort, 2);
   EXPECT_EQ(s.setup.sentExchange.str(), "000042");
@@ -475,13 +486,14 @@ TEST_P(StationDataRoundTrip, TheHeadCheckReadsBackWhatTheDialogTook) {
   Program next(sim);
   next.state.setup.ownCall = typed.setup.ownCall;
   CheckLogHead(next);
-  const ProgramState& s = next.state;
-  EXPECT_EQ(s.setup.ownCall, typed.setup.ownCall);
-  EXPECT_EQ(s.station.operatorName.str(), d.operatorName);
-  EXPECT_EQ(s.station.team.str(), d.team);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s.station.addressLines[i].str(), d.addressLines[i]);
-  EXPECT_EQ(s.station.email.str(), d.email);
-  EXPECT_EQ(s.log.headFieldsFound, kHeadIdentityFields);
+  const ProgramState& read = next.state;
+  EXPECT_EQ(read.setup.ownCall, typed.setup.ownCall);
+  EXPECT_EQ(read.station.operatorName.str(), d.operatorName);
+  EXPECT_EQ(read.station.team.str(), d.team);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(read.station.addressLines[i].str(), d.addressLines[i]);
+  EXPECT_EQ(read.station.email.str(), d.email);
+  EXPECT_EQ(read.log.headFieldsFound, kHeadIdentityFields);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -532,22 +544,21 @@ TEST_F(SetupDialogTest, TheHintStandsBesideTheFieldsWhenTheStationFileIsComplete
 
 TEST_F(SetupDialogTest, WriteLogAndTrainingReachTheMainLoop) {
   for (const char* runModeLine : {"7121030", "7131030"}) {
-    SimMachine machine;
-    machine.SetStationArgument("Q1ABC");
-    machine.files().RewriteFile("Q1ABC.INI", {"Q1ABC", runModeLine, "005017", "T191440", "120"});
-    machine.Press(keys::kCtrlEnter);  // previous setup
-    machine.Press(keys::kEnter);      // Q1ABC.log is not found. OK?
-    machine.Press(keys::kCtrlEnter);  // own call
-    machine.Press(keys::kEnter);      // not found. OK?
-    machine.Type("Anna\rClub\rStreet 1\r\r");
-    machine.Press(keys::kCtrlEnter);  // e-mail: previous setup
-    Program run(machine);
+    SimProgram run;
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", {"Q1ABC", runModeLine, "005017", "T191440", "120"});
+    run.sim.Press(keys::kCtrlEnter);  // previous setup
+    run.sim.Press(keys::kEnter);      // Q1ABC.log is not found. OK?
+    run.sim.Press(keys::kCtrlEnter);  // own call
+    run.sim.Press(keys::kEnter);      // not found. OK?
+    run.sim.Type("Anna\rClub\rStreet 1\r\r");
+    run.sim.Press(keys::kCtrlEnter);  // e-mail: previous setup
     try {
-      RunProgram(run);
+      RunProgram(run.program);
     } catch (const SimScriptEnded&) {
     }
-    EXPECT_TRUE(machine.ScriptEmpty());
-    EXPECT_EQ(machine.Row(1, 8, 26), "RF VHF CHAMPIONSHIP") << runModeLine;
+    EXPECT_TRUE(run.sim.ScriptEmpty());
+    EXPECT_EQ(run.Row(1, 8, 26), "RF VHF CHAMPIONSHIP") << runModeLine;
   }
 }
 

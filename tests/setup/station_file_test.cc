@@ -9,7 +9,7 @@
 #include "core/program.h"
 #include "log/summary.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -33,12 +33,11 @@ struct ReadCase {
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 
-class ReadStationFileTest : public ::testing::TestWithParam<ReadCase> {};
+class ReadStationFileTest : public SimProgramTest,
+                            public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadStationFileTest, ReadsEachSettingOrKeepsItsDefault) {
   const ReadCase& c = GetParam();
-  SimMachine sim;
-  Program program(sim);
   ASSERT_TRUE(sim.files().RewriteFile("Q1ABC.INI", c.lines).ok());
   program.state.setup.ownCall = "Q1ABC";
   ReadStationFile(program);
@@ -171,48 +170,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A control character in the call would give file names no one can type: the whole file is
 // refused, visibly, rather than read with the call cut short at it.
-TEST(ReadStationFileTest, ACallWithAControlCharacterRefusesTheFile) {
+TEST_F(ReadStationFileTest, ACallWithAControlCharacterRefusesTheFile) {
   for (std::string call :
        {std::string("Q1\0BC", 5), std::string("Q1ABC\x1a"), std::string("\x1bQ1")}) {
-    SimMachine sim;
-    Program program(sim);
-    ASSERT_TRUE(
-        sim.files().RewriteFile("Q1ABC.INI", {call, "3111005", "000017", "T191440", "100"}).ok());
-    program.state.setup.ownCall = "Q1ABC";
-    sim.SetIdleLimit(0);
-    EXPECT_THROW(ReadStationFile(program), SimScriptEnded) << "waits for a key";
-    EXPECT_EQ(sim.Row(22, 4, 67),
-              "Q1ABC.INI: the call in its first line holds a control character.");
-    EXPECT_EQ(sim.Row(24, 4, 22), "Any key to continue");
-
-    SimMachine acknowledged;
-    Program p(acknowledged);
-    ASSERT_TRUE(acknowledged.files()
+    SimProgram run;
+    ASSERT_TRUE(run.sim.files()
                     .RewriteFile("Q1ABC.INI", {call, "3111005", "000017", "T191440", "100"})
                     .ok());
-    p.state.setup.ownCall = "Q1ABC";
-    acknowledged.Type(" ");
-    ReadStationFile(p);
-    EXPECT_EQ(p.state.setup.ownCall.str(), "Q1ABC");
-    EXPECT_EQ(p.state.setup.settingsFound, 0);
-    EXPECT_EQ(p.state.setup.band, 7) << "nothing of the file is taken";
-    EXPECT_EQ(p.state.setup.sentExchange.str(), "000001");
+    run.s.setup.ownCall = "Q1ABC";
+    run.sim.SetIdleLimit(0);
+    EXPECT_THROW(ReadStationFile(run.program), SimScriptEnded) << "waits for a key";
+    EXPECT_EQ(run.Row(22, 4, 67),
+              "Q1ABC.INI: the call in its first line holds a control character.");
+    EXPECT_EQ(run.Row(24, 4, 22), "Any key to continue");
+
+    SimProgram acknowledged;
+    ASSERT_TRUE(acknowledged.sim.files()
+                    .RewriteFile("Q1ABC.INI", {call, "3111005", "000017", "T191440", "100"})
+                    .ok());
+    acknowledged.s.setup.ownCall = "Q1ABC";
+    acknowledged.sim.Type(" ");
+    ReadStationFile(acknowledged.program);
+    EXPECT_EQ(acknowledged.s.setup.ownCall.str(), "Q1ABC");
+    EXPECT_EQ(acknowledged.s.setup.settingsFound, 0);
+    EXPECT_EQ(acknowledged.s.setup.band, 7) << "nothing of the file is taken";
+    EXPECT_EQ(acknowledged.s.setup.sentExchange.str(), "000001");
     EXPECT_EQ(acknowledged.Row(22, 4, 77), std::string(74, ' '));
   }
 }
 
-TEST(ReadStationFileTest, MissingFileReadsNothing) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ReadStationFileTest, MissingFileReadsNothing) {
   program.state.setup.ownCall = "Q1NEW";
   ReadStationFile(program);
   EXPECT_EQ(program.state.setup.settingsFound, 0);
   EXPECT_EQ(program.state.setup.ownCall.str(), "Q1NEW");
 }
 
-TEST(ReadStationFileTest, AReadFailureAfterOpeningEndsTheProgram) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ReadStationFileTest, AReadFailureAfterOpeningEndsTheProgram) {
   sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
   sim.FailFileOperations(FileOp::kRead, "Q1ABC.ini", EIO);
   program.state.setup.ownCall = "Q1ABC";
@@ -225,9 +219,7 @@ TEST(ReadStationFileTest, AReadFailureAfterOpeningEndsTheProgram) {
   }
 }
 
-TEST(ReadStationFileTest, ClearsTheReadOnlyAttribute) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ReadStationFileTest, ClearsTheReadOnlyAttribute) {
   sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
   std::filesystem::path path = std::filesystem::path(sim.directory()) / "Q1ABC.INI";
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
@@ -237,9 +229,9 @@ TEST(ReadStationFileTest, ClearsTheReadOnlyAttribute) {
             std::filesystem::perms::none);
 }
 
-TEST(WriteStationFileTest, DefaultsGiveTheFiveLines) {
-  SimMachine sim;
-  Program program(sim);
+using WriteStationFileTest = SimProgramTest;
+
+TEST_F(WriteStationFileTest, DefaultsGiveTheFiveLines) {
   program.state.setup.ownCall = "Q1ABC";
   WriteStationFile(program);
   std::vector<std::string> lines;
@@ -248,10 +240,7 @@ TEST(WriteStationFileTest, DefaultsGiveTheFiveLines) {
   EXPECT_TRUE(DirectoryNames(sim).count("Q1ABC.INI"));
 }
 
-TEST(WriteStationFileTest, WidthsAreKeptColumnForColumn) {
-  SimMachine sim;
-  Program program(sim);
-  ProgramState& s = program.state;
+TEST_F(WriteStationFileTest, WidthsAreKeptColumnForColumn) {
   s.setup.ownCall = "Q1ABC/QRP";
   s.setup.dupesPeriod = 30;
   s.setup.cwSpeedIndex = 9;
@@ -264,10 +253,7 @@ TEST(WriteStationFileTest, WidthsAreKeptColumnForColumn) {
   EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC/QRP", "9111030", "000001", "T190915", "123"}));
 }
 
-TEST(WriteStationFileTest, WhatIsWrittenIsReadBack) {
-  SimMachine sim;
-  Program first(sim);
-  ProgramState& s = first.state;
+TEST_F(WriteStationFileTest, WhatIsWrittenIsReadBack) {
   s.setup.ownCall = "Q1ABC";
   s.setup.band = 8;
   s.setup.mode = 3;
@@ -281,7 +267,7 @@ TEST(WriteStationFileTest, WhatIsWrittenIsReadBack) {
   s.setup.cwSpeedIndex = 9;
   s.setup.pttDelayUnits = 7;
   s.setup.timingFactor = 87;
-  WriteStationFile(first);
+  WriteStationFile(program);
 
   Program second(sim);
   second.state.setup.ownCall = "Q1ABC";
@@ -293,9 +279,7 @@ TEST(WriteStationFileTest, WhatIsWrittenIsReadBack) {
   EXPECT_EQ(StationFileLines(r.setup), StationFileLines(s.setup));
 }
 
-TEST(WriteStationFileTest, AFailureIsIgnoredAndTheOldFileStays) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(WriteStationFileTest, AFailureIsIgnoredAndTheOldFileStays) {
   sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.INI", ENOSPC);
   program.state.setup.ownCall = "Q1ABC";
@@ -314,9 +298,9 @@ void AddStationFiles(SimMachine& sim, std::vector<std::string> names) {
   }
 }
 
-TEST(ChooseStationTest, ArgumentChoosesWithoutAList) {
-  SimMachine sim;
-  Program program(sim);
+using ChooseStationTest = SimProgramTest;
+
+TEST_F(ChooseStationTest, ArgumentChoosesWithoutAList) {
   AddStationFiles(sim, {"Q1ABC", "Q2ABC"});
   sim.SetStationArgument("q1abc.ini");
   ChooseStation(program);  // no key is read
@@ -325,35 +309,27 @@ TEST(ChooseStationTest, ArgumentChoosesWithoutAList) {
   EXPECT_EQ(sim.Row(9, 22, 42), std::string(21, ' '));
 }
 
-TEST(ChooseStationTest, ArgumentForANewStationKeepsTheCall) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, ArgumentForANewStationKeepsTheCall) {
   sim.SetStationArgument("Q7NEW");
   ChooseStation(program);
   EXPECT_EQ(program.state.setup.ownCall.str(), "Q7NEW");
   EXPECT_EQ(program.state.setup.settingsFound, 0);
 }
 
-TEST(ChooseStationTest, NoStationFileLeavesTheCallEmpty) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, NoStationFileLeavesTheCallEmpty) {
   ChooseStation(program);
   EXPECT_EQ(program.state.setup.ownCall.str(), "");
   EXPECT_EQ(program.state.setup.settingsFound, 0);
 }
 
-TEST(ChooseStationTest, TheOnlyStationFileIsTakenWithoutAQuestion) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, TheOnlyStationFileIsTakenWithoutAQuestion) {
   AddStationFiles(sim, {"Q1ABC"});
   ChooseStation(program);
   EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC");
   EXPECT_EQ(program.state.setup.settingsFound, 6);
 }
 
-TEST(ChooseStationTest, NineFilesListOnlyTheFirstEightFound) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, NineFilesListOnlyTheFirstEightFound) {
   ShowBanner(sim);
   AddStationFiles(sim, {"Q1A", "Q1B", "Q1C", "Q1D", "Q1E", "Q1F", "Q1G", "Q1H", "Q1I"});
   std::vector<std::string> found = sim.files().FindBySuffix(".INI");
@@ -369,9 +345,7 @@ TEST(ChooseStationTest, NineFilesListOnlyTheFirstEightFound) {
   EXPECT_EQ(sim.Foreground(33, 10), kWhite);
 }
 
-TEST(ChooseStationTest, TheBarFollowsTheKeysAndAFullLengthNameStaysVisible) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, TheBarFollowsTheKeysAndAFullLengthNameStaysVisible) {
   AddStationFiles(sim, {"Q1ABCDEFGH", "Q2ABC"});
   std::vector<std::string> found = sim.files().FindBySuffix(".INI");
   sim.Press(keys::kDown);
@@ -395,11 +369,10 @@ struct ListCase {
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
 
-class StationListScreenTest : public ::testing::TestWithParam<ListCase> {};
+class StationListScreenTest : public SimProgramTest,
+                              public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(StationListScreenTest, KeysMoveTheSelection) {
-  SimMachine sim;
-  Program program(sim);
   ShowBanner(sim);
   AddStationFiles(sim, {"Q1AA", "Q1BB", "Q1CC"});
   std::vector<std::string> found = sim.files().FindBySuffix(".INI");
@@ -427,9 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
-TEST(ChooseStationTest, AltXOnTheListEndsTheProgram) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(ChooseStationTest, AltXOnTheListEndsTheProgram) {
   AddStationFiles(sim, {"Q1AA", "Q1BB"});
   sim.Press(keys::kAltX);
   try {
@@ -453,12 +424,11 @@ struct ArgumentCase {
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.what; }
 
-class StationArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
+class StationArgumentTest : public SimProgramTest,
+                            public ::testing::WithParamInterface<ArgumentCase> {};
 
 TEST_P(StationArgumentTest, FilesStayInTheDirectory) {
   const ArgumentCase& c = GetParam();
-  SimMachine sim;
-  Program program(sim);
   AddStationFiles(sim, {"Q9ZZ"});
   sim.SetStationArgument(c.argument);
   ChooseStation(program);

@@ -7,14 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "core/program.h"
 #include "main_screen/main_loop.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -39,7 +38,7 @@ std::set<std::string> Entries(const SimMachine& sim) {
   return names;
 }
 
-class StationStartTest : public ::testing::Test {
+class StationStartTest : public SimProgramTest {
  protected:
   StationStartTest() {
     sim.SetStationArgument("Q1ABC");
@@ -57,8 +56,6 @@ class StationStartTest : public ::testing::Test {
     ADD_FAILURE() << "the dialog went on";
     return {};
   }
-  SimMachine sim;
-  Program program{sim};
 };
 
 // A second run of a station that is running: refused at the log check, before the station's log
@@ -108,7 +105,7 @@ TEST_F(StationStartTest, TheStationsStaleTemporariesAreRemoved) {
                                        ".Q1ABC.INI.qwerty", ".Q1ABC.unread.zzzzzz"};
   const std::set<std::string> kept = {".Q2XYZ.log.Ab12Cd", "notes.txt"};
   for (const std::set<std::string>& names : {stale, kept}) {
-    for (const std::string& name : names) std::ofstream(sim.directory() + "/" + name) << "x";
+    for (const std::string& name : names) WriteBytes(name, "x");
   }
   sim.Press(keys::kCtrlEnter);
   SetUpRun(program);
@@ -132,25 +129,24 @@ TEST_F(StationStartTest, ALogThatIsNotAReadableFileEndsTheStartAtTheLogCheck) {
       {"unreadable", false, EACCES, "cwlog: cannot read Q1ABC.log: Permission denied"},
   };
   for (const auto& c : kCases) {
-    SimMachine machine;
-    machine.SetStationArgument("Q1ABC");
-    machine.files().RewriteFile("Q1ABC.INI", kStationFile);
+    SimProgram run;
+    run.sim.SetStationArgument("Q1ABC");
+    run.sim.files().RewriteFile("Q1ABC.INI", kStationFile);
     if (c.directory) {
-      std::filesystem::create_directory(machine.directory() + "/Q1ABC.log");
+      std::filesystem::create_directory(run.sim.directory() + "/Q1ABC.log");
     } else {
-      machine.files().RewriteFile("Q1ABC.log", kLogHead);
-      machine.FailFileOperations(FileOp::kRead, "Q1ABC.log", c.readError);
+      run.sim.files().RewriteFile("Q1ABC.log", kLogHead);
+      run.sim.FailFileOperations(FileOp::kRead, "Q1ABC.log", c.readError);
     }
-    Program run(machine);
-    machine.Press(keys::kCtrlEnter);
+    run.sim.Press(keys::kCtrlEnter);
     try {
-      SetUpRun(run);
+      SetUpRun(run.program);
       ADD_FAILURE() << c.what << ": went on";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.code, 1) << c.what;
       EXPECT_EQ(exit.message.substr(0, std::strlen(c.message)), c.message) << c.what;
     }
-    EXPECT_FALSE(machine.files().Exists("Q1ABC.sum")) << c.what;
+    EXPECT_FALSE(run.sim.files().Exists("Q1ABC.sum")) << c.what;
   }
 }
 
@@ -162,8 +158,8 @@ TEST_F(StationStartTest, AByteOrderMarkAndCrLineEndsAreReadAsTheLoggerWritesThem
   std::string log;
   for (const std::string& line : kLogHead) log += line + "\r";
   log += "AUG.02.2002  144  CW  12:36:00  Q2BBB      012 018   059 013   1\r";
-  std::ofstream(sim.directory() + "/Q1ABC.INI", std::ios::binary) << stationFile;
-  std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << log;
+  WriteBytes("Q1ABC.INI", stationFile);
+  WriteBytes("Q1ABC.log", log);
   sim.Press(keys::kCtrlEnter);
   SetUpRun(program);
   EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC");
@@ -176,12 +172,11 @@ TEST_F(StationStartTest, AByteOrderMarkAndCrLineEndsAreReadAsTheLoggerWritesThem
 
 // The question names the file that is looked for: a call with '/' has a '-' in its file name.
 TEST_F(StationStartTest, TheNotFoundQuestionNamesTheRealFile) {
-  SimMachine machine;
-  machine.SetStationArgument("q1abc/p");
-  Program run(machine);
-  machine.Type("\r\r");  // dupes period, own call
-  EXPECT_THROW(SetUpRun(run), SimScriptEnded);
-  EXPECT_EQ(machine.Row(10, 16, 44), "Q1ABC-P.log is not found. OK?");
+  SimProgram run;
+  run.sim.SetStationArgument("q1abc/p");
+  run.sim.Type("\r\r");  // dupes period, own call
+  EXPECT_THROW(SetUpRun(run.program), SimScriptEnded);
+  EXPECT_EQ(run.Row(10, 16, 44), "Q1ABC-P.log is not found. OK?");
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ class SimMachine : public Machine {
   int64_t nowMs() const { return nowNs_ / kSimNsPerMs; }
   // The date and time of day at virtual time 0.
   void SetStart(CalendarDate date, ClockTime time);
+  // Each look at the monotonic clock moves virtual time on by `ns`, standing in for the work the
+  // program does between looks (0, the default, makes work take no time).
+  void SetWorkPerClockRead(int64_t ns) { workPerClockReadNs_ = ns; }
 
   // ---- What happened ----
   const std::vector<SimEvent>& events() const { return events_; }
@@ -92,7 +95,7 @@ class SimMachine : public Machine {
   // ---- Machine ----
   bool KeyPressed() override;
   uint8_t ReadKey() override;
-  int64_t MonotonicNs() override { return nowNs_; }
+  int64_t MonotonicNs() override { return nowNs_ += workPerClockReadNs_; }
   bool WaitForKeyUntil(int64_t deadlineNs) override;
   void WaitUntil(int64_t deadlineNs) override;
   // The exact turn of the virtual second: the virtual clock has no slew to allow for.
@@ -109,6 +112,7 @@ class SimMachine : public Machine {
   void SetKeyingIdleValue(uint8_t value) override { keyingIdleValue_ = value; }
   Files& files() override { return files_; }
   std::size_t FreeMemory() override { return freeMemory_; }
+  void ReleaseFreedMemory() override {}
   unsigned Random(unsigned n) override;
   std::optional<std::string> StationArgument() override { return stationArgument_; }
 
@@ -128,6 +132,7 @@ class SimMachine : public Machine {
 
   std::deque<ScriptedByte> script_;
   int64_t nowNs_ = 0;
+  int64_t workPerClockReadNs_ = 0;
   int64_t lastKeyNs_ = 0;
   int shows_ = 0;
   int64_t idleLimitMs_ = 60000;

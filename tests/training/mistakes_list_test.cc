@@ -3,23 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "core/program.h"
-#include "log/log_files.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
 
-TEST(OpenMistakesListTest, CreatesTheHeadOnceAndLeavesAnExistingListAlone) {
-  SimMachine sim;
-  Program program(sim);
+using OpenMistakesListTest = SimProgramTest;
+
+TEST_F(OpenMistakesListTest, CreatesTheHeadOnceAndLeavesAnExistingListAlone) {
   program.state.setup.ownCall = "Q1ABC/P";
   OpenMistakesList(program);
   const std::string head = CrLf({"Contest: RF VHF CHAMPIONSHIP", "         Q1ABC/P mistakes list",
                                  "", "BAND MODE UT STATION SENT RCVD  Mistakes:", ""});
-  EXPECT_EQ(FileBytes(sim, "Q1ABC-P.ubn"), head);
-  WriteBytes(sim, "Q1ABC-P.ubn", head + "a line of an earlier run\r\n");
+  EXPECT_EQ(FileBytes("Q1ABC-P.ubn"), head);
+  WriteBytes("Q1ABC-P.ubn", head + "a line of an earlier run\r\n");
   OpenMistakesList(program);
-  EXPECT_EQ(FileBytes(sim, "Q1ABC-P.ubn"), head + "a line of an earlier run\r\n");
+  EXPECT_EQ(FileBytes("Q1ABC-P.ubn"), head + "a line of an earlier run\r\n");
 }
 
 }  // namespace

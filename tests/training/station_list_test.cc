@@ -4,7 +4,7 @@
 
 #include "core/program.h"
 #include "screen/text_window.h"
-#include "sim/sim_machine.h"
+#include "sim/sim_program.h"
 
 namespace cwlog {
 namespace {
@@ -27,11 +27,10 @@ struct ListCase {
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
 
-class LoadStationListTest : public ::testing::TestWithParam<ListCase> {};
+class LoadStationListTest : public SimProgramTest,
+                            public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(LoadStationListTest, SortsAndMergesOnEightCharacters) {
-  SimMachine sim;
-  Program program(sim);
   sim.files().RewriteFile("Stns.lst", GetParam().lines);
   LoadStationList(program);
   EXPECT_EQ(IndexCalls(program), GetParam().index);
@@ -53,9 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"91AA      ", "Q/1       ", "Q1        ", "Q1A       ", "q1a       "}}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
-TEST(LoadStationListTest, EntriesAlreadyInTheIndexAreMergedWithTheList) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(LoadStationListTest, EntriesAlreadyInTheIndexAreMergedWithTheList) {
   WorkedCallIndex& index = program.state.workedCalls;
   index.indexCount = 2;
   index.indexCalls[1] = "Q3CC      ";
@@ -72,9 +69,7 @@ TEST(LoadStationListTest, EntriesAlreadyInTheIndexAreMergedWithTheList) {
   EXPECT_EQ(index.indexTimes[3], 725);
 }
 
-TEST(LoadStationListTest, ReadingTheListAgainChangesNothing) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(LoadStationListTest, ReadingTheListAgainChangesNothing) {
   sim.files().RewriteFile("Stns.lst", {"Q2ZZ", "Q1AAAAAA1", "Q1AAAAAA2", "", "Q1AA 599", "Q2ZZ"});
   LoadStationList(program);
   std::vector<std::string> first = IndexCalls(program);
@@ -82,9 +77,7 @@ TEST(LoadStationListTest, ReadingTheListAgainChangesNothing) {
   EXPECT_EQ(IndexCalls(program), first);
 }
 
-TEST(LoadStationListTest, TheIndexFillsToItsLimit) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(LoadStationListTest, TheIndexFillsToItsLimit) {
   std::vector<std::string> lines;
   for (int i = 0; i < 2500; ++i) lines.push_back("Q" + std::to_string(10000 + i));
   sim.files().RewriteFile("Stns.lst", lines);
@@ -95,18 +88,14 @@ TEST(LoadStationListTest, TheIndexFillsToItsLimit) {
   EXPECT_EQ(index.indexCalls[kMaxIndexEntries].str(), "Q11999    ");
 }
 
-TEST(LoadStationListTest, ShortMemorySkipsTheLines) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(LoadStationListTest, ShortMemorySkipsTheLines) {
   sim.SetFreeMemory(23);
   sim.files().RewriteFile("Stns.lst", {"Q1AA"});
   LoadStationList(program);
   EXPECT_EQ(program.state.workedCalls.indexCount, 0);
 }
 
-TEST(LoadStationListTest, MissingListLeavesTheIndexAndTheScreen) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(LoadStationListTest, MissingListLeavesTheIndexAndTheScreen) {
   ShowBanner(sim);
   std::string row7 = sim.Row(7);
   LoadStationList(program);
@@ -114,18 +103,14 @@ TEST(LoadStationListTest, MissingListLeavesTheIndexAndTheScreen) {
   EXPECT_EQ(sim.Row(7), row7);
 }
 
-TEST(LoadStationListTest, TheMessageIsClearedAfterReading) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(LoadStationListTest, TheMessageIsClearedAfterReading) {
   ShowBanner(sim);
   sim.files().RewriteFile("Stns.lst", {"Q1AA"});
   LoadStationList(program);
   EXPECT_EQ(sim.Row(7, 17, 60), std::string(44, ' '));
 }
 
-TEST(LoadStationListTest, AReadErrorEndsTheProgram) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(LoadStationListTest, AReadErrorEndsTheProgram) {
   sim.files().RewriteFile("Stns.lst", {"Q1AA"});
   sim.FailFileOperations(FileOp::kRead, "Stns.lst", EIO);
   try {
@@ -148,9 +133,9 @@ void AddQso(Program& program, std::string band, std::string mode, std::string hh
       "AUG.02" + band + mode + hhmm + "00" + call + sent + received + "1";
 }
 
-TEST(CheckCallTest, ListsTheMatchingQsosInLogOrder) {
-  SimMachine sim;
-  Program program(sim);
+using CheckCallTest = SimProgramTest;
+
+TEST_F(CheckCallTest, ListsTheMatchingQsosInLogOrder) {
   AddQso(program, "144", "CW", "1405", "Q1AA", "001002", "045123");
   AddQso(program, "144", "CW", "1410", "Q2BB", "001003", "001001");
   AddQso(program, "432", "FM", "1502", "Q1AA", "001004", "045124");
@@ -166,18 +151,14 @@ TEST(CheckCallTest, ListsTheMatchingQsosInLogOrder) {
   EXPECT_FALSE(program.state.entry.callChanged);
 }
 
-TEST(CheckCallTest, ComparesTheFirstEightCharacters) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(CheckCallTest, ComparesTheFirstEightCharacters) {
   AddQso(program, "144", "CW", "1405", "Q1AAAAAA1", "001002", "045123");
   program.state.entry.callEntry = "Q1AAAAAA9";
   CheckCall(program);
   EXPECT_EQ(sim.Row(4, 53, 78), "144 CW 14:05 001002 045123");
 }
 
-TEST(CheckCallTest, WithoutQsosShowsOnlyTheCall) {
-  SimMachine sim;
-  Program program(sim);
+TEST_F(CheckCallTest, WithoutQsosShowsOnlyTheCall) {
   program.state.entry.callEntry = "Q1AA";
   program.state.loop.helpShown = true;
   CheckCall(program);
