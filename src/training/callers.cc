@@ -134,6 +134,12 @@ std::string FillAnswer(std::string_view text, const TrainingStation& caller,
   return filled;
 }
 
+// Phases 2, 4, 6 and 8 wait for the operator: no caller is drawn for them and nothing is sent.
+bool PhaseAnswers(uint8_t qsoPhase) {
+  return std::any_of(std::begin(kAnswers), std::end(kAnswers),
+                     [qsoPhase](const AnswerRow& row) { return row.phase == qsoPhase; });
+}
+
 bool Stopped(const Program& program) { return program.state.loop.sendingAborted; }
 
 unsigned CallerUnit(const Program& program) {
@@ -310,6 +316,7 @@ void AnswerOperator(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
   TrainingStation& caller = s.qso.trainingCaller;
+  if (!PhaseAnswers(s.loop.qsoPhase)) return;
   if (caller.callerCall.empty()) {
     // Now and then nobody answers; the dispatcher tries again before it next waits for a key.
     if (machine.Random(15) == 10) return;

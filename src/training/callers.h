@@ -43,9 +43,9 @@ struct CallerAnswer {
 CallerAnswer ComposeAnswer(uint8_t qsoPhase, unsigned r, const TrainingStation& caller,
                            std::string_view ownCall);
 
-// The caller's answer to what the operator sent (qsoPhase), played to the end or until Esc. With
-// no caller, nobody answers one time in 15 (the next call tries again); otherwise NewCaller draws
-// one. A command queued before the answer is dropped; keys typed during it edit the entry or
+// The caller's answer to what the operator sent (qsoPhase), played to the end or until Esc. In the
+// phases that wait for the operator (2, 4, 6, 8) nothing happens. With no caller, nobody answers
+// one time in 15 (the next call tries again); otherwise NewCaller draws one. A command queued before the answer is dropped; keys typed during it edit the entry or
 // queue the command that the dispatcher carries out afterwards.
 void AnswerOperator(Program& program);
 
