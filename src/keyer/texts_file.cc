@@ -5,6 +5,7 @@
 
 #include "core/entry_fields.h"
 #include "core/program.h"
+#include "keyer/cw_settings.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -220,6 +221,9 @@ void RestorePanel(Program& program) {
   program.console().GotoXY(16, 1);
   program.console().Write("Alt+H = HELP");
   TextWindow(machine, kEditorLeft, 21, kEditorRight, 21, kBlue, kLightGrey);
+  // What the panel covered comes back: the half-baud notice and the matches of a typed call.
+  DrawHalfBaudLine(program, 78, kLightGrey);
+  program.mainScreen.showPartialMatches(program);
   RestoreEntryCursor(program);
 }
 
