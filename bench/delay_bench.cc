@@ -6,39 +6,24 @@
 // once at real-time priority if granted.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
-#include "platform/deadline_clock.h"
-#include "platform/linux_machine.h"
-#include "sim/stand_in_terminal.h"
+#include "stand_in_run.h"
 
 namespace {
 
 using cwlog::DeadlineClock;
+using cwlog::bench::Report;
+using cwlog::bench::Us;
 
 constexpr int64_t kWorkNs = 300'000;  // 0.3 ms of busy work after every edge
-
-// The terminal takes over standard output; the figures go to where it was.
-int gReport = -1;
-
-void Report(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  vdprintf(gReport, format, arguments);
-  va_end(arguments);
-}
 
 void BusyWork(int64_t ns) {
   int64_t until = DeadlineClock::NowNs() + ns;
   while (DeadlineClock::NowNs() < until) {
   }
 }
-
-double Us(int64_t ns) { return ns / 1000.0; }
 
 void MeasureGrid(cwlog::Machine& machine, const char* priority, int edges, unsigned periodMs) {
   std::vector<int64_t> errors;
@@ -55,13 +40,11 @@ void MeasureGrid(cwlog::Machine& machine, const char* priority, int edges, unsig
     machine.KeyPressed();
   }
   int64_t drift = errors.back();
-  std::sort(errors.begin(), errors.end());
-  std::size_t p99 = (errors.size() * 99 + 99) / 100 - 1;
+  cwlog::bench::Figures f = cwlog::bench::Summarise(errors);
   Report(
       "%s priority, %4d edges on a %3u ms grid: edge error median %7.1f us, p99 %7.1f us, "
       "max %7.1f us; drift at the end %7.1f us\n",
-      priority, edges, periodMs, Us(errors[errors.size() / 2]), Us(errors[p99]), Us(errors.back()),
-      Us(drift));
+      priority, edges, periodMs, Us(f.median), Us(f.p99), Us(f.max), Us(drift));
 }
 
 // After an idle wait far beyond the last deadline a delay must last its full time from now, not
@@ -86,23 +69,7 @@ void MeasureAll(cwlog::Machine& machine, cwlog::StandInTerminal& terminal, const
 }  // namespace
 
 int main() {
-  gReport = dup(STDOUT_FILENO);
   Report("LinuxMachine::Delay, one call per edge, %.1f ms of work after each edge\n",
          Us(kWorkNs) / 1000);
-  cwlog::StandInTerminal terminal;
-  if (!terminal.ok()) {
-    Report("no pseudo-terminal to be had\n");
-    return 1;
-  }
-  cwlog::LinuxMachineOptions options;
-  options.audioDevice = "null";
-  cwlog::LinuxMachine machine(options);
-  MeasureAll(machine, terminal, "normal");
-  if (cwlog::RequestRealtimePriority()) {
-    Report("real-time priority: granted (SCHED_FIFO)\n");
-    MeasureAll(machine, terminal, "real-time");
-  } else {
-    Report("real-time priority: not granted\n");
-  }
-  return 0;
+  return cwlog::bench::RunAtBothPriorities(MeasureAll);
 }

@@ -13,50 +13,26 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <thread>
 #include <vector>
 
-#include "platform/deadline_clock.h"
 #include "platform/edge_wait.h"
-#include "platform/linux_machine.h"
-#include "sim/stand_in_terminal.h"
+#include "stand_in_run.h"
 
 namespace {
 
 using cwlog::DeadlineClock;
 using cwlog::kNsPerMs;
+using cwlog::bench::Figures;
+using cwlog::bench::Report;
+using cwlog::bench::Summarise;
+using cwlog::bench::Us;
 
 constexpr int kEdges = 1000;
 constexpr int64_t kGridNs = 7'300'000;
-
-// The terminal takes over standard output; the figures go to where it was.
-int gReport = -1;
-
-void Report(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  vdprintf(gReport, format, arguments);
-  va_end(arguments);
-}
-
-double Us(int64_t ns) { return ns / 1000.0; }
-
-struct Figures {
-  int64_t median, p99, max;
-};
-
-Figures Summarise(std::vector<int64_t> values) {
-  if (values.empty()) return {0, 0, 0};
-  std::sort(values.begin(), values.end());
-  std::size_t p99 = (values.size() * 99 + 99) / 100 - 1;
-  return {values[values.size() / 2], values[p99], values.back()};
-}
 
 // Types a letter at uniformly random moments, 0..2 grid steps apart, at normal priority.
 class Typist {
@@ -118,8 +94,8 @@ int64_t WaitForEdge(cwlog::Machine& machine, int64_t edgeNs, int& keys,
 
 // Blocks of 100 edges, sleep and wait taking turns, so that whatever else the machine does at the
 // time slows both alike.
-void MeasureBoth(const char* priority, cwlog::LinuxMachine& machine,
-                 cwlog::StandInTerminal& terminal) {
+void MeasureBoth(cwlog::LinuxMachine& machine, cwlog::StandInTerminal& terminal,
+                 const char* priority) {
   constexpr int kBlock = 100;
   std::vector<int64_t> sleepLateness, waitLateness, handling;
   int sleepKeys = 0, waitKeys = 0;
@@ -154,25 +130,9 @@ void MeasureBoth(const char* priority, cwlog::LinuxMachine& machine,
 }  // namespace
 
 int main() {
-  gReport = dup(STDOUT_FILENO);
   Report(
       "%d edges on a %.1f ms grid, a key typed about every %.1f ms at random; margin before "
       "an edge %.1f ms\n",
       kEdges, kGridNs / 1e6, kGridNs / 1e6, cwlog::kKeyBeforeEdgeMarginNs / 1e6);
-  cwlog::StandInTerminal terminal;
-  if (!terminal.ok()) {
-    Report("no pseudo-terminal to be had\n");
-    return 1;
-  }
-  cwlog::LinuxMachineOptions options;
-  options.audioDevice = "null";
-  cwlog::LinuxMachine machine(options);
-  MeasureBoth("normal", machine, terminal);
-  if (cwlog::RequestRealtimePriority()) {
-    Report("real-time priority: granted (SCHED_FIFO)\n");
-    MeasureBoth("real-time", machine, terminal);
-  } else {
-    Report("real-time priority: not granted\n");
-  }
-  return 0;
+  return cwlog::bench::RunAtBothPriorities(MeasureBoth);
 }

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building, running and testing cwlog need.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libasound2-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux)
+          libgtest-dev libgmock-dev libbenchmark-dev tmux man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "app/export_command.h"
 #include "core/program.h"
 #include "main_screen/main_loop.h"
+#include "platform/key_test.h"
 #include "platform/linux_machine.h"
 
 namespace {
@@ -42,16 +45,32 @@ constexpr const char* kUsage =
     "                  training caller as \"MICROSECONDS caller HZ\" or \"... caller off\"; a\n"
     "                  COM or LPT port without a device is traced as if it had one\n"
     "  --no-realtime   do not ask for real-time scheduling for the keyer\n"
+    "\n"
+    "  --export=cabrillo STATION  write STATION.cbr, the log as a Cabrillo 3.0 file, and exit\n"
+    "  --export=adif STATION      write STATION.adi, the log as an ADIF 3.1 file, and exit\n"
+    "      (no terminal needed; exit code 0 when every QSO is in the file, 3 when lines of\n"
+    "      the log were left out, 1 when nothing could be written)\n"
+    "  --keytest       show what the terminal sends for each key and what cwlog makes of it;\n"
+    "                  Esc three times or Ctrl+C twice ends it\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
+    "\n"
+    "The manual page (man cwlog) tells more: the files, the keys, the exit codes.\n"
     "\n"
     "The terminal must be at least 80 columns by 25 rows; while it is smaller, cwlog asks for\n"
     "more room and ignores every key but Esc, so that a message being sent can still be\n"
     "stopped.\n";
 
-// Parses the command line into `options`. Returns -1 to go on, or the exit code to end with.
-int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options) {
-  enum { kHelp = 1000, kVersion, kNoRealtime, kAudioDevice, kTraceKeying };
+// What the command line asks for besides the options of the machine.
+struct Command {
+  std::optional<cwlog::ExportFormat> exportFormat;
+  bool keyTest = false;
+};
+
+// Parses the command line into `options` and `command`. Returns -1 to go on, or the exit code to
+// end with.
+int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options, Command* command) {
+  enum { kHelp = 1000, kVersion, kNoRealtime, kAudioDevice, kTraceKeying, kExport, kKeyTest };
   static const option kOptions[] = {{"com1", required_argument, nullptr, 0},
                                     {"com2", required_argument, nullptr, 1},
                                     {"com3", required_argument, nullptr, 2},
@@ -61,6 +80,8 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options)
                                     {"audio-device", required_argument, nullptr, kAudioDevice},
                                     {"trace-keying", required_argument, nullptr, kTraceKeying},
                                     {"no-realtime", no_argument, nullptr, kNoRealtime},
+                                    {"export", required_argument, nullptr, kExport},
+                                    {"keytest", no_argument, nullptr, kKeyTest},
                                     {"help", no_argument, nullptr, kHelp},
                                     {"version", no_argument, nullptr, kVersion},
                                     {nullptr, 0, nullptr, 0}};
@@ -76,6 +97,14 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options)
       options->traceKeyingPath = optarg;
     } else if (choice == kNoRealtime) {
       options->realtimePriority = false;
+    } else if (choice == kExport) {
+      command->exportFormat = cwlog::ExportFormatNamed(optarg);
+      if (!command->exportFormat) {
+        std::fprintf(stderr, "cwlog: --export takes cabrillo or adif, not '%s'\n", optarg);
+        return cwlog::kExportUsage;
+      }
+    } else if (choice == kKeyTest) {
+      command->keyTest = true;
     } else if (choice == kHelp) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -91,17 +120,34 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options)
   return -1;
 }
 
+// The export of the command line: no terminal, only the files and the output.
+int Export(cwlog::ExportFormat format, const std::optional<std::string>& station) {
+  cwlog::ExportCommandResult result = cwlog::RunExportCommand(format, station.value_or(""), ".");
+  for (const std::string& line : result.out) std::printf("%s\n", line.c_str());
+  for (const std::string& line : result.err) std::fprintf(stderr, "%s\n", line.c_str());
+  return result.code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   cwlog::LinuxMachineOptions options;
-  if (int code = ParseCommandLine(argc, argv, &options); code >= 0) return code;
+  Command command;
+  if (int code = ParseCommandLine(argc, argv, &options, &command); code >= 0) return code;
+  if (command.exportFormat) return Export(*command.exportFormat, options.stationArgument);
   int code = 0;
   std::string message;
   try {
-    cwlog::LinuxMachine machine(options);
-    cwlog::Program program(machine);
-    cwlog::RunProgram(program);
+    if (command.keyTest) {
+      options.sound = false;
+      options.realtimePriority = false;
+      cwlog::LinuxMachine machine(options);
+      cwlog::RunKeyTest(machine);
+    } else {
+      cwlog::LinuxMachine machine(options);
+      cwlog::Program program(machine);
+      cwlog::RunProgram(program);
+    }
   } catch (const cwlog::ProgramExit& exit) {
     code = exit.code;
     message = exit.message;
@@ -109,6 +155,7 @@ int main(int argc, char** argv) {
     code = 1;
     message = std::string("cwlog: internal error: ") + error.what();
   }
-  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  // A run that ends well may have something to say too (what the quit exported).
+  if (!message.empty()) std::fprintf(code == 0 ? stdout : stderr, "%s\n", message.c_str());
   return code;
 }

@@ -13,9 +13,9 @@ std::string_view SpeedLabel(int speedIndex) {
   return kLabels[static_cast<std::size_t>(std::clamp(speedIndex, 1, kSpeedCount))];
 }
 
-void EndProgram(Machine& machine, int code) {
+void EndProgram(Machine& machine, int code, std::string message) {
   ResetScreen(machine);
-  throw ProgramExit{code, ""};
+  throw ProgramExit{code, std::move(message)};
 }
 
 void EndProgramWithError(Machine& machine, std::string message) {

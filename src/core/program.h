@@ -42,8 +42,9 @@ class Program {
   MainScreenCalls mainScreen;
 };
 
-// Resets the screen and ends the program with `code`.
-[[noreturn]] void EndProgram(Machine& machine, int code = 0);
+// Resets the screen and ends the program with `code`; a non-empty `message` is printed once the
+// terminal is restored.
+[[noreturn]] void EndProgram(Machine& machine, int code = 0, std::string message = {});
 // Resets the screen and ends the program with exit code 1 and `message`, printed once the terminal
 // is restored: a start that cannot go on (the station in use, a log that is not a file).
 [[noreturn]] void EndProgramWithError(Machine& machine, std::string message);

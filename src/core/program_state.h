@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,9 +62,10 @@ inline constexpr uint16_t kNeverWorked = 65000;
 // rateMinuteOfDay before the rate has been shown for the first time.
 inline constexpr uint16_t kNoRateMinute = 65535;
 
-// A QSO in the compact 40-character form of the in-memory log: date (6), band (3), mode (2),
+// A QSO in the compact form of the in-memory log, characters 1..40: date (6), band (3), mode (2),
 // hour (2), minute (2), second (2), call filled to 10, sent exchange (6), received exchange (6),
-// points character ("1" or "-").
+// points character ("1" or "-"); then, characters 41..45, the rest of its date as logged (the
+// point and the year, ".2002"), so that a rewrite gives every QSO back its own year.
 using QsoRecord = ShortString<46>;
 
 // The calls known to the program, sorted by plain character code, each filled with blanks to 10
@@ -211,13 +213,18 @@ struct LogTotals {
   uint16_t qsoCapacity = 0;
   ShortString<10> lastLoggedCall;
   ShortString<6> lastSentExchange = "000001";
-  ShortString<46> deletedQsoRecord;
+  // The QSO that the last deletion of the last QSO set aside, whole with its year; empty when none.
+  QsoRecord deletedQsoRecord;
   // Set by the log head check: the station's log was found, and how many identity fields
   // (station, name, team, first address line) its head supplied.
   bool logExists = false;
   uint8_t headFieldsFound = 0;
   std::vector<QsoRecord> qsoRecords = std::vector<QsoRecord>(kMaxQsos + 1);  // [1..qsoCount]
   std::vector<uint16_t> qsoTimes = std::vector<uint16_t>(kMaxQsos + 1, 0);
+  // The QSOs of the log after the last one memory holds (beyond kMaxQsos records, or logged once
+  // memory ran out), as their log lines, in log order: every rewrite of the log writes them back.
+  // While any is kept no QSO is stored in memory, so the records stay the first QSOs of the log.
+  std::vector<std::string> overflowLines;
   std::array<std::array<uint16_t, kModeCount + 1>, kBandCount + 1> qsoCountByBandMode{};
   std::array<uint16_t, kBandCount + 1> pointsByBand{};
   std::array<int32_t, kModeCount + 1> qsoCountByMode{};

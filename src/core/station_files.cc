@@ -25,6 +25,8 @@ std::string BackupFileName(StationSetup& setup) { return FileBaseName(setup) + "
 std::string SummaryFileName(StationSetup& setup) { return FileBaseName(setup) + ".sum"; }
 std::string MistakesListName(StationSetup& setup) { return FileBaseName(setup) + ".ubn"; }
 std::string UnreadFileName(StationSetup& setup) { return FileBaseName(setup) + ".unread"; }
+std::string CabrilloFileName(StationSetup& setup) { return FileBaseName(setup) + ".cbr"; }
+std::string AdifFileName(StationSetup& setup) { return FileBaseName(setup) + ".adi"; }
 std::string StationFileName(StationSetup& setup) {
   return FileBaseName(setup) + std::string(kStationFileSuffix);
 }
@@ -32,8 +34,9 @@ std::string StationFileReadName(StationSetup& setup) { return FileBaseName(setup
 std::string LockFileName(StationSetup& setup) { return "." + FileBaseName(setup) + ".lock"; }
 
 std::vector<std::string> RewrittenFileNames(StationSetup& setup) {
-  return {LogFileName(setup),     BackupFileName(setup),   UnreadFileName(setup),
-          SummaryFileName(setup), MistakesListName(setup), StationFileName(setup)};
+  return {LogFileName(setup),     BackupFileName(setup),    UnreadFileName(setup),
+          SummaryFileName(setup), MistakesListName(setup),  StationFileName(setup),
+          CabrilloFileName(setup), AdifFileName(setup)};
 }
 
 }  // namespace cwlog

@@ -1,7 +1,8 @@
 // The names of a station's files in the current directory, every one built from the own call in
 // this one place: the log, its backup, the summary, the training's mistakes list, the QSO lines a
-// start could not read back, the station file and the lock of a running station. The temporary
-// files through which a rewrite replaces one of them are named by Files (TemporaryPattern).
+// start could not read back, the exports of the log, the station file and the lock of a running
+// station. The temporary files through which a rewrite replaces one of them are named by Files
+// (TemporaryPattern).
 #pragma once
 
 #include <string>
@@ -29,6 +30,9 @@ std::string SummaryFileName(StationSetup& setup);
 std::string MistakesListName(StationSetup& setup);
 // FileBaseName + ".unread": the QSO lines that a start could not read back, kept for good.
 std::string UnreadFileName(StationSetup& setup);
+// FileBaseName + ".cbr" and + ".adi": the log exported as Cabrillo and as ADIF.
+std::string CabrilloFileName(StationSetup& setup);
+std::string AdifFileName(StationSetup& setup);
 // FileBaseName + ".INI": the station file, written under this name. It is read as
 // FileBaseName + ".ini" (StationFileReadName); names match without regard to letter case, so both
 // are the one file, and a read that fails is reported under the name it asked for.

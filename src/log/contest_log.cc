@@ -45,34 +45,35 @@ void ConfirmMissingLog(Program& program) {
 // for a field that the setup dialog edits is what the dialog requires before the field may be
 // left (own call 3, name and team 2, an address line and the e-mail anything but empty),
 // so that every head the dialog wrote is read back whole; a shorter value is passed over.
-void ReadHeadLine(ProgramState& s, const std::string& line, int& addressesRead) {
+void ReadHeadLine(const std::string& line, StationData& station, ShortString<10>& ownCall,
+                  uint8_t& fieldsFound, int& addressesRead) {
   std::string value = HeadValue(line);
   auto found = [&](std::string_view word, std::string_view upper, std::size_t minimum) {
     return (line.starts_with(word) || (!upper.empty() && line.starts_with(upper))) &&
            value.size() >= minimum;
   };
-  if (found("Contest", "CONTEST", 3)) s.station.contestName = value;
+  if (found("Contest", "CONTEST", 3)) station.contestName = value;
   if (found("Station", "STATION", 3)) {
-    s.setup.ownCall = value;
-    ++s.log.headFieldsFound;
+    ownCall = value;
+    ++fieldsFound;
   }
   if (found("Name", "NAME", 2)) {
-    s.station.operatorName = value;
-    ++s.log.headFieldsFound;
+    station.operatorName = value;
+    ++fieldsFound;
   }
   if (found("Team", "TEAM", 2)) {
-    s.station.team = value;
-    ++s.log.headFieldsFound;
+    station.team = value;
+    ++fieldsFound;
   }
-  if (found("E-mail", "E-MAIL", 1)) s.station.email = value;
+  if (found("E-mail", "E-MAIL", 1)) station.email = value;
   if (found("Address", "ADDRESS", 1) && addressesRead < 3) {
-    s.station.addressLines[static_cast<std::size_t>(addressesRead)] = value;
-    if (addressesRead == 0) ++s.log.headFieldsFound;
+    station.addressLines[static_cast<std::size_t>(addressesRead)] = value;
+    if (addressesRead == 0) ++fieldsFound;
     ++addressesRead;
   }
-  if (found("Equipment", "", 6)) s.station.equipment = value;
-  if (found("Antennae", "", 6)) s.station.antennae = value;
-  if (found("Comments", "", 3)) s.station.comments = value;
+  if (found("Equipment", "", 6)) station.equipment = value;
+  if (found("Antennae", "", 6)) station.antennae = value;
+  if (found("Comments", "", 3)) station.comments = value;
 }
 
 }  // namespace
@@ -174,6 +175,16 @@ void WriteLogHead(Program& program) {
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 
+void ReadLogHead(const std::vector<std::string>& lines, StationData& station,
+                 ShortString<10>& ownCall, uint8_t& fieldsFound) {
+  int addressesRead = 0;
+  for (const std::string& whole : lines) {
+    std::string line = whole.substr(0, kHeadLineLength);
+    ReadHeadLine(line, station, ownCall, fieldsFound, addressesRead);
+    if (Contains(line, kEndOfHead)) break;
+  }
+}
+
 bool RestoreLogFromBackup(Program& program) {
   Files& files = program.machine.files();
   std::string logName = LogFileName(program.state.setup);
@@ -222,12 +233,7 @@ void CheckLogHead(Program& program) {
   } else {
     s.log.logExists = true;
     console.Write("Checking " + s.setup.ownCall.str() + " log...");
-    int addressesRead = 0;
-    for (const std::string& whole : lines) {
-      std::string line = whole.substr(0, kHeadLineLength);
-      ReadHeadLine(s, line, addressesRead);
-      if (Contains(line, kEndOfHead)) break;
-    }
+    ReadLogHead(lines, s.station, s.setup.ownCall, s.log.headFieldsFound);
   }
   console.ClrScr();
 }

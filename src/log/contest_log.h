@@ -4,6 +4,7 @@
 // the re-logged QSOs are written in one rewrite, each logged QSO is one synced append.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ std::vector<std::string> LogHeadLines(Program& program);
 // Creates the log (an existing one is replaced) holding the head block only, in one rewrite; a
 // failure ends the program through FailFileOperation.
 void WriteLogHead(Program& program);
+
+// Reads the head of a log, the lines up to and including the one with "<END-OF-HEAD>", into the
+// contest and station data and the own call ("Station"); counts in `fieldsFound` each head line
+// that set the own call, the name or the team, and the one that set the first address line. A
+// field whose line is missing or too short keeps its value.
+void ReadLogHead(const std::vector<std::string>& lines, StationData& station,
+                 ShortString<10>& ownCall, uint8_t& fieldsFound);
 
 // Looks for the station's log: when it is missing asks "<file>.log is not found. OK?" (Enter/Y/y
 // go on, Alt+X ends the program); when it is there sets `logExists`, reads the head lines up to

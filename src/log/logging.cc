@@ -1,5 +1,7 @@
 #include "log/logging.h"
 
+#include <algorithm>
+
 #include "core/program.h"
 #include "core/station_files.h"
 #include "log/contest_log.h"
@@ -11,9 +13,12 @@ namespace {
 bool IsKnownBand(int band) { return band >= 1 && band <= kBandCount; }
 
 // Appends the QSO's compact record while the list and the memory the start-up allowed for it have
-// room; otherwise the QSO stays in the file and the counts only.
-void StoreQsoRecord(ProgramState& s, char points) {
-  if (s.log.qsoCount >= kMaxQsos || s.log.qsoCount >= s.log.qsoCapacity) return;
+// room, and while no QSO of the log stands outside memory (the records stay the first QSOs of the
+// log, in order); otherwise the QSO stays in the file and the counts only. Returns whether it was
+// stored.
+bool StoreQsoRecord(ProgramState& s, char points, std::string_view date11) {
+  if (s.log.qsoCount >= kMaxQsos || s.log.qsoCount >= s.log.qsoCapacity) return false;
+  if (!s.log.overflowLines.empty()) return false;
   ++s.log.qsoCount;
   auto at = static_cast<std::size_t>(s.log.qsoCount);
   s.log.qsoRecords[at] = FitField(s.clock.dateText, 6) +
@@ -22,28 +27,37 @@ void StoreQsoRecord(ProgramState& s, char points) {
                          FitField(s.clock.hourText, 2) + FitField(s.clock.minuteText, 2) +
                          FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
                          FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
-                         std::string(1, points);
+                         std::string(1, points) +
+                         FitField(date11.substr(std::min<std::size_t>(6, date11.size())), 5);
   s.log.qsoTimes[at] = s.clock.nowMinuteOfDay;
+  return true;
 }
 
 }  // namespace
 
-char CountQso(Program& program) {
+char CountAndJudgeQso(Program& program, int band, int mode, const ShortString<10>& paddedCall) {
   ProgramState& s = program.state;
-  auto band = static_cast<std::size_t>(s.setup.band);
-  auto mode = static_cast<std::size_t>(s.setup.mode);
-  // The per-band tables cover the eight real bands; a QSO on a band that was not recognised in
-  // an old log counts only per mode and in the total.
-  if (IsKnownBand(s.setup.band)) ++s.log.qsoCountByBandMode[band][mode];
-  ++s.log.qsoCountByMode[mode];
-  char points = '-';
-  if (StampWorkedCall(program, s.entry.callEntry)) {
-    points = '1';
-    if (IsKnownBand(s.setup.band)) ++s.log.pointsByBand[band];
-    ++s.log.totalPoints;
-  }
-  StoreQsoRecord(s, points);
-  return points;
+  auto bandIndex = static_cast<std::size_t>(band);
+  auto modeIndex = static_cast<std::size_t>(mode);
+  // The per-band tables cover the eight real bands; a QSO on a band that was not recognised
+  // counts only per mode and in the total.
+  if (IsKnownBand(band)) ++s.log.qsoCountByBandMode[bandIndex][modeIndex];
+  ++s.log.qsoCountByMode[modeIndex];
+  if (!StampWorkedCall(program, paddedCall)) return '-';
+  if (IsKnownBand(band)) ++s.log.pointsByBand[bandIndex];
+  ++s.log.totalPoints;
+  return '1';
+}
+
+std::string CountQso(Program& program, std::string_view date11, std::string_view time8) {
+  ProgramState& s = program.state;
+  char points = CountAndJudgeQso(program, s.setup.band, s.setup.mode, s.entry.callEntry);
+  std::string line =
+      FormatQsoLine(date11, kBandNames[static_cast<std::size_t>(s.setup.band)],
+                    kModeNames[static_cast<std::size_t>(s.setup.mode)], time8, s.entry.callEntry,
+                    s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points));
+  if (!StoreQsoRecord(s, points, date11)) s.log.overflowLines.push_back(line);
+  return line;
 }
 
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
@@ -51,13 +65,9 @@ void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
   PadExchange(s.entry.exchangeEntry);
   s.entry.callEntry = PadCall(s.entry.callEntry);
   if (s.setup.runMode != RunMode::kWriteLog) s.clock.rateSlots[s.clock.rateSlot] += 6;
-  char points = CountQso(program);
-  logLines.push_back(FormatQsoLine(
-      s.clock.dateText.str() + "." + s.clock.yearText.str(),
-      kBandNames[static_cast<std::size_t>(s.setup.band)],
-      kModeNames[static_cast<std::size_t>(s.setup.mode)],
-      s.clock.hourText.str() + ":" + s.clock.minuteText.str() + ":" + s.clock.secondText.str(),
-      s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points)));
+  logLines.push_back(CountQso(
+      program, s.clock.dateText.str() + "." + s.clock.yearText.str(),
+      s.clock.hourText.str() + ":" + s.clock.minuteText.str() + ":" + s.clock.secondText.str()));
 }
 
 void LogQso(Program& program) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/short_string.h"
 
 namespace cwlog {
 
@@ -21,11 +24,17 @@ void LogQso(Program& program);
 // to `logLines`, which the caller writes.
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines);
 
-// The part of logging that every source of QSOs shares (the entry line, an old log read back, a
-// rewrite from memory): counts the QSO in `callEntry` (filled to 10) on `band` and `mode`, judges
-// it at `nowMinuteOfDay`, stores its record from `dateText` and the time texts when there is
-// room, and returns its points character, '1' or '-'. A band that was not recognised (9) is
-// counted only in the per-mode counts and the total.
-char CountQso(Program& program);
+// Counts a QSO with the padded call on `band` and `mode` and judges it at `nowMinuteOfDay`;
+// returns its points character, '1' or '-'. A band that was not recognised (9) is counted only in
+// the per-mode counts and the total. Every source of QSOs judges them so: the entry line, an old
+// log read back and a rewrite from memory.
+char CountAndJudgeQso(Program& program, int band, int mode, const ShortString<10>& paddedCall);
+
+// The part of logging that the entry line and an old log read back share: counts and judges the
+// QSO in `callEntry` (filled to 10) on `band` and `mode` at `nowMinuteOfDay`, and returns its log
+// line, dated `date11` ("AUG.02.2002") at `time8` ("12:34:56"). Its record (`dateText`, the time
+// texts and the rest of `date11`) is stored while memory has room and no QSO of the log is kept
+// outside it; otherwise the line is kept in `overflowLines`, so that no rewrite drops it.
+std::string CountQso(Program& program, std::string_view date11, std::string_view time8);
 
 }  // namespace cwlog

@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "core/station_files.h"
 #include "log/contest_log.h"
+#include "log/log_line.h"
 #include "log/logging.h"
 #include "log/worked_calls.h"
 #include "platform/pc_keys.h"
@@ -14,11 +15,7 @@
 namespace cwlog {
 namespace {
 
-inline constexpr std::size_t kLogLineLength = 78;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-// What the exchange field takes: digits, and '?' for a figure that was not copied.
-bool IsExchangeCharacter(char c) { return IsDigit(c) || c == '?'; }
 
 // At most `count` characters of `text` from `from`; empty when the text is shorter.
 std::string_view Part(std::string_view text, std::size_t from, std::size_t count) {
@@ -35,44 +32,19 @@ uint16_t LeadingNumber(std::string_view text) {
   return number;
 }
 
-// Collects an exchange from the front of `line`: two blanks in a row, six characters or the end
-// of the line stop it; a single blank between two groups is noted in `twoGroups`. Digits and the
-// '?' of a figure not copied are kept, as they were logged; any other character is passed over.
-std::string CollectExchange(const std::string& line, bool* twoGroups) {
-  std::string exchange;
-  for (std::size_t i = 0; i < line.size() && exchange.size() < 6; ++i) {
-    char c = line[i];
-    if (c == ' ') {
-      if (i + 1 < line.size() && line[i + 1] == ' ') break;
-      if (twoGroups != nullptr) *twoGroups = true;
-    } else if (IsExchangeCharacter(c)) {
-      exchange += c;
-    }
-  }
-  return exchange;
-}
-
-// The time fields from the front of `line`: hour, minute and second joined by ':'; a time without
-// seconds gets ":00".
-void ParseTime(ProgramState& s, const std::string& line) {
-  std::string time = FitField(line, 8);
-  std::size_t blank = time.find(' ');
-  if (blank != std::string::npos) time = FitField(time.substr(0, blank + 1), 8);
-  s.clock.hourText = time.substr(0, 2);
-  s.clock.minuteText = time.substr(3, 2);
-  s.clock.secondText = time.substr(6, 2);
-  if (s.clock.secondText[1] == ' ') {
-    s.clock.secondText = "00";
-    time = time.substr(0, 5) + ":00";
-  }
-  s.clock.timeText = time;
-  s.clock.hour = LeadingNumber(s.clock.hourText);
-  s.clock.minute = LeadingNumber(s.clock.minuteText);
-  s.clock.nowMinuteOfDay = static_cast<uint16_t>(s.clock.hour * 60 + s.clock.minute);
-  s.clock.lastQsoHourText = s.clock.hourText;
-  s.clock.shownHour = s.clock.hour;
-  s.clock.lastQsoMinuteText = s.clock.minuteText;
-  s.clock.shownMinute = s.clock.minute;
+// The time fields of the clock from the time of a QSO line; the clock shows it as the last QSO's.
+void TakeTime(Clock& clock, const LoggedTime& time) {
+  clock.timeText = time.text;
+  clock.hourText = time.hour;
+  clock.minuteText = time.minute;
+  clock.secondText = time.second;
+  clock.hour = LeadingNumber(clock.hourText);
+  clock.minute = LeadingNumber(clock.minuteText);
+  clock.nowMinuteOfDay = static_cast<uint16_t>(clock.hour * 60 + clock.minute);
+  clock.lastQsoHourText = clock.hourText;
+  clock.shownHour = clock.hour;
+  clock.lastQsoMinuteText = clock.minuteText;
+  clock.shownMinute = clock.minute;
 }
 
 // Reads the old log, whole, before anything replaces it. Returns false when there is none. The
@@ -236,55 +208,21 @@ void ReportUnreadLines(Program& program, std::size_t unread) {
 
 }  // namespace
 
-bool IsQsoLine(const std::string& line) {
-  std::size_t colon = line.find(':');
-  return line.size() > 55 && colon != std::string::npos && colon + 1 >= 19;
-}
-
-void SkipToken(std::string& line) {
-  std::size_t end = line.find(' ');
-  if (end == std::string::npos) {
-    line.clear();
-    return;
-  }
-  std::size_t next = line.find_first_not_of(' ', end);
-  line.erase(0, next == std::string::npos ? line.size() : next);
-}
-
-bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
+bool ParseLogLine(Program& program, const std::string& line, std::string& dateToken,
                   std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
-  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
-  // Month abbreviations begin with a letter from A to S; any other first token is skipped and the
-  // QSO keeps the date of the line before.
-  if (!line.empty() && line[0] >= 'A' && line[0] <= 'S') dateToken = line.substr(0, 11);
-  SkipToken(line);
-  s.setup.band =
-      static_cast<int8_t>(BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size()))));
-  SkipToken(line);
-  if (!line.empty() && IsDigit(line[0])) SkipToken(line);
-  char modeLetter = line.empty() ? ' ' : line[0];
-  s.setup.mode = modeLetter == 'S' ? 2 : modeLetter == 'F' ? 3 : 1;
-  SkipToken(line);
-  if (line.size() >= 8) ParseTime(s, line);
-  SkipToken(line);
-  if (line.size() < 12) return false;
-  s.entry.callEntry = line.substr(0, 10);
-  SkipToken(line);
-  bool twoGroups = false;
-  s.setup.sentExchange = CollectExchange(line, &twoGroups);
-  PadExchange(s.setup.sentExchange);
-  SkipToken(line);
-  if (twoGroups) SkipToken(line);
-  s.entry.exchangeEntry = CollectExchange(line, nullptr);
-  PadExchange(s.entry.exchangeEntry);
-  s.entry.callEntry = PadCall(s.entry.callEntry);
+  QsoLineFields fields = ParseQsoLine(line, dateToken);
+  // A first token that is no date leaves the QSO with the date of the line before.
+  dateToken = fields.date;
+  s.setup.band = static_cast<int8_t>(fields.band);
+  s.setup.mode = static_cast<int8_t>(fields.mode);
+  if (fields.time) TakeTime(s.clock, *fields.time);
+  if (!fields.complete) return false;
+  s.entry.callEntry = PadCall(fields.call);
+  s.setup.sentExchange = fields.sent;
+  s.entry.exchangeEntry = fields.received;
   s.clock.dateText = dateToken.substr(0, 6);
-  char points = CountQso(program);
-  logLines.push_back(FormatQsoLine(dateToken, kBandNames[static_cast<std::size_t>(s.setup.band)],
-                                   kModeNames[static_cast<std::size_t>(s.setup.mode)],
-                                   s.clock.timeText, s.entry.callEntry, s.setup.sentExchange,
-                                   s.entry.exchangeEntry, std::string(1, points)));
+  logLines.push_back(CountQso(program, dateToken, s.clock.timeText));
   return true;
 }
 
@@ -298,6 +236,7 @@ void ReadBackLog(Program& program) {
   std::vector<std::string> logLines = LogHeadLines(program);
   ResetLogTotals(program);
   s.log.qsoCount = 0;
+  s.log.overflowLines.clear();
   std::vector<std::string> unread;
   if (oldLog) unread = RelogOldLines(program, oldLines, logLines);
   if (!unread.empty()) SetAside(program, unread);

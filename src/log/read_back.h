@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "log/log_line.h"
+
 namespace cwlog {
 
 class Program;
@@ -20,18 +22,12 @@ class Program;
 // program through FailFileOperation with the log as it was.
 void ReadBackLog(Program& program);
 
-// Parses one QSO line (at most 78 characters, consumed from the front) into the entry and time
-// fields and re-logs it, adding the re-formatted line of 64 columns to `logLines`. `dateToken`
-// holds the date of the previous line and takes this line's date when it begins with a letter
-// A..S. Returns false when the line is dropped (fewer than 12 characters after its time). Any
-// text at all is parsed without failing.
-bool ParseLogLine(Program& program, std::string& line, std::string& dateToken,
+// Takes one QSO line (at most 78 characters) apart into the entry and time fields (ParseQsoLine)
+// and re-logs it, adding the re-formatted line of 64 columns to `logLines`. `dateToken` holds the
+// date of the previous line and takes this line's date when it begins with a letter A..S. Returns
+// false when the line is dropped (fewer than 12 characters after its time). Any text at all is
+// parsed without failing.
+bool ParseLogLine(Program& program, const std::string& line, std::string& dateToken,
                   std::vector<std::string>& logLines);
-
-// Removes the first token of `line` (a run of non-blanks) and the blanks after it.
-void SkipToken(std::string& line);
-
-// A QSO line for the reader: longer than 55 characters, and its first ':' at column 19 or later.
-bool IsQsoLine(const std::string& line);
 
 }  // namespace cwlog

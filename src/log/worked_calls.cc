@@ -19,12 +19,12 @@ uint16_t MinutesSince(uint16_t now, uint16_t then) {
 }
 
 IndexPosition SearchIndex(const WorkedCallIndex& index, const ShortString<10>& paddedCall) {
-  // std::string compares as unsigned char codes, the plain character-code order of the index.
+  // Texts compare as unsigned char codes, the plain character-code order of the index.
   int low = 1, high = index.indexCount;
   while (low <= high) {
     int middle = (low + high) / 2;
-    const std::string& entry = index.indexCalls[static_cast<std::size_t>(middle)].str();
-    int order = paddedCall.str().compare(entry);
+    int order =
+        paddedCall.view().compare(index.indexCalls[static_cast<std::size_t>(middle)].view());
     if (order == 0) return {true, middle};
     if (order < 0) {
       high = middle - 1;

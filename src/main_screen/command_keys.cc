@@ -14,6 +14,7 @@
 #include "main_screen/entry_keys.h"
 #include "main_screen/help.h"
 #include "main_screen/indicator_panels.h"
+#include "main_screen/log_exports.h"
 #include "main_screen/quit.h"
 #include "main_screen/status_display.h"
 #include "main_screen/time_entry.h"
@@ -118,6 +119,21 @@ void WaitForKey(Program& program) {
   program.state.loop.autoCqRunning = false;
 }
 
+// The log window shows the log as the deletion or the restoration left it; a restoration shows
+// the band again as well.
+void DeleteLastQsoAndRedraw(Program& program) {
+  DeleteLastQso(program);
+  ShowRecentQsos(program);
+  RestoreEntryCursor(program);
+}
+
+void RestoreLastQsoAndRedraw(Program& program) {
+  if (!RestoreLastQso(program)) return;
+  ShowRecentQsos(program);
+  StepBand(program, 0);
+  RestoreEntryCursor(program);
+}
+
 void ToggleHalfBaud(Program& program) {
   ProgramState& s = program.state;
   s.loop.halfBaud = !s.loop.halfBaud;
@@ -175,7 +191,7 @@ void CharacterKey(Program& program, uint8_t code) {
       s.loop.loopRequest = kClearEntry;
       break;
     case keys::kCtrlY.code:
-      if (s.log.qsoCount > 0) DeleteLastQso(program);
+      if (s.log.qsoCount > 0) DeleteLastQsoAndRedraw(program);
       break;
     case keys::kEsc.code:
       ClearActiveField(program);
@@ -314,10 +330,10 @@ void ExtendedKey(Program& program, uint8_t scan) {
       }
       break;
     case keys::kAltY.scan:
-      if (s.log.qsoCount > 0) DeleteLastQso(program);
+      if (s.log.qsoCount > 0) DeleteLastQsoAndRedraw(program);
       break;
     case keys::kAltU.scan:
-      RestoreLastQso(program);
+      RestoreLastQsoAndRedraw(program);
       break;
     case keys::kAltA.scan:
       if (cw) EditAutoCqPause(program);
@@ -343,6 +359,9 @@ void ExtendedKey(Program& program, uint8_t scan) {
       break;
     case keys::kAltX.scan:
       ConfirmQuit(program);
+      break;
+    case keys::kAltR.scan:
+      ExportFromMainScreen(program);
       break;
     case keys::kAltC.scan:
     case keys::kF11.scan:

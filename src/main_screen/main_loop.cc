@@ -217,8 +217,11 @@ void LogEnteredQso(Program& program) {
   // Logging has completed the exchange to six digits, so this is always its second group.
   if (s.entry.exchangeEntry.size() > 3)
     s.setup.passOnGroup = std::string_view(s.entry.exchangeEntry).substr(3, 3);
-  if (s.clock.hourText.str() != s.clock.lastQsoHourText.str())
-    s.clock.lastQsoHourText = s.clock.hourText;
+  // The QSO just logged is the last QSO: in WRITELOG the next QSO's time is judged against its
+  // hour and minute, even when a rewrite of the log since its time was typed took them from
+  // the QSO before it.
+  s.clock.lastQsoHourText = s.clock.hourText;
+  s.clock.lastQsoMinuteText = s.clock.minuteText;
   // The next QSO's time is judged against this one.
   s.clock.previousQsoTime.taken = false;
 }

@@ -34,12 +34,13 @@ void SetUpRun(Program& program);
 // serial as a logged QSO would.
 void EnterMainScreen(Program& program);
 // One QSO: reset what the previous iteration asked for, read keys until an action leaves a loop
-// request, then run the log editor or log the QSO as requested.
+// request, then run the log editor (with the full redraw of the clock set; the next iteration
+// redraws the log window) or log the QSO as requested.
 void RunMainIteration(Program& program);
 // The end of an iteration that logs its QSO: lastLoggedCall and lastSentExchange are taken, the
 // received exchange is completed to six digits, in TRAINING the mistake lines are written, then
-// LogQso counts and writes the QSO; its second exchange group becomes passOnGroup and its hour the
-// last QSO's hour.
+// LogQso counts and writes the QSO; its second exchange group becomes passOnGroup and its hour and
+// minute the last QSO's time.
 void LogEnteredQso(Program& program);
 // The first step of an iteration; `previous` is the request that ended the one before.
 void BeginIteration(Program& program, LoopRequest previous);

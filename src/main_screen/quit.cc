@@ -5,6 +5,7 @@
 
 #include "core/program.h"
 #include "log/summary.h"
+#include "main_screen/log_exports.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
@@ -40,6 +41,13 @@ void ShowGoodbye(Program& program) {
   console.Write("Writing Summary file...");
 }
 
+// Under the summary's line, while the log is exported.
+void ShowExporting(Program& program) {
+  TextWindow(program.machine, 1, 22, Console::kColumns, 22, kBlack, kLightGrey);
+  program.console().GotoXY(31, 1);
+  program.console().Write("Writing Cabrillo and ADIF files...");
+}
+
 }  // namespace
 
 void ConfirmQuit(Program& program) {
@@ -55,8 +63,10 @@ void ConfirmQuit(Program& program) {
   WriteStationFile(program);
   CloseContestLog(program);
   AddScoreTableToSummary(program);
+  ShowExporting(program);
+  std::string exported = ExportAtQuit(program);
   machine.Delay(kClosingPauseMs * program.state.setup.timingFactor / 100);
-  EndProgram(machine);
+  EndProgram(machine, 0, exported);
 }
 
 }  // namespace cwlog

@@ -1,5 +1,6 @@
 // The quit: the question, the goodbye screen, and the closing of the run's files in their order:
-// the station file, then the log's closing block, then the summary's score table.
+// the station file, then the log's closing block, then the summary's score table, then the
+// exports of the log.
 #pragma once
 
 namespace cwlog {
@@ -9,7 +10,9 @@ class Program;
 // Asks "Do you really want to quit?  (Y/N)". Any key but Y returns with the frame line under the
 // question redrawn. Y shows the goodbye screen, writes the station file, appends the closing block
 // to the log (failures ignored), adds the score table to the summary (recreating its head when the
-// file is missing; a failure ends the program) and ends the program with exit code 0.
+// file is missing; a failure ends the program), writes the Cabrillo and ADIF files of the log
+// (ExportAtQuit: a failure is told, not fatal) and ends the program with exit code 0 and what the
+// export wrote as the message for the terminal.
 void ConfirmQuit(Program& program);
 
 }  // namespace cwlog

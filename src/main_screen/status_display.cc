@@ -8,6 +8,7 @@
 #include "core/entry_fields.h"
 #include "core/program.h"
 #include "keyer/cw_settings.h"
+#include "log/qso_records.h"
 #include "log/worked_calls.h"
 #include "main_screen/indicator_panels.h"
 #include "platform/pc_keys.h"
@@ -47,22 +48,6 @@ void WriteOnEntryLine(Program& program, int column, std::string_view text) {
   console.TextColor(kBlack);
   console.GotoXY(column - 2, 1);
   console.Write(text);
-}
-
-// Characters `from` (1-based) .. from+count-1 of a QSO record.
-std::string_view RecordPart(const QsoRecord& record, std::size_t from, std::size_t count) {
-  std::string_view text = record;
-  return from - 1 < text.size() ? text.substr(from - 1, count) : std::string_view();
-}
-
-std::string LogWindowLine(const QsoRecord& r) {
-  std::string line;
-  line.append(RecordPart(r, 7, 3)).append(" ").append(RecordPart(r, 10, 2)).append(" ");
-  line.append(RecordPart(r, 12, 2)).append(":").append(RecordPart(r, 14, 2)).append(":");
-  line.append(RecordPart(r, 16, 2)).append(" ").append(RecordPart(r, 18, 10)).append(" ");
-  line.append(RecordPart(r, 28, 6)).append("  ").append(RecordPart(r, 34, 6)).append("   ");
-  line.append(RecordPart(r, 40, 1));
-  return line;
 }
 
 std::string DupeReportLine(const QsoRecord& r) {
@@ -222,7 +207,7 @@ void ShowRecentQsos(Program& program) {
       recent = true;
     console.TextColor(recent ? kWhite : kBlack);
     if (i > first) console.WriteLn();
-    console.Write(LogWindowLine(s.log.qsoRecords[i]));
+    console.Write(QsoRowText(s.log.qsoRecords[i]));
   }
   console.TextBackground(kLightGrey);
   console.TextColor(kBlack);

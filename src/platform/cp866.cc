@@ -1,7 +1,6 @@
 #include "platform/cp866.h"
 
 #include <array>
-#include <string_view>
 
 namespace cwlog {
 namespace {
@@ -43,6 +42,29 @@ char32_t Cp866ToUnicode(uint8_t byte) {
   if (byte < 224) return kBoxGlyphs[byte - 176];
   if (byte < 240) return kCapitalA + (byte - 224) + 48;  // р..я
   return kExtraGlyphs[byte - 240];
+}
+
+std::string Cp866TextToUtf8(std::string_view text, char control) {
+  std::string utf8;
+  for (char c : text) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte < 32 || byte == 127) {
+      utf8 += control;
+    } else if (byte < 128) {
+      utf8 += c;
+    } else {
+      // Every character of the code page lies below U+10000: two or three bytes.
+      char32_t u = Cp866ToUnicode(byte);
+      if (u < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (u >> 6));
+      } else {
+        utf8 += static_cast<char>(0xE0 | (u >> 12));
+        utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      }
+      utf8 += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return utf8;
 }
 
 std::optional<uint8_t> Cp866FromCyrillic(char32_t letter) {

@@ -6,11 +6,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace cwlog {
 
 // The Unicode code point that shows `byte` on a terminal.
 char32_t Cp866ToUnicode(uint8_t byte);
+
+// Text of code page 866 as UTF-8, for a file or a terminal outside the screen: printable ASCII as
+// it is, the bytes above 127 as their characters, and `control` for each control character
+// (0..31 and 127), which text outside the screen must not carry.
+std::string Cp866TextToUtf8(std::string_view text, char control);
 
 // The code page 866 byte of a Cyrillic letter (А..я, Ё, ё and the Ukrainian and Belarusian
 // letters Є є Ї ї Ў ў); nothing for any other code point.

@@ -478,28 +478,42 @@ void KeyDecoder::DropKeysExceptEsc() {
   codes_ = std::move(kept);
 }
 
+std::vector<KeyDecoder::Piece> KeyDecoder::TakePieces() {
+  std::vector<Piece> taken;
+  taken.swap(pieces_);
+  return taken;
+}
+
 void KeyDecoder::Emit(PcKey key) {
   codes_.push_back(key.code);
   if (key.code == 0) codes_.push_back(key.scan);
+  stepKey_ = key;
 }
 
 void KeyDecoder::Decode(bool settle) {
   while (!pending_.empty()) {
     std::string_view bytes = pending_;
+    stepKey_.reset();
+    size_t consumed;
     if (skippingCsi_) {
       // Either consumes everything or ends the skipping, so the loop always moves on.
-      pending_.erase(0, SkipOverlongCsi(bytes));
+      consumed = SkipOverlongCsi(bytes);
+      Consume(consumed);
       continue;
     }
-    size_t consumed;
     if (bytes[0] == kEscByte) {
       consumed = DecodeEscape(bytes, settle);
     } else {
       consumed = DecodeCharacter(bytes, 0, settle);
     }
     if (consumed == 0) return;
-    pending_.erase(0, consumed);
+    Consume(consumed);
   }
+}
+
+void KeyDecoder::Consume(size_t consumed) {
+  if (tracing_ && consumed > 0) pieces_.push_back({pending_.substr(0, consumed), stepKey_});
+  pending_.erase(0, consumed);
 }
 
 size_t KeyDecoder::SkipOverlongCsi(std::string_view bytes) {

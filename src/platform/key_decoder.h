@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc_keys.h"
 
@@ -49,6 +50,16 @@ class KeyDecoder {
   // a message.
   void DropKeysExceptEsc();
 
+  // What the decoder made of the input, piece by piece, for the key test: the bytes of each
+  // sequence, character or dropped piece in the order they came, and the key each gave (none for
+  // a piece that was dropped). Kept only while tracing is on; TakePieces hands them over.
+  struct Piece {
+    std::string bytes;
+    std::optional<keys::PcKey> key;
+  };
+  void TracePieces(bool on) { tracing_ = on; }
+  std::vector<Piece> TakePieces();
+
  private:
   // Each Decode step consumes bytes from the front of `pending_` and returns how many, or 0 when
   // it needs more bytes to decide (only while `settle` is false).
@@ -60,6 +71,9 @@ class KeyDecoder {
   size_t DecodeCharacter(std::string_view bytes, int modifiers, bool settle);
   size_t SkipOverlongCsi(std::string_view bytes);
   void Emit(keys::PcKey key);
+  // Removes the `consumed` bytes of a decoding step from `pending_`, noting them as a piece with
+  // the key the step emitted while tracing is on.
+  void Consume(size_t consumed);
 
   bool shiftedF1F2_;
   std::string pending_;
@@ -70,6 +84,10 @@ class KeyDecoder {
   std::deque<uint8_t> codes_;
   // Next has given out the 0 of an extended key whose scan code is still at the front.
   bool scanDue_ = false;
+  bool tracing_ = false;
+  std::vector<Piece> pieces_;
+  // The key emitted by the decoding step under way, for its piece.
+  std::optional<keys::PcKey> stepKey_;
 };
 
 }  // namespace cwlog

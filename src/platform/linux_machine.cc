@@ -127,7 +127,7 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
     if (!trace_) throw ProgramExit{1, "cwlog: " + error};
   }
   // First, so that the audio thread opens the sound device while the terminal is set up.
-  tone_ = Tone::Open(options_.audioDevice);
+  tone_ = options_.sound ? Tone::Open(options_.audioDevice) : Tone::Silent();
   InstallSignalHandlers();
   try {
     screen_ = std::make_unique<TerminalScreen>();
@@ -240,6 +240,20 @@ uint8_t LinuxMachine::ReadKey() {
     clock_.Restart();
   }
   return *decoder_.Next();
+}
+
+std::vector<KeyDecoder::Piece> LinuxMachine::WaitForInputPieces() {
+  decoder_.TracePieces(true);
+  Show();
+  std::vector<KeyDecoder::Piece> pieces = decoder_.TakePieces();
+  while (pieces.empty()) {
+    ReadInput(kNever);
+    Show();
+    pieces = decoder_.TakePieces();
+  }
+  while (decoder_.Next()) {
+  }
+  return pieces;
 }
 
 void LinuxMachine::Delay(unsigned counts) { WaitUntil(clock_.NextDeadlineNs(counts)); }

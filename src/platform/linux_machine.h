@@ -48,6 +48,8 @@ struct LinuxMachineOptions {
   std::string audioDevice = "default";
   // When not empty, the keying trace is appended to this file (KeyingTrace).
   std::string traceKeyingPath;
+  // Without sound no device is opened and the tone is silent.
+  bool sound = true;
 };
 
 class LinuxMachine : public Machine {
@@ -83,6 +85,11 @@ class LinuxMachine : public Machine {
   unsigned Random(unsigned n) override;
   void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
+
+  // For the key test: shows the screen, waits for input and returns what the decoder made of it,
+  // piece by piece (KeyDecoder::Piece), at least one piece: keys, and sequences it dropped. The
+  // keys are taken with their pieces; none of them is left to be read as a key.
+  std::vector<KeyDecoder::Piece> WaitForInputPieces();
 
  private:
   void CollectNotices() override;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace cwlog {
 
@@ -84,6 +85,11 @@ inline constexpr PcKey kAltHome = Extended(151), kAltUp = Extended(152), kAltPgU
                        kAltDel = Extended(163), kAltTab = Extended(165);
 
 }  // namespace keys
+
+// The key's name as the operator reads it on the keyboard: "Alt+X", "Shift+F1", "Enter",
+// "Ctrl+C"; a character key is its character in quotes ("'a'", a byte of code page 866 for a
+// Cyrillic letter, which the screen shows as that letter).
+std::string KeyName(keys::PcKey key);
 
 // Reads one key, waiting for it: its character code, or the 0 and the scan code of an extended
 // key together.

@@ -250,6 +250,8 @@ class AlsaTone final : public Tone {
 
 }  // namespace
 
+std::unique_ptr<Tone> Tone::Silent() { return std::make_unique<SilentTone>(std::string()); }
+
 std::unique_ptr<Tone> Tone::Open(const std::string& device) {
   snd_lib_error_set_handler(IgnoreAlsaError);
   try {

@@ -32,6 +32,8 @@ class Tone {
   // device the tone is silent and TakeNotice tells why; the audio library's own error chatter is
   // kept off the terminal.
   static std::unique_ptr<Tone> Open(const std::string& device);
+  // No sound at all and nothing to tell: for a run that needs none (the key test).
+  static std::unique_ptr<Tone> Silent();
 };
 
 }  // namespace cwlog

@@ -31,14 +31,6 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-// A station name as the directory search and the command line give it: at most 10 characters,
-// cut at the first '.', upper case as the names of the old file system were.
-std::string StationName(std::string_view text) {
-  std::string name(text.substr(0, std::min<std::size_t>(text.size(), 10)));
-  name = name.substr(0, name.find('.'));
-  return UpperCase(name);
-}
-
 // A name that can stand for a station: not empty and without control characters, which no file
 // name of the directory may hold.
 bool IsUsableName(const std::string& name) {
@@ -170,6 +162,12 @@ std::string FixedDigits(unsigned value, std::size_t width) {
 }
 
 }  // namespace
+
+std::string StationName(std::string_view text) {
+  std::string name(text.substr(0, std::min<std::size_t>(text.size(), 10)));
+  name = name.substr(0, name.find('.'));
+  return UpperCase(name);
+}
 
 void ChooseStation(Program& program) {
   ProgramState& s = program.state;

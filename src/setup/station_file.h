@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cwlog {
@@ -14,6 +15,10 @@ struct StationSetup;
 
 // How many stations the list screen offers.
 inline constexpr int kMaxListedStations = 8;
+
+// A station name as the directory search and the command line give it: at most 10 characters,
+// cut at the first '.', upper case as the names of the old file system were.
+std::string StationName(std::string_view text);
 
 // Chooses the station: the command-line argument (first 10 characters, cut at the first '.',
 // upper case), else the only station file in the directory, else the operator's choice from the

@@ -55,7 +55,7 @@ TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
   ASSERT_EQ(s.log.qsoCount, 1);
   EXPECT_EQ(s.log.qsoRecords[1].str(),
             "AUG.02144CW123456Q2XYZ     000017059012"
-            "1");
+            "1.2002");
   EXPECT_EQ(s.log.qsoTimes[1], 12 * 60 + 34);
   EXPECT_EQ(s.workedCalls.indexTimes[FindIndexEntry(s.workedCalls, PadCall("Q2XYZ"))], 754);
 }
@@ -75,7 +75,7 @@ TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
   EXPECT_EQ(s.log.pointsByBand[8], 0);
   EXPECT_EQ(s.log.totalPoints, 1);
   EXPECT_EQ(s.clock.rateSlots[5], 12);
-  EXPECT_EQ(s.log.qsoRecords[2].str(), "AUG.02432FM123800Q2XYZ     00701800102?-");
+  EXPECT_EQ(s.log.qsoRecords[2].str(), "AUG.02432FM123800Q2XYZ     00701800102?-.2002");
 }
 
 TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAndInTheTotal) {

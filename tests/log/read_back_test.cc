@@ -133,13 +133,13 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_EQ(s.log.qsoCount, 10);
   EXPECT_EQ(s.log.qsoRecords[1].str(),
             "AUG.02144CW123456Q2AAA     000017059012"
-            "1");
+            "1.2002");
   EXPECT_EQ(s.log.qsoRecords[5].str(),
             "AUG.02?  FM124100Q2DDD     016021123456"
-            "1");
+            "1.2002");
   EXPECT_EQ(s.log.qsoRecords[10].str(),
             "AUG.03144CW125000Q2III     202026301302"
-            "1");
+            "1.2002");
   EXPECT_EQ(s.log.qsoTimes[10], 12 * 60 + 50);
   EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 7);
   EXPECT_EQ(s.log.qsoCountByBandMode[8][2], 1);
@@ -274,8 +274,8 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
     live.s.log.qsoCapacity = 5000;
     for (const LongQso& qso : qsos) {
       live.s.clock.nowMinuteOfDay = qso.minuteOfDay;
-      live.s.entry.callEntry = PadCall(qso.call);
-      logged += CountQso(live.program);
+      logged += CountAndJudgeQso(live.program, live.s.setup.band, live.s.setup.mode,
+                                 PadCall(qso.call));
     }
     EXPECT_TRUE(live.s.workedCalls.callsLeftOut);
   }

@@ -104,13 +104,38 @@ TEST_F(QsoScenarioTest, ARedrawInTheMinuteOfAQsoKeepsItInTheRate) {
   sim.Press(keys::kEnter);
   sim.Type("5");
   sim.Press(keys::kEnter);
-  sim.PressAt(20000, keys::kUp);  // 14:03:40
-  sim.TypeAt(50000, "k");         // 14:04:10
+  sim.PressAt(20000, keys::kUp);   // 14:03:40, the log editor
+  sim.PressAt(25000, keys::kEsc);  // 14:03:45, left again
+  sim.TypeAt(50000, "k");          // 14:04:10
   RunUntilScriptEnds();
 
   EXPECT_EQ(s.log.qsoCount, 1);
   EXPECT_EQ(s.clock.rateSlots[4], 6);
   EXPECT_EQ(sim.Row(2, 37, 51), "   6 QSOs/hour ");
+}
+
+// Alt+Y in the minute of two QSOs: the last one leaves the log window and the serial goes back;
+// the clock redraws its minute, and both QSOs stay counted in the rate. Alt+U brings the QSO back.
+TEST_F(QsoScenarioTest, AltYDeletesTheLastQsoAndAltURestoresIt) {
+  sim.Type("ok2ab\t5");
+  sim.Press(keys::kCtrlEnter);  // 14:03:20
+  sim.TypeAt(10000, "ok2cd\t6");
+  sim.PressAt(10000, keys::kCtrlEnter);  // 14:03:30
+  sim.PressAt(20000, keys::kAltY);       // 14:03:40
+  RunUntilScriptEnds();
+  EXPECT_EQ(sim.Row(19, 4, 51), std::string(48, ' '));
+  EXPECT_EQ(sim.Row(20, 4, 51), "144 CW 14:03:20 OK2AB      000042  000005   1   ");
+  EXPECT_EQ(sim.Row(21, 31, 36), "005043");
+  EXPECT_EQ(LogLines().back(), "AUG.02.2002  144  CW  14:03:20  OK2AB      000 042   000 005   1");
+  EXPECT_EQ(s.clock.shownMinute, 3);  // redrawn
+
+  sim.PressAt(50000, keys::kAltU);  // 14:04:10
+  RunUntilScriptEnds();
+  EXPECT_EQ(sim.Row(2, 37, 51), "  12 QSOs/hour ");
+  EXPECT_EQ(sim.Row(20, 4, 51), "144 CW 14:03:30 OK2CD      005043  000006   1   ");
+  EXPECT_EQ(sim.Row(21, 4, 6), "144");
+  EXPECT_EQ(sim.Row(21, 31, 36), "006044");
+  EXPECT_EQ(LogLines().back(), "AUG.02.2002  144  CW  14:03:30  OK2CD      005 043   000 006   1");
 }
 
 TEST_F(QsoScenarioTest, MoreThan38MatchesShowTheFirst38) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -96,13 +95,15 @@ TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
   for (int i = 1; i <= s.log.qsoCount; ++i) {
     const std::string& line = qsos[static_cast<std::size_t>(i - 1)];
     EXPECT_EQ(line.size(), 64u) << line;
-    const std::string time = line.substr(22, 8);
-    EXPECT_TRUE(std::regex_match(time, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
-        << "a real time of day: " << line;
     const std::string record = s.log.qsoRecords[static_cast<std::size_t>(i)].str();
-    // The record's call and points stand in the line at their columns.
+    // The record's time, call and points stand in the line at their columns. The time is the
+    // clock's or the one typed; the log editor stores whatever is typed over it, so only its
+    // colons are sure.
+    const std::string time = line.substr(22, 8);
+    EXPECT_EQ(time, record.substr(11, 2) + ":" + record.substr(13, 2) + ":" + record.substr(15, 2))
+        << line;
     EXPECT_EQ(line.substr(32, 10), record.substr(17, 10)) << line;
-    EXPECT_EQ(line.back(), record.back()) << line;
+    EXPECT_EQ(line.back(), record[39]) << line;
   }
 }
 

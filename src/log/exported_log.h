@@ -1,0 +1,59 @@
+// The log as the exports see it: the station that its head names and every QSO line checked for
+// what the Cabrillo and ADIF files need (a real date, a time of digits, a known band, a call
+// without blanks, both exchanges). A line that fails is left out of the exports and kept, with
+// its number and the reason, in `leftOut`, so that nothing is dropped without a word. Pure.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/program_state.h"
+
+namespace cwlog {
+
+// A QSO as the exports write it.
+struct ExportedQso {
+  int year = 0, month = 0, day = 0;  // the UTC date of the line
+  std::string hour, minute, second;  // two digits each
+  int band = 0;                      // 1..8
+  int mode = 0;                      // 1..3
+  std::string call;                  // upper case, without the blanks that fill it to 10
+  // The exchanges as logged: six characters, digits and the '?' of a figure not copied; the
+  // first three are the group passed on, the last three the serial.
+  std::string sent, received;
+  bool dupe = false;  // logged with the points "-"
+};
+
+// A line of the log that the exports leave out: its number (1-based), its text and why.
+struct LeftOutLine {
+  int number = 0;
+  std::string text;
+  std::string reason;
+};
+
+struct ExportedLog {
+  // From the head: the own call ("Station", empty when the head has none) and the contest and
+  // station data (the contest name empty when the head names none).
+  ShortString<10> ownCall;
+  StationData station;
+  std::vector<ExportedQso> qsos;
+  std::vector<LeftOutLine> leftOut;
+};
+
+// The contest name as Cabrillo's CONTEST and ADIF's CONTEST_ID take it: upper-case letters,
+// digits and '-' for every run of other characters, at most 32 characters; empty when the name
+// has no letter or digit.
+std::string ContestIdOf(std::string_view contestName);
+
+// The own call as the exports write it: upper case, without blanks and without any character
+// that is not printable ASCII.
+std::string ExportCallOf(std::string_view ownCall);
+
+// Reads the lines of a log. Every QSO line (IsQsoLine, of its first 78 characters), wherever it
+// stands, becomes a QSO or a left-out line; so does every other line that is not blank between
+// "<START-OF-LOG>" and "<END-OF-LOG>", where only QSO lines belong. The head, the column header,
+// the markers and the score table are passed over.
+ExportedLog ReadExportedLog(const std::vector<std::string>& lines);
+
+}  // namespace cwlog

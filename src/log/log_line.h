@@ -1,0 +1,62 @@
+// Taking one QSO line of the log apart into its fields, the way every reader of the log does it:
+// the read-back at start-up, which re-logs the fields, and the exports, which write them in other
+// formats. Pure: no program state, no files.
+//
+// A QSO line is read token by token (runs of non-blanks), so lines edited by hand, with other
+// spacing or one-group exchanges, are read as well as the 64-column lines the program writes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/short_string.h"
+
+namespace cwlog {
+
+// The reader takes at most this many characters of a line; the rest is passed over.
+inline constexpr std::size_t kLogLineLength = 78;
+
+// A QSO line for the reader: longer than 55 characters, and its first ':' at column 19 or later.
+bool IsQsoLine(const std::string& line);
+
+// Removes the first token of `line` (a run of non-blanks) and the blanks after it.
+void SkipToken(std::string& line);
+
+// The time of a QSO line: hour, minute and second joined by ':' in `text` ("12:34:56"; a time
+// written without seconds gets ":00"), and the three parts. The parts are as written: they are
+// digits in every line the program wrote, anything in a line edited by hand.
+struct LoggedTime {
+  std::string text;  // 8 characters
+  std::string hour, minute, second;
+};
+
+// The fields of one QSO line.
+struct QsoLineFields {
+  // The date token, 11 characters ("AUG.02.2002"), when the line begins with a letter A..S (all
+  // month abbreviations do); otherwise the date of the line before, as the caller passed it.
+  std::string date;
+  // The band index 1..8 of the band name, kUnknownBand (9) for any other band text; the mode
+  // index 1..3 by the first letter of the mode token (C, S, F), CW for any other.
+  int band = 0;
+  int mode = 0;
+  // The time, when at least 8 characters were left for it.
+  std::optional<LoggedTime> time;
+  // False when fewer than 12 characters were left after the time: the line holds no QSO, and the
+  // fields below are empty.
+  bool complete = false;
+  // The call as its first 10 characters stand (blanks after it included).
+  std::string call;
+  // The exchanges: their digits and the '?' of figures not copied, up to six, completed to six by
+  // PadExchange; empty when the line has none.
+  ShortString<6> sent, received;
+  // The points character ("1", "-") of the token after the received exchange; empty when the
+  // line ends there.
+  std::string points;
+};
+
+// Takes `line` (at most kLogLineLength characters, the caller cuts it) apart; `previousDate` is
+// the date of the line before. Any text at all is read without failing.
+QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate);
+
+}  // namespace cwlog

@@ -1,0 +1,44 @@
+// The in-memory record of a QSO (QsoRecord) read field by field, the row the log window and the
+// editor show for it, and the log line written for it; and the way back from a log line that the
+// program wrote to the record it was made from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/program_state.h"
+
+namespace cwlog {
+
+// The number that the leading digits of `text` make; 0 when it begins with none.
+uint16_t LeadingDigitsValue(std::string_view text);
+
+// Characters from .. from + count - 1 (1-based) of a record; fewer, or none, past its end.
+std::string_view RecordPart(const QsoRecord& record, std::size_t from, std::size_t count);
+
+// The row of a QSO in the log window and the log editor, 45 characters: band (3), mode (2), time
+// "12:34:56", call (10), sent exchange (6), two blanks, received exchange (6), three blanks and
+// the points character.
+std::string QsoRowText(const QsoRecord& record);
+
+// The band of the record's band text (BandIndexOf: 9 when it names none of the eight).
+int RecordBand(const QsoRecord& record);
+// The mode of the record's mode text: 1 (CW) for "C...", 3 (FM) for "F...", 2 (SB) for any other.
+int RecordMode(const QsoRecord& record);
+// The record's time as a minute of the day: hour x 60 + minute, each the number its leading digits
+// make (0 when it begins with none); a time that is no time of the day gives what it gives.
+uint16_t RecordMinuteOfDay(const QsoRecord& record);
+// The date of the log line, "AUG.02.2002": the record's date and the rest of its date as logged;
+// a record that holds no rest of its date takes "." + `yearText`.
+std::string RecordDate(const QsoRecord& record, std::string_view yearText);
+
+// The log line of the record with `points` ('1' or '-'): its band and mode by their names in the
+// tables (RecordBand, RecordMode), its texts as they stand in it.
+std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText);
+// The record of a QSO line of the fixed layout the program writes (64 columns): RecordFromLogLine
+// of RecordLogLine gives the record back, with its band and mode as the line names them.
+QsoRecord RecordFromLogLine(std::string_view line);
+
+}  // namespace cwlog
