@@ -6,6 +6,7 @@
 #include "core/entry_fields.h"
 #include "core/program.h"
 #include "keyer/cw_settings.h"
+#include "keyer/keying_port.h"
 #include "keyer/morse.h"
 #include "log/worked_calls.h"
 #include "platform/pc_keys.h"
@@ -161,8 +162,10 @@ void ShowChangedCall(Program& program) {
 void PlayAnswer(Program& program, std::string_view text) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
-  // Only the keys typed during this answer are carried out after it.
+  // Only the keys typed during this answer are carried out after it; the PTT that a message kept
+  // on for the command dropped here goes off, since the caller never keys the transmitter.
   s.loop.pendingCommand = 0;
+  ReleasePtt(program);
   s.loop.sendingAborted = false;
   s.entry.callChanged = false;
   machine.PrepareTone();

@@ -288,12 +288,20 @@ TEST_F(TrainingTest, TypingDuringTheClosingDoesNotChangeTheLoggedQso) {
   s.qso.trainingCaller.speedStep = 22;  // a long closing: "TU TEST R3ZAB" from about 5 s to 17 s
   s.loop.qsoPhase = 4;
   sim.Type("R3ZAB 045123-");
+  sim.PressAt(1000, keys::kF1);  // during "TU #": PTT stays on for it, but the closing drops it
   sim.TypeAt(8000, "Q1");
   sim.PressAt(8000, keys::kAltW);
   sim.ScriptRandom({7});
   while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
   EXPECT_GT(CallerTones(8000).size(), 0u);  // the closing went on after the keys
   EXPECT_TRUE(sim.ScriptEmpty());
+  EXPECT_EQ(s.loop.pendingCommand, 0);
+  int64_t firstTone = CallerTones().front().ms;
+  unsigned lastWrite = 0xFF;
+  for (const SimEvent& e : sim.events()) {
+    if (e.kind == SimEvent::kKeyingWrite && e.ms <= firstTone) lastWrite = e.value;
+  }
+  EXPECT_EQ(lastWrite, s.keyer.portIdleValue);
   LogEnteredQso(program);
   EXPECT_NE(LoggedLine("R3ZAB").find("000 042   045 123"), std::string::npos) << LogBytes();
   EXPECT_EQ(FileLines("OK1XYZ.ubn").size(), 5u);
