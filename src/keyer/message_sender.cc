@@ -304,6 +304,7 @@ void SendMessage(Program& program, std::string_view text, bool pollKeys) {
   m.base = s.loop.halfBaud && m.current > kHalfBaudStep ? m.current - kHalfBaudStep : m.current;
   s.loop.sendingAborted = false;
   s.keyer.deviceFailed = false;
+  StartKeyingClock(program);
   if (PttOn(program)) {
     Wait(m, s.setup.pttDelayUnits);
   } else {

@@ -125,14 +125,19 @@ namespace {
 
 // The edge `counts` after the last one, or after now when the last one is stale.
 int64_t NextEdgeNs(Program& program, unsigned counts) {
+  StartKeyingClock(program);
   int64_t& last = program.state.keyer.lastEdgeNs;
-  int64_t now = program.machine.MonotonicNs();
-  if (last == INT64_MIN || now - last > kStaleEdgeNs) last = now;
   last += static_cast<int64_t>(counts) * kNsPerCount;
   return last;
 }
 
 }  // namespace
+
+void StartKeyingClock(Program& program) {
+  int64_t& last = program.state.keyer.lastEdgeNs;
+  int64_t now = program.machine.MonotonicNs();
+  if (last == INT64_MIN || now - last > kStaleEdgeNs) last = now;
+}
 
 void KeyingWait(Program& program, unsigned counts) {
   program.machine.WaitUntil(NextEdgeNs(program, counts));
@@ -149,6 +154,7 @@ unsigned UnitLength(const Program& program, int speedIndex) {
 
 void SendCharDirect(Program& program, int index) {
   ProgramState& s = program.state;
+  StartKeyingClock(program);
   auto unit = [&] { return UnitLength(program, s.setup.cwSpeedIndex); };
   for (char element : s.keyer.morseTable[static_cast<std::size_t>(index)].view()) {
     bool keyed = KeyDown(program);

@@ -51,6 +51,9 @@ int ElapsedHundredths(int s1, int h1, int s2, int h2);
 // counts as the nominal 3 seconds.
 void CalibrateTiming(Program& program);
 
+// Begins a new chain of edges at the present moment unless the keyer is still on one: called
+// right before the first register write of a message, so that its waits count from that write.
+void StartKeyingClock(Program& program);
 // Waits `counts` delay counts on the keyer's clock. With `handleKey`, each key that comes during
 // the wait is handled at once (it must read the whole key); without, keys wait to be read.
 void KeyingWait(Program& program, unsigned counts);

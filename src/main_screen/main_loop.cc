@@ -127,7 +127,6 @@ void ShowRunNotices(Program& program) {
 
 void StartUp(Program& program) {
   Machine& machine = program.machine;
-  ConnectMainScreen(program);
   BuildKeyHandlers(program);
   ShowBanner(machine);
   ShowMachineNotices(program, false);
@@ -156,6 +155,7 @@ void SetUpRun(Program& program) {
 
 void EnterMainScreen(Program& program) {
   ProgramState& s = program.state;
+  ConnectMainScreen(program);
   ShowMachineNotices(program, true);
   DrawMainScreen(program);
   SetMode(program, 0);

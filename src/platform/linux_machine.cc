@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -135,6 +136,9 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
     RemoveSignalHandlers();
     throw;
   }
+  // The kernel may let a sleep of a normal-priority thread run up to 50 us long to save
+  // wake-ups; every Morse edge is such a sleep, so the keyer asks for none.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   if (options_.realtimePriority && !RequestRealtimePriority()) {
     AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
   }

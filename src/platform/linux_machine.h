@@ -46,10 +46,10 @@ struct LinuxMachineOptions {
   bool realtimePriority = false;
   // The ALSA playback device of the sidetone.
   std::string audioDevice = "default";
-  // When not empty, the keying trace is appended to this file (KeyingTrace).
-  std::string traceKeyingPath;
   // Without sound no device is opened and the tone is silent.
   bool sound = true;
+  // When not empty, the keying trace is appended to this file (KeyingTrace).
+  std::string traceKeyingPath;
 };
 
 class LinuxMachine : public Machine {

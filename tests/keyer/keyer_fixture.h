@@ -75,7 +75,6 @@ class IdealKeying {
 class KeyerTest : public MainScreenTest {
  protected:
   KeyerTest() {
-    ConnectMainScreen(program);
     BuildMorseTable(s.keyer);
     s.keyer.unitLengths = UnitLengthsFor(300);
     s.setup.ownCall = "DL1ABC";
