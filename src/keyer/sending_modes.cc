@@ -306,6 +306,10 @@ void KeyboardSender(Program& program) {
   PttOn(program);
   program.mainScreen.showSenderKind(program, true);
   for (bool done = false; !done;) {
+    if (s.keyer.deviceFailed) {
+      s.keyer.deviceFailed = false;
+      program.mainScreen.showNotices(program);
+    }
     // The clock display changes once a second; a key is taken the moment it comes.
     machine.WaitForKeyUntil(machine.NextSecondNs());
     program.mainScreen.updateClock(program);
@@ -314,10 +318,6 @@ void KeyboardSender(Program& program) {
     s.entry.lastKey = code;
     done = code != 0 ? KeyboardCharacter(program, code)
                      : KeyboardExtendedKey(program, machine.ReadKey());
-    if (s.keyer.deviceFailed) {
-      s.keyer.deviceFailed = false;
-      program.mainScreen.showNotices(program);
-    }
   }
   PttOff(program);
   program.mainScreen.showSenderKind(program, false);

@@ -428,10 +428,10 @@ void ExtendedKey(Program& program, uint8_t scan) {
       }
       break;
     case keys::kAltF9.scan:
-      if (cw) ChangeSpeed(program, 2);
+      if (cw) ChangeSpeed(program, kSlower);
       break;
     case keys::kAltF10.scan:
-      if (cw) ChangeSpeed(program, 1);
+      if (cw) ChangeSpeed(program, kFaster);
       break;
     case keys::kCtrlPgDn.scan:
       StepSerial(program, -1, true);
