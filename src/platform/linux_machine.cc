@@ -150,6 +150,7 @@ LinuxMachine::~LinuxMachine() {
   gTracedIdleValue = -1;
   keying_.reset();
   TraceTone(0);
+  TraceCallerTone(0);
   if (tone_) tone_->Off();
   tone_.reset();
   screen_->Restore();
@@ -299,6 +300,23 @@ void LinuxMachine::TraceTone(unsigned hz) {
   trace_->Sound(DeadlineClock::NowNs(), "tone", hz);
 }
 
+// The caller sounds through the sidetone's own tone generator, so it has the same envelope.
+void LinuxMachine::CallerToneOn(unsigned hz) {
+  TraceCallerTone(hz);
+  tone_->On(hz);
+}
+
+void LinuxMachine::CallerToneOff() {
+  TraceCallerTone(0);
+  tone_->Off();
+}
+
+void LinuxMachine::TraceCallerTone(unsigned hz) {
+  if (!trace_ || hz == tracedCallerHz_) return;
+  tracedCallerHz_ = hz;
+  trace_->Sound(DeadlineClock::NowNs(), "caller", hz);
+}
+
 bool LinuxMachine::SelectKeyingPort(int port) {
   if (port == keyingPort_ && keying_) return true;
   keying_.reset();
@@ -361,6 +379,13 @@ void LinuxMachine::ReleaseFreedMemory() { malloc_trim(0); }
 unsigned LinuxMachine::Random(unsigned n) {
   if (n == 0) return 0;
   return std::uniform_int_distribution<unsigned>(0, n - 1)(random_);
+}
+
+void LinuxMachine::SeedRandom() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::seed_seq seed{static_cast<uint32_t>(now.tv_sec), static_cast<uint32_t>(now.tv_nsec)};
+  random_.seed(seed);
 }
 
 }  // namespace cwlog

@@ -73,6 +73,8 @@ class LinuxMachine : public Machine {
   void PrepareTone() override;
   void ToneOn(unsigned hz) override;
   void ToneOff() override;
+  void CallerToneOn(unsigned hz) override;
+  void CallerToneOff() override;
   bool SelectKeyingPort(int port) override;
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
@@ -81,6 +83,7 @@ class LinuxMachine : public Machine {
   std::size_t FreeMemory() override;
   void ReleaseFreedMemory() override;
   unsigned Random(unsigned n) override;
+  void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
 
   // For the key test: shows the screen, waits for input and returns what the decoder made of it,
@@ -104,8 +107,9 @@ class LinuxMachine : public Machine {
   // A failed read or write of the keying device becomes one notice for the operator, and the
   // device is let go of. True when it failed.
   bool PassOnKeyingNotice();
-  // The sidetone as the trace sees it: a line for each change.
+  // The sidetone and the caller's tone as the trace sees them: a line for each change.
   void TraceTone(unsigned hz);
+  void TraceCallerTone(unsigned hz);
   // The trace records register writes for COM and LPT ports, with or without a device.
   bool TracesRegister() const { return trace_ && keyingPort_ >= 1 && keyingPort_ < kPortNone; }
 
@@ -123,6 +127,7 @@ class LinuxMachine : public Machine {
   uint8_t keyingIdleValue_ = 0;
   std::unique_ptr<KeyingTrace> trace_;
   unsigned tracedToneHz_ = 0;  // 0: off
+  unsigned tracedCallerHz_ = 0;
 };
 
 }  // namespace cwlog

@@ -76,6 +76,11 @@ class Machine {
   virtual void PrepareTone() = 0;
   virtual void ToneOn(unsigned hz) = 0;
   virtual void ToneOff() = 0;
+  // The tone of a simulated caller in training: the same sound as the sidetone, with the same
+  // click-free rise and fall, at the caller's own pitch; only the keying trace tells the two apart.
+  // It never sounds together with the sidetone (the caller answers when nothing is keyed).
+  virtual void CallerToneOn(unsigned hz) = 0;
+  virtual void CallerToneOff() = 0;
 
   // The keying register of the chosen keying port (1..7). For a serial port the value's bit 0 is
   // the key line (DTR) and bit 1 PTT (RTS); for a parallel port the value is the control
@@ -104,6 +109,8 @@ class Machine {
 
   // A uniform whole number 0..n-1 (0 when n is 0) from a generator seeded from the clock.
   virtual unsigned Random(unsigned n) = 0;
+  // Seeds the generator of Random afresh from the clock.
+  virtual void SeedRandom() = 0;
 
   // The first command-line argument that is not an option: the station to start with.
   virtual std::optional<std::string> StationArgument() = 0;

@@ -173,10 +173,11 @@ TEST_F(DispatchKeyTest, F1DropsTheTrainingCallerAndSlowingKeysStopAt22) {
   s.setup.runMode = RunMode::kTraining;
   s.qso.trainingCaller.callerCall = "K1ABC";
   s.qso.trainingCaller.speedStep = 20;
-  sim.Press(keys::kF6);
-  sim.Press(keys::kF7);
-  sim.Type("\\");
-  sim.Press(keys::kF1);
+  // Each key comes after the caller's answer to the one before.
+  sim.PressAt(kAfterTheMessageMs, keys::kF6);
+  sim.PressAt(2 * kAfterTheMessageMs, keys::kF7);
+  sim.TypeAt(3 * kAfterTheMessageMs, "\\");
+  sim.PressAt(4 * kAfterTheMessageMs, keys::kF1);
   DispatchAll();
   EXPECT_EQ(s.qso.trainingCaller.speedStep, 22);
   EXPECT_TRUE(s.qso.trainingCaller.callerCall.empty());

@@ -164,6 +164,10 @@ void SimMachine::ToneOn(unsigned hz) { Record(SimEvent::kToneOn, hz); }
 
 void SimMachine::ToneOff() { Record(SimEvent::kToneOff, 0); }
 
+void SimMachine::CallerToneOn(unsigned hz) { Record(SimEvent::kCallerToneOn, hz); }
+
+void SimMachine::CallerToneOff() { Record(SimEvent::kCallerToneOff, 0); }
+
 bool SimMachine::SelectKeyingPort(int port) {
   keyingSelected_ = port != kPortNone && keyingDevicePresent_;
   if (port != kPortNone && !keyingDevicePresent_) {
@@ -187,8 +191,23 @@ bool SimMachine::WriteKeyingRegister(uint8_t value) {
 }
 
 unsigned SimMachine::Random(unsigned n) {
+  if (!scriptedDraws_.empty()) {
+    unsigned draw = scriptedDraws_.front();
+    scriptedDraws_.pop_front();
+    if (draw >= std::max(n, 1u)) {
+      throw std::logic_error("scripted draw " + std::to_string(draw) + " for Random(" +
+                             std::to_string(n) + ")");
+    }
+    return draw;
+  }
   if (n == 0) return 0;
   return std::uniform_int_distribution<unsigned>(0, n - 1)(random_);
+}
+
+void SimMachine::SeedRandom() {
+  auto now = static_cast<uint64_t>(nowNs_);
+  std::seed_seq seed{seed_, static_cast<unsigned>(now), static_cast<unsigned>(now >> 32)};
+  random_.seed(seed);
 }
 
 }  // namespace cwlog

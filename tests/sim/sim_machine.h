@@ -26,10 +26,10 @@ namespace cwlog {
 struct SimScriptEnded {};
 
 struct SimEvent {
-  enum Kind { kToneOn, kToneOff, kKeyingWrite, kPrepareTone };
+  enum Kind { kToneOn, kToneOff, kKeyingWrite, kPrepareTone, kCallerToneOn, kCallerToneOff };
   int64_t ms;  // virtual time, whole milliseconds
   Kind kind;
-  unsigned value;  // Hz for kToneOn, the register value for kKeyingWrite
+  unsigned value;  // Hz for kToneOn and kCallerToneOn, the register value for kKeyingWrite
   bool operator==(const SimEvent&) const = default;
 };
 
@@ -90,7 +90,18 @@ class SimMachine : public Machine {
   // The `n`th register write from now (1 = the next) fails as a device pulled out would: it is not
   // recorded, it leaves a notice, and the device is gone from then on.
   void FailKeyingWrite(int n) { keyingFailAfter_ = n; }
-  void SetRandomSeed(unsigned seed) { random_.seed(seed); }
+  // The seed of the generator; SeedRandom seeds it from this and the virtual clock, so a run is
+  // the same every time.
+  void SetRandomSeed(unsigned seed) {
+    seed_ = seed;
+    random_.seed(seed);
+  }
+  // The next draws of Random, in order, before the generator is used again; a draw that is not
+  // below its n throws std::logic_error.
+  void ScriptRandom(std::vector<unsigned> draws) {
+    scriptedDraws_.insert(scriptedDraws_.end(), draws.begin(), draws.end());
+  }
+  bool RandomScriptEmpty() const { return scriptedDraws_.empty(); }
 
   // ---- Machine ----
   bool KeyPressed() override;
@@ -106,6 +117,8 @@ class SimMachine : public Machine {
   void PrepareTone() override;
   void ToneOn(unsigned hz) override;
   void ToneOff() override;
+  void CallerToneOn(unsigned hz) override;
+  void CallerToneOff() override;
   bool SelectKeyingPort(int port) override;
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
@@ -114,6 +127,7 @@ class SimMachine : public Machine {
   std::size_t FreeMemory() override { return freeMemory_; }
   void ReleaseFreedMemory() override {}
   unsigned Random(unsigned n) override;
+  void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return stationArgument_; }
 
  private:
@@ -153,7 +167,9 @@ class SimMachine : public Machine {
   uint8_t keyingIdleValue_ = 0;
   int keyingFailAfter_ = 0;
   std::function<void()> showHook_;
-  std::mt19937 random_{12345};
+  unsigned seed_ = 12345;
+  std::mt19937 random_{seed_};
+  std::deque<unsigned> scriptedDraws_;
 };
 
 }  // namespace cwlog
