@@ -37,7 +37,13 @@ constexpr const char* kUsage =
     "  --lpt1=DEVICE   default /dev/parport0\n"
     "  --lpt2=DEVICE   default /dev/parport1\n"
     "\n"
-    "  --audio-device=NAME  the ALSA playback device for the sidetone, default \"default\"\n"
+    "  --audio-device=NAME  the ALSA playback device for the sidetone and the training\n"
+    "                  callers, default \"default\"\n"
+    "  --trace-keying=FILE  append a line to FILE for every keying event: a register\n"
+    "                  write as \"MICROSECONDS VALUE\" (monotonic clock, two hex digits), the\n"
+    "                  sidetone as \"MICROSECONDS tone HZ\" or \"MICROSECONDS tone off\", a\n"
+    "                  training caller as \"MICROSECONDS caller HZ\" or \"... caller off\"; a\n"
+    "                  COM or LPT port without a device is traced as if it had one\n"
     "  --no-realtime   do not ask for real-time scheduling for the keyer\n"
     "\n"
     "  --export=cabrillo STATION  write STATION.cbr, the log as a Cabrillo 3.0 file, and exit\n"
@@ -64,7 +70,7 @@ struct Command {
 // Parses the command line into `options` and `command`. Returns -1 to go on, or the exit code to
 // end with.
 int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options, Command* command) {
-  enum { kHelp = 1000, kVersion, kNoRealtime, kAudioDevice, kExport, kKeyTest };
+  enum { kHelp = 1000, kVersion, kNoRealtime, kAudioDevice, kTraceKeying, kExport, kKeyTest };
   static const option kOptions[] = {{"com1", required_argument, nullptr, 0},
                                     {"com2", required_argument, nullptr, 1},
                                     {"com3", required_argument, nullptr, 2},
@@ -72,6 +78,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
                                     {"lpt1", required_argument, nullptr, 4},
                                     {"lpt2", required_argument, nullptr, 5},
                                     {"audio-device", required_argument, nullptr, kAudioDevice},
+                                    {"trace-keying", required_argument, nullptr, kTraceKeying},
                                     {"no-realtime", no_argument, nullptr, kNoRealtime},
                                     {"export", required_argument, nullptr, kExport},
                                     {"keytest", no_argument, nullptr, kKeyTest},
@@ -86,6 +93,8 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
       options->keyingDevicePaths.paths[static_cast<std::size_t>(choice)] = optarg;
     } else if (choice == kAudioDevice) {
       options->audioDevice = optarg;
+    } else if (choice == kTraceKeying) {
+      options->traceKeyingPath = optarg;
     } else if (choice == kNoRealtime) {
       options->realtimePriority = false;
     } else if (choice == kExport) {

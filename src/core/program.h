@@ -9,6 +9,26 @@
 
 namespace cwlog {
 
+class Program;
+
+// The operations of the main screen that the subsystems below it call while they run: the keyer
+// keeps the clock and the partial matches up to date while it sends, shows CQ or Search and the
+// sender in use, the help panel in the keyboard sender, the quit question, and the notices of a
+// keying device that failed. The main screen, which stands above every subsystem, fills them in
+// at start-up (ConnectMainScreen); until then each does nothing, so a subsystem runs on its own in
+// its tests.
+struct MainScreenCalls {
+  void (*updateClock)(Program&) = [](Program&) {};
+  void (*showPartialMatches)(Program&) = [](Program&) {};
+  void (*showCqSearch)(Program&, bool cq) = [](Program&, bool) {};
+  void (*showSenderKind)(Program&, bool keyboard) = [](Program&, bool) {};
+  void (*showHelp)(Program&) = [](Program&) {};
+  void (*confirmQuit)(Program&) = [](Program&) {};
+  // Shows the machine's notices gathered meanwhile, if any, and waits for the operator to see
+  // them; the main screen is whole again afterwards.
+  void (*showNotices)(Program&) = [](Program&) {};
+};
+
 class Program {
  public:
   explicit Program(Machine& m) : machine(m) {}
@@ -19,6 +39,7 @@ class Program {
 
   Machine& machine;
   ProgramState state;
+  MainScreenCalls mainScreen;
 };
 
 // Resets the screen and ends the program with `code`; a non-empty `message` is printed once the

@@ -233,16 +233,22 @@ struct LogTotals {
 
 // The keyer's settings and tables: the PTT delay and the AUTO-CQ pause (as set and in delay
 // counts), the sidetone, the keying register and its values, the message texts, the Morse table
-// and the unit length of each speed.
+// and the unit length of each speed; and where the keying stands: the last edge of its clock,
+// whether PTT is held, and a keying device that failed during the message.
 struct KeyerSettings {
   uint16_t pttDelayMs = 40;
   uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
   bool sidetoneOn = true;
   uint16_t sidetonePitch = 544;  // Hz
-  // The keying register: whether a device stands behind the chosen port (the address of the old
-  // port table; 0 means none) and the three values written to it.
+  // The keying register: its address in the PC's port table (0 means NONE: nothing is written)
+  // and the three values written to it.
   uint16_t keyingPortAddress = 0;
   uint8_t portIdleValue = 0, portPttValue = 0, portKeyDownValue = 0;
+  // The monotonic time (ns) of the last edge the keyer waited for; the next wait follows on from
+  // it while the keyer keeps up (KeyingWait).
+  int64_t lastEdgeNs = INT64_MIN;
+  bool pttHeld = false;
+  bool deviceFailed = false;
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
   std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {

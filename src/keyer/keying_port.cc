@@ -7,12 +7,77 @@
 #include "screen/text_window.h"
 
 namespace cwlog {
+namespace {
+
+// The register addresses of ports 1..6: base + 4 for the serial ports' modem control register,
+// base + 2 for the parallel ports' control register.
+constexpr uint16_t kRegisterAddresses[] = {0x3FC, 0x2FC, 0x3EC, 0x2EC, 0x37A, 0x27A};
+constexpr int kFirstParallelPort = 5;
+
+// Writes `value` to the register unless the port is NONE; false when the device failed.
+bool WriteRegister(Program& program, uint8_t value) {
+  KeyerSettings& keyer = program.state.keyer;
+  if (keyer.keyingPortAddress == 0) return true;
+  if (program.machine.WriteKeyingRegister(value)) return true;
+  keyer.deviceFailed = true;
+  return false;
+}
+
+}  // namespace
+
+KeyingPortValues PortTableEntry(int port, uint8_t registerRead) {
+  if (port < 1 || port >= kPortNone) return {0, 0, 2, 3};
+  uint16_t address = kRegisterAddresses[port - 1];
+  if (port < kFirstParallelPort) return {address, 0, 2, 3};
+  uint8_t high = registerRead & 0xF0;
+  return {address, static_cast<uint8_t>(high | 0x8), static_cast<uint8_t>(high | 0xD),
+          static_cast<uint8_t>(high | 0x5)};
+}
 
 void PrepareKeyingPort(Program& program) {
-  program.state.keyer.keyingPortAddress =
-      program.machine.SelectKeyingPort(program.state.setup.keyingPort)
-          ? program.state.setup.keyingPort
-          : 0;
+  KeyerSettings& keyer = program.state.keyer;
+  Machine& machine = program.machine;
+  int port = program.state.setup.keyingPort;
+  machine.SelectKeyingPort(port);
+  // A port without a device has its values all the same, so that a keying trace records what the
+  // device would have been given.
+  uint8_t read = port == kPortNone ? 0 : machine.ReadKeyingRegister();
+  KeyingPortValues values = PortTableEntry(port, read);
+  keyer.keyingPortAddress = values.address;
+  keyer.portIdleValue = values.idle;
+  keyer.portPttValue = values.ptt;
+  keyer.portKeyDownValue = values.keyDown;
+  keyer.pttHeld = false;
+  machine.SetKeyingIdleValue(values.idle);
+  WriteRegister(program, values.idle);
+}
+
+bool KeyDown(Program& program) {
+  KeyerSettings& keyer = program.state.keyer;
+  bool ok = WriteRegister(program, keyer.portKeyDownValue);
+  if (ok && keyer.sidetoneOn) program.machine.ToneOn(keyer.sidetonePitch);
+  return ok;
+}
+
+bool KeyUp(Program& program) {
+  bool ok = WriteRegister(program, program.state.keyer.portPttValue);
+  program.machine.ToneOff();
+  return ok;
+}
+
+bool PttOn(Program& program) {
+  program.state.keyer.pttHeld = true;
+  program.machine.PrepareTone();
+  return WriteRegister(program, program.state.keyer.portPttValue);
+}
+
+void PttOff(Program& program) {
+  program.state.keyer.pttHeld = false;
+  WriteRegister(program, program.state.keyer.portIdleValue);
+}
+
+void ReleasePtt(Program& program) {
+  if (program.state.keyer.pttHeld) PttOff(program);
 }
 
 keys::PcKey ChooseKeyingPort(Program& program) {

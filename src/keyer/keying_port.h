@@ -1,12 +1,28 @@
 // The keying port: the serial or parallel port whose register keys the transmitter (one line is
-// the Morse key, another PTT), the values written to that register, and the sidetone switch.
+// the Morse key, another PTT), the values written to that register, the order in which the
+// senders write them (PTT on, key down and up, PTT off), and the sidetone that follows the key.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/pc_keys.h"
 
 namespace cwlog {
 
 class Program;
+
+// The register of keying port 1..7 by the PC's port table, and the values written to it. The
+// standard base addresses of COM1, COM2, LPT1 and LPT2 stand in for the BIOS table.
+struct KeyingPortValues {
+  uint16_t address = 0;  // 0 for NONE
+  uint8_t idle = 0;      // PTT off, key up
+  uint8_t ptt = 0;       // PTT on, key up
+  uint8_t keyDown = 0;   // PTT on, key down
+};
+// A serial port's modem control register: DTR (bit 0) keys, RTS (bit 1) is PTT; the other bits are
+// 0. A parallel port's control register keeps the upper four bits of `registerRead` and has
+// strobe and initialise set while PTT is on and select-in cleared while the key is down.
+KeyingPortValues PortTableEntry(int port, uint8_t registerRead);
 
 // The CW port field of the setup dialog, on rows 12..18 from column 32, with the Ctrl+S legend of
 // the sidetone below it: Up and Down move through the seven ports (wrapping), Home and PgUp (also
@@ -15,9 +31,22 @@ class Program;
 // prepared (PrepareKeyingPort) and the key that left is returned. Alt+X ends the program.
 keys::PcKey ChooseKeyingPort(Program& program);
 
-// Selects the device behind `keyingPort`: `keyingPortAddress` is the port when a device stands
-// behind it, 0 when none does (NONE, or a device that cannot be opened). Not built yet: the three
-// register values stay 0.
+// Selects the device behind `keyingPort` (a device that cannot be opened leaves a notice and is
+// keyed like NONE), sets the register's address and values from the port table, the parallel
+// port's upper bits as the register reads, and writes the idle value.
 void PrepareKeyingPort(Program& program);
+
+// The register writes of the senders; nothing is written while the address is 0 (NONE). Each
+// returns false when the keying device failed at the write (deviceFailed is then set).
+// Key down: the key-down value, then the sidetone when it is on.
+bool KeyDown(Program& program);
+// Key up: the PTT value (PTT stays on), then the sidetone stops.
+bool KeyUp(Program& program);
+// PTT on: the PTT value, and the sound gets ready for the first element.
+bool PttOn(Program& program);
+// PTT off: the idle value.
+void PttOff(Program& program);
+// PTT off when a message left it on for a next one that did not come.
+void ReleasePtt(Program& program);
 
 }  // namespace cwlog

@@ -1,14 +1,31 @@
-// The message sender: keys one CW message text, with its macros filled in, while the keyboard
-// stays alive for the entry line, the queued command and Esc.
+// The message sender: keys one CW message text, with its macros filled in ('$' the own call, '@'
+// the other station's call, '#' the exchange with cut digits), its speed marks ('+' and '-' for
+// the rest of a word, '%' a pause) and half-baud sending, switching PTT around it, while the
+// keyboard stays alive for the entry line, the queued command and Esc.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace cwlog {
 
 class Program;
 
-// Not built yet: keys nothing.
+// The longest working text of a message, macros filled in.
+inline constexpr std::size_t kMaxWorkingText = 255;
+
+// Keys `text` (nothing outside CW, in WRITELOG, or for an empty text) and returns when it is done
+// or stopped: PTT on and its delay, then the text; sendingAborted is set by Esc (and, while
+// AUTO-CQ runs, by any character key) and when the keying device fails. With `pollKeys` every key
+// that comes meanwhile is handled at once (HandleKeyWhileSending): letters edit the entry line,
+// keys that send leave pendingCommand. PTT goes off at the end unless a command is pending (an
+// Enter in the MIRA style does not count), in which case it stays on for the next message.
 void SendMessage(Program& program, std::string_view text, bool pollKeys);
+
+// The macro pass: `text` with the own call inserted after each '$' and the exchange to send after
+// each '#' (the sent exchange while something is typed in the entry, else the last one sent; 0, 1
+// and 9 replaced by their cut characters, '%' before its fourth character), cut to 255
+// characters.
+std::string FillMacros(const Program& program, std::string_view text);
 
 }  // namespace cwlog

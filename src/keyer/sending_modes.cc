@@ -4,7 +4,12 @@
 
 #include "core/entry_fields.h"
 #include "core/program.h"
+#include "keyer/cw_settings.h"
+#include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
+#include "keyer/morse.h"
+#include "platform/pc_keys.h"
+#include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
@@ -125,7 +130,210 @@ void SendOnEnter(Program& program) {
   }
 }
 
-void KeyboardSender(Program&) {}
-void AutoCq(Program&) {}
+namespace {
+
+constexpr int kAutoCqTicks = 100;
+constexpr unsigned kKeyboardSpaceUnits = 6;
+
+uint8_t UpperCase(uint8_t code) {
+  return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 'a' + 'A') : code;
+}
+
+// Without key polling: the keyboard sender keys what is typed in order, from the buffer.
+void SendSlotDirect(Program& program, int slot) {
+  SendMessage(program, program.state.keyer.messageTexts[slot], false);
+}
+
+// The help panel as the keyboard sender switches it.
+void ToggleHelpInKeyboardSender(Program& program) {
+  ProgramState& s = program.state;
+  Console& console = program.console();
+  if (s.loop.helpShown) {
+    s.loop.helpShown = false;
+    TextWindow(program.machine, 57, 1, 80, 1, kBlue, kLightGrey);
+    console.GotoXY(12, 1);
+    console.Write("Alt+H = HELP");
+    TextWindow(program.machine, 53, 2, 80, 18, kLightGrey, kBlack);
+    RestoreEntryCursor(program);
+    return;
+  }
+  s.loop.helpShown = true;
+  TextWindow(program.machine, 58, 1, 80, 1, kBlue, kYellow);
+  console.Write(std::string("PgUp ") + glyph::kUpArrow + std::string(9, ' ') + "PgDwn " +
+                glyph::kDownArrow);
+  s.loop.helpTopLine = 0;
+  program.mainScreen.showHelp(program);
+}
+
+// A character of the keyboard sender; true when the sender is done.
+bool KeyboardCharacter(Program& program, uint8_t code) {
+  ProgramState& s = program.state;
+  switch (code) {
+    case keys::kEnter.code:
+      SendMessage(program, "DE $", false);
+      return false;
+    case keys::kCtrlS.code:
+      s.keyer.sidetoneOn = !s.keyer.sidetoneOn;
+      return false;
+    case keys::kEsc.code:
+      return true;
+    case keys::kSpace.code:
+      KeyingWait(program, kKeyboardSpaceUnits * UnitLength(program, s.setup.cwSpeedIndex));
+      return false;
+    case '+':
+    case '=': {
+      SendSlotDirect(program, 21);
+      int state = EntryState(program);
+      if ((state == 3 || state == 7) && !s.loop.sendingAborted) {
+        s.loop.loopRequest = kLogQso;
+        return true;
+      }
+      return false;
+    }
+    case '-':
+    case '_':
+      SendSlotDirect(program, 22);
+      return false;
+    case '\\':
+    case '|':
+      SendSlotDirect(program, 23);
+      return false;
+    default:
+      if (int index = MorseIndex(code)) SendCharDirect(program, index);
+      return false;
+  }
+}
+
+// An extended key of the keyboard sender; true when the sender is done.
+bool KeyboardExtendedKey(Program& program, uint8_t scan) {
+  ProgramState& s = program.state;
+  if (scan >= keys::kF1.scan && scan <= keys::kF9.scan) {
+    SendSlotDirect(program, scan - keys::kF1.scan + 1);
+    return false;
+  }
+  if (scan >= keys::kShiftF1.scan && scan <= keys::kShiftF10.scan) {
+    SendSlotDirect(program, scan - keys::kShiftF1.scan + 11);
+    return false;
+  }
+  switch (scan) {
+    case keys::kAltH.scan:
+      ToggleHelpInKeyboardSender(program);
+      break;
+    case keys::kPgUp.scan:
+      if (s.loop.helpShown) {
+        s.loop.helpTopLine = s.loop.helpTopLine == 33 ? 16 : 0;
+        program.mainScreen.showHelp(program);
+      }
+      break;
+    case keys::kPgDn.scan:
+      if (s.loop.helpShown) {
+        s.loop.helpTopLine = s.loop.helpTopLine == 16 ? 33 : 16;
+        program.mainScreen.showHelp(program);
+      }
+      break;
+    case keys::kAltK.scan:
+      return true;
+    case keys::kAltQ.scan:
+    case keys::kAltX.scan:
+      program.mainScreen.confirmQuit(program);
+      break;
+    case keys::kAltF9.scan:
+      ChangeSpeed(program, kSlower);
+      break;
+    case keys::kAltF10.scan:
+      ChangeSpeed(program, kFaster);
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+// The F10 cap while AUTO-CQ runs (white) and after (dark grey).
+void DrawAutoCap(Program& program, int colour) {
+  TextWindow(program.machine, 59, 24, 63, 24, kGreen, colour);
+  program.console().Write("AUTO");
+  RestoreEntryCursor(program);
+}
+
+// A key in the AUTO-CQ pause: '*' and the speed keys let AUTO-CQ go on, any other key ends it, and
+// a character from Backspace to 'Z' also goes to the entry line (the first letter of a call).
+void AutoCqPauseKey(Program& program) {
+  ProgramState& s = program.state;
+  uint8_t code = UpperCase(program.machine.ReadKey());
+  s.entry.lastKey = code;
+  if (code == '*') {
+    s.loop.halfBaud = !s.loop.halfBaud;
+    DrawHalfBaudLine(program, 78, kLightGrey);
+    return;
+  }
+  if (code != 0) {
+    s.loop.sendingAborted = true;
+    if (code >= keys::kBackspace.code && code <= 'Z') RunKeyHandler(program, code);
+    return;
+  }
+  switch (program.machine.ReadKey()) {
+    case keys::kUp.scan:
+    case keys::kAltF10.scan:
+      ChangeSpeed(program, kFaster);
+      break;
+    case keys::kDown.scan:
+    case keys::kAltF9.scan:
+      ChangeSpeed(program, kSlower);
+      break;
+    default:
+      s.loop.sendingAborted = true;
+      break;
+  }
+}
+
+// The pause after each CQ: 100 ticks, each a hundredth of the pause, with the clock kept up to
+// date; it ends early after the tick in which a key ended AUTO-CQ.
+void AutoCqPause(Program& program) {
+  ProgramState& s = program.state;
+  for (int tick = 0; tick < kAutoCqTicks; ++tick) {
+    KeyingWait(program, s.keyer.autoCqTickUnits, [&program] { AutoCqPauseKey(program); });
+    program.mainScreen.updateClock(program);
+    if (s.loop.sendingAborted) return;
+  }
+}
+
+}  // namespace
+
+void KeyboardSender(Program& program) {
+  ProgramState& s = program.state;
+  Machine& machine = program.machine;
+  PttOn(program);
+  program.mainScreen.showSenderKind(program, true);
+  for (bool done = false; !done;) {
+    if (s.keyer.deviceFailed) {
+      s.keyer.deviceFailed = false;
+      program.mainScreen.showNotices(program);
+    }
+    // The clock display changes once a second; a key is taken the moment it comes.
+    machine.WaitForKeyUntil(machine.NextSecondNs());
+    program.mainScreen.updateClock(program);
+    if (!machine.KeyPressed()) continue;
+    uint8_t code = UpperCase(machine.ReadKey());
+    s.entry.lastKey = code;
+    done = code != 0 ? KeyboardCharacter(program, code)
+                     : KeyboardExtendedKey(program, machine.ReadKey());
+  }
+  PttOff(program);
+  program.mainScreen.showSenderKind(program, false);
+}
+
+void AutoCq(Program& program) {
+  ProgramState& s = program.state;
+  s.loop.autoCqRunning = true;
+  program.mainScreen.showCqSearch(program, true);
+  DrawAutoCap(program, kWhite);
+  do {
+    SendSlot(program, 10);
+    AutoCqPause(program);
+  } while (!s.loop.sendingAborted);
+  s.loop.autoCqRunning = false;
+  DrawAutoCap(program, kDarkGrey);
+}
 
 }  // namespace cwlog

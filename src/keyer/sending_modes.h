@@ -9,9 +9,16 @@ class Program;
 
 // Enter (and Enter queued while a message was sent), by EntryState and messagesSent.
 void SendOnEnter(Program& program);
-// Not built yet: sends nothing.
+// Alt+K: PTT on and "KeyBoard sender:" shown; each character key is keyed at once (a space is a
+// word gap), Enter sends "DE $", '+', '-' and '\' their messages ('+' with a complete entry also
+// logs the QSO and leaves), the function keys their slots, Alt+F9/F10 the speed, Ctrl+S the
+// sidetone, Alt+H/PgUp/PgDn the help, Alt+Q/Alt+X the quit question; Esc or Alt+K leave, with PTT
+// off and "FuncKeys sender:" shown again.
 void KeyboardSender(Program& program);
-// Not built yet: sends nothing.
+// F10: the F10 message again and again, each followed by a pause of 100 ticks, until a key ends
+// it: any character key while a message is keyed, and in the pause any key but '*' (half-baud),
+// Up/Alt+F10 and Down/Alt+F9 (speed); a character key in the pause also goes to the entry line.
+// The F10 cap reads "AUTO" in white while it runs.
 void AutoCq(Program& program);
 
 }  // namespace cwlog

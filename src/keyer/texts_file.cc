@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/entry_fields.h"
 #include "core/program.h"
+#include "keyer/cw_settings.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -12,11 +14,16 @@ namespace {
 
 constexpr std::size_t kLinesRead = 25;
 
+// The messages of '+', '-', '\' and the grave accent, which do not come from the file.
 void SetFixedSlots(ProgramState& s) {
   s.keyer.messageTexts[21] = "TU $";
   s.keyer.messageTexts[22] = "TU #";
   s.keyer.messageTexts[23] = "?";
   s.keyer.messageTexts[24] = "?";
+}
+
+// Ins: the other station's call and the exchange, the texts of F5 and F2.
+void SetInsertSlot(ProgramState& s) {
   s.keyer.messageTexts[25] = s.keyer.messageTexts[5].str() + " " + s.keyer.messageTexts[2].str();
 }
 
@@ -63,6 +70,9 @@ void LoadMessageTexts(Program& program) {
   FileStatus status = program.machine.files().ReadLines(std::string(kTextsFileName), &lines);
   if (status.openFailed()) {
     ReportMissingTexts(program);
+    // The fixed messages do not depend on the file: without it, '+' still sends "TU" and the own
+    // call. Ins stays silent until the editor has filled the texts it is made of.
+    SetFixedSlots(s);
     return;
   }
   if (!status.ok()) FailFileOperation(program.machine, "read", kTextsFileName, status);
@@ -72,8 +82,162 @@ void LoadMessageTexts(Program& program) {
     if (parsed.slot != 0) s.keyer.messageTexts[static_cast<std::size_t>(parsed.slot)] = parsed.text;
   }
   SetFixedSlots(s);
+  SetInsertSlot(s);
 }
 
-void EditMessageTexts(Program&) {}
+std::vector<std::string> TextsFileLines(const KeyerSettings& keyer) {
+  const auto& slots = keyer.messageTexts;
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 10; ++n) lines.push_back("F" + std::to_string(n) + ":  " + slots[n].str());
+  for (int n = 1; n <= 10; ++n) {
+    lines.push_back("Shift+F" + std::to_string(n) + ":  " + slots[n + 10].str());
+  }
+  const std::string rule(54, '_');
+  lines.push_back(" + : " + slots[21].str());
+  lines.push_back(" - : " + slots[22].str());
+  lines.push_back(" \\ : " + slots[23].str());
+  lines.push_back("Ins = " + slots[25].str());
+  lines.push_back(rule);
+  lines.push_back("");
+  lines.push_back("$ = Own CallSign,  @ = Other station,  # = Sent Number");
+  lines.push_back(rule);
+  return lines;
+}
+
+namespace {
+
+constexpr int kEditorLeft = 53, kTextLeft = 59, kEditorRight = 80;
+constexpr int kEditableSlots = 20;
+
+// Row of slot 1..20 on the screen.
+int SlotRow(int slot) { return slot + 1; }
+
+bool TakesCharacter(uint8_t code) {
+  if (code == ' ' || code == '#' || code == '$' || code == '@' || code == '+' || code == '-' ||
+      code == '/' || code == '?') {
+    return true;
+  }
+  return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
+         (code >= 128 && code <= 239);
+}
+
+void DrawEditor(Program& program) {
+  Machine& machine = program.machine;
+  Console& console = program.console();
+  TextWindow(machine, kEditorLeft, 1, kEditorRight, 4, kBlue, kWhite);
+  console.GotoXY(4, 1);
+  console.Write("EDIT CW MESSAGES:");
+  TextWindow(machine, kEditorLeft, 2, kEditorRight, 21, kLightGrey, kBlack);
+  for (int n = 1; n <= 10; ++n) {
+    console.GotoXY(2, n);
+    console.Write("F" + std::to_string(n));
+    console.GotoXY(1, n + 10);
+    console.Write("SF" + std::to_string(n));
+  }
+  console.Window(kTextLeft, 3, kEditorRight, 21);
+  for (int slot = 2; slot <= kEditableSlots; ++slot) {
+    console.GotoXY(1, SlotRow(slot) - 2);
+    console.Write(program.state.keyer.messageTexts[static_cast<std::size_t>(slot)].view());
+  }
+}
+
+// What a key asks of the editing loop besides the buffer.
+struct EditorMove {
+  int slot;     // the slot to edit next
+  bool finish;  // every finish key keeps the edits: there is no cancel
+};
+
+// Edits the buffer of `slot` by one key; returns the slot to go on with and whether to finish.
+EditorMove EditKey(std::string& buffer, std::size_t& cursor, int slot, keys::PcKey key) {
+  uint8_t code = key.code >= 'a' && key.code <= 'z' ? key.code - 'a' + 'A' : key.code;
+  if (code != 0) {
+    if (TakesCharacter(code)) {
+      if (buffer.size() < MessageText::kMax)
+        buffer.insert(cursor++ - 1, 1, static_cast<char>(code));
+    } else if (key == keys::kBackspace) {
+      if (cursor > 1) buffer.erase(--cursor - 1, 1);
+    }
+    return {slot, key == keys::kEnter || key == keys::kEsc};
+  }
+  switch (key.scan) {
+    case keys::kAltT.scan:
+    case keys::kAltX.scan:
+      return {slot, true};
+    case keys::kHome.scan:
+      cursor = 1;
+      break;
+    case keys::kEnd.scan:
+      cursor = buffer.size() + 1;
+      break;
+    case keys::kLeft.scan:
+      if (cursor > 1) --cursor;
+      break;
+    case keys::kRight.scan:
+      if (cursor <= buffer.size()) ++cursor;
+      break;
+    case keys::kDel.scan:
+      if (cursor <= buffer.size()) buffer.erase(cursor - 1, 1);
+      break;
+    case keys::kUp.scan:
+      return {slot > 1 ? slot - 1 : slot, false};
+    case keys::kDown.scan:
+      return {slot < kEditableSlots ? slot + 1 : slot, false};
+    case keys::kCtrlHome.scan:
+    case keys::kCtrlPgUp.scan:
+      return {1, false};
+    case keys::kCtrlEnd.scan:
+    case keys::kCtrlPgDn.scan:
+      return {kEditableSlots, false};
+    default:
+      break;
+  }
+  return {slot, false};
+}
+
+// Edits one slot until another slot is chosen or the editor is finished; stores the slot with its
+// trailing spaces removed.
+EditorMove EditSlot(Program& program, int slot) {
+  Console& console = program.console();
+  MessageText& text = program.state.keyer.messageTexts[static_cast<std::size_t>(slot)];
+  std::string buffer = text.str();
+  std::size_t cursor = buffer.size() + 1;
+  EditorMove move{slot, false};
+  while (move.slot == slot && !move.finish) {
+    TextWindow(program.machine, kTextLeft, SlotRow(slot), kEditorRight, SlotRow(slot), kLightGrey,
+               kBlack);
+    console.Write(buffer);
+    console.GotoXY(static_cast<int>(cursor), 1);
+    move = EditKey(buffer, cursor, slot, ReadPcKey(program.machine));
+  }
+  buffer.erase(buffer.find_last_not_of(' ') + 1);
+  text = buffer;
+  return move;
+}
+
+void RestorePanel(Program& program) {
+  Machine& machine = program.machine;
+  TextWindow(machine, kEditorLeft, 2, kEditorRight, 21, kLightGrey, kBlack);
+  TextWindow(machine, kEditorLeft, 1, kEditorRight, 1, kBlue, kLightGrey);
+  program.console().GotoXY(16, 1);
+  program.console().Write("Alt+H = HELP");
+  TextWindow(machine, kEditorLeft, 21, kEditorRight, 21, kBlue, kLightGrey);
+  // What the panel covered comes back: the half-baud notice and the matches of a typed call.
+  DrawHalfBaudLine(program, 78, kLightGrey);
+  program.mainScreen.showPartialMatches(program);
+  RestoreEntryCursor(program);
+}
+
+}  // namespace
+
+void EditMessageTexts(Program& program) {
+  ProgramState& s = program.state;
+  DrawEditor(program);
+  for (EditorMove move{1, false}; !move.finish;) move = EditSlot(program, move.slot);
+  SetInsertSlot(s);
+  FileStatus status =
+      program.machine.files().RewriteFile(std::string(kTextsFileName), TextsFileLines(s.keyer));
+  if (!status.ok()) FailFileOperation(program.machine, "write", kTextsFileName, status);
+  RestorePanel(program);
+}
 
 }  // namespace cwlog

@@ -6,6 +6,7 @@
 #include "core/entry_fields.h"
 #include "core/program.h"
 #include "keyer/cw_settings.h"
+#include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
 #include "keyer/sending_modes.h"
 #include "keyer/texts_file.h"
@@ -427,10 +428,10 @@ void ExtendedKey(Program& program, uint8_t scan) {
       }
       break;
     case keys::kAltF9.scan:
-      if (cw) ChangeSpeed(program, 2);
+      if (cw) ChangeSpeed(program, kSlower);
       break;
     case keys::kAltF10.scan:
-      if (cw) ChangeSpeed(program, 1);
+      if (cw) ChangeSpeed(program, kFaster);
       break;
     case keys::kCtrlPgDn.scan:
       StepSerial(program, -1, true);
@@ -449,6 +450,19 @@ void ExtendedKey(Program& program, uint8_t scan) {
   }
 }
 
+// The caller's answer to the operator's closing. When the key that sent the closing also logs
+// the QSO ('-'), the QSO is logged as it stood when the key decided so: what the operator types
+// while the caller confirms must not change the call or the exchange of a QSO already done.
+void AnswerClosing(Program& program) {
+  EntryLine& entry = program.state.entry;
+  if (program.state.loop.loopRequest != kLogQso) return AnswerOperator(program);
+  ShortString<10> call = entry.callEntry;
+  ShortString<6> exchange = entry.exchangeEntry;
+  AnswerOperator(program);
+  entry.callEntry = call;
+  entry.exchangeEntry = exchange;
+}
+
 }  // namespace
 
 void DispatchKey(Program& program) {
@@ -461,8 +475,16 @@ void DispatchKey(Program& program) {
   } else {
     s.entry.callChanged = false;
     RunPendingCommands(program);
+    // A message that kept PTT on for a command whose message did not come (an Enter that sends
+    // nothing, a mode without CW) lets it go before the program waits.
+    ReleasePtt(program);
     if (s.loop.loopRequest != kKeepReading) return;
-    if (training && s.loop.qsoPhase > 0) AnswerOperator(program);
+    if (training && s.loop.qsoPhase > 0) {
+      AnswerOperator(program);
+      // A command typed during the answer (F2 for the report) goes out as soon as the answer
+      // ends: the next call carries it out, before it waits for a key.
+      if (IsCw(s) && s.loop.pendingCommand != 0) return;
+    }
     WaitForKey(program);
   }
   uint8_t code = machine.ReadKey();
@@ -473,7 +495,7 @@ void DispatchKey(Program& program) {
   } else {
     CharacterKey(program, code);
   }
-  if (training && s.loop.qsoPhase == 7) AnswerOperator(program);
+  if (training && s.loop.qsoPhase == 7) AnswerClosing(program);
 }
 
 }  // namespace cwlog

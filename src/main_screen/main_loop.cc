@@ -15,6 +15,9 @@
 #include "log/summary.h"
 #include "main_screen/command_keys.h"
 #include "main_screen/entry_keys.h"
+#include "main_screen/help.h"
+#include "main_screen/indicator_panels.h"
+#include "main_screen/quit.h"
 #include "main_screen/status_display.h"
 #include "main_screen/time_entry.h"
 #include "screen/text_window.h"
@@ -99,6 +102,29 @@ void CheckDirectoryWritable(Program& program) {
   }
 }
 
+void ConnectMainScreen(Program& program) {
+  MainScreenCalls& calls = program.mainScreen;
+  calls.updateClock = &UpdateClock;
+  calls.showPartialMatches = &ShowPartialMatches;
+  calls.showCqSearch = &ShowCqSearch;
+  calls.showSenderKind = &ShowSenderKind;
+  calls.showHelp = &ShowHelp;
+  calls.confirmQuit = &ConfirmQuit;
+  calls.showNotices = &ShowRunNotices;
+}
+
+void ShowRunNotices(Program& program) {
+  std::vector<std::string> notices = program.machine.TakeNotices();
+  if (notices.empty()) return;
+  Console& console = program.console();
+  TextWindow(program.machine, 4, 16, 51, 20, kRed, kYellow);
+  for (const std::string& notice : notices) console.WriteLn(notice);
+  console.Write("Any key to continue");
+  ReadPcKey(program.machine);
+  ShowRecentQsos(program);
+  RestoreEntryCursor(program);
+}
+
 void StartUp(Program& program) {
   Machine& machine = program.machine;
   BuildKeyHandlers(program);
@@ -106,7 +132,7 @@ void StartUp(Program& program) {
   ShowMachineNotices(program, false);
   CheckMemory(program);
   CheckDirectoryWritable(program);
-  BuildMorseTable(program);
+  BuildMorseTable(program.state.keyer);
   LoadMessageTexts(program);
   LoadStationList(program);
   SetUpRun(program);
@@ -129,6 +155,7 @@ void SetUpRun(Program& program) {
 
 void EnterMainScreen(Program& program) {
   ProgramState& s = program.state;
+  ConnectMainScreen(program);
   ShowMachineNotices(program, true);
   DrawMainScreen(program);
   SetMode(program, 0);

@@ -13,6 +13,14 @@ namespace cwlog {
 // Start-up, then the main loop for ever; returns only by ProgramExit.
 [[noreturn]] void RunProgram(Program& program);
 
+// Fills the program's MainScreenCalls with the main screen's operations, so that the subsystems
+// below it (the keyer) keep the main screen up to date while they run; EnterMainScreen does it
+// first.
+void ConnectMainScreen(Program& program);
+// The machine's notices gathered during the run (a keying device that failed), in the log window
+// in yellow on red with "Any key to continue"; the log window is drawn again after the key.
+void ShowRunNotices(Program& program);
+
 // Console set-up, the key handler table, the banner, the memory check, the tables and files read
 // at start-up, the setup dialog and what its run needs, then the main screen.
 void StartUp(Program& program);
@@ -21,7 +29,8 @@ void StartUp(Program& program);
 // calls and the mistakes list, the summary head, the old log read back, and `serialNumber` left
 // one below the serial to send next.
 void SetUpRun(Program& program);
-// From the run the setup prepared to the main screen: the machine's notices acknowledged, the
+// From the run the setup prepared to the main screen: its operations connected for the
+// subsystems (ConnectMainScreen), the machine's notices acknowledged, the
 // screen and the mode panels drawn, the date read (in WRITELOG offered from the last QSO read back
 // and typed by the operator), the rate window emptied, and the first iteration asked to take the
 // serial as a logged QSO would.

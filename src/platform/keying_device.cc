@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,16 +19,33 @@ constexpr std::array<const char*, 6> kPortNames = {"COM1", "COM2", "COM3", "COM4
 constexpr uint8_t kKeyBit = 1;  // DTR
 constexpr uint8_t kPttBit = 2;  // RTS
 
+// The open device as the signal handler's last-resort release sees it: its descriptor (-1 when
+// none is open), whether it is a parallel port, and the idle value to write.
+volatile sig_atomic_t gOpenFd = -1;
+volatile sig_atomic_t gOpenParallel = 0;
+volatile sig_atomic_t gIdleValue = 0;
+
+void Register(int fd, bool parallel) {
+  gOpenFd = -1;
+  gOpenParallel = parallel ? 1 : 0;
+  gOpenFd = fd;
+}
+
+void Unregister() { gOpenFd = -1; }
+
 std::string Unusable(const std::string& label, const char* what, int error) {
   return label + ": " + what + ": " + std::strerror(error) + "; keying with the sidetone only";
 }
 
 class SerialPort final : public KeyingDevice {
  public:
-  SerialPort(std::string label, int fd) : KeyingDevice(std::move(label)), fd_(fd) {}
+  SerialPort(std::string label, int fd) : KeyingDevice(std::move(label)), fd_(fd) {
+    Register(fd, false);
+  }
 
   // The transmitter is never left keyed, whatever the port's hang-up-on-close setting.
   ~SerialPort() override {
+    Unregister();
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd_, TIOCMBIC, &lines);
     close(fd_);
@@ -64,10 +83,14 @@ class SerialPort final : public KeyingDevice {
 class ParallelPort final : public KeyingDevice {
  public:
   ParallelPort(std::string label, int fd, unsigned char original)
-      : KeyingDevice(std::move(label)), fd_(fd), original_(original) {}
+      : KeyingDevice(std::move(label)), fd_(fd), original_(original) {
+    Register(fd, true);
+  }
 
-  // Leaves the control register as it was found before the port is given back.
+  // Leaves the control register as it was found before the port is given back (the keyer has
+  // written its idle value before).
   ~ParallelPort() override {
+    Unregister();
     ioctl(fd_, PPWCONTROL, &original_);
     ioctl(fd_, PPRELEASE);
     close(fd_);
@@ -105,6 +128,13 @@ std::unique_ptr<KeyingDevice> OpenSerial(const std::string& label, const std::st
     *notice = Unusable(label, "cannot clear the modem lines", error);
     return nullptr;
   }
+  // Should the program die without a word (SIGKILL), the last close of the port drops DTR and
+  // RTS, so the transmitter is not left keyed.
+  termios modes{};
+  if (tcgetattr(fd, &modes) == 0 && (modes.c_cflag & HUPCL) == 0) {
+    modes.c_cflag |= HUPCL;
+    tcsetattr(fd, TCSANOW, &modes);
+  }
   return std::make_unique<SerialPort>(label, fd);
 }
 
@@ -138,6 +168,22 @@ void KeyingDevice::Failed(const char* what, int error) {
   if (failed_) return;
   failed_ = true;
   notice_ = Unusable(label_, what, error);
+}
+
+void KeyingDevice::SetIdleValue(uint8_t value) { gIdleValue = value; }
+
+bool KeyingDevice::ReleaseFromSignalHandler() {
+  int fd = gOpenFd;
+  if (fd < 0) return false;
+  if (gOpenParallel != 0) {
+    unsigned char control = static_cast<unsigned char>(gIdleValue);
+    ioctl(fd, PPWCONTROL, &control);
+  } else {
+    // A serial port's idle value has both lines off.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &lines);
+  }
+  return true;
 }
 
 std::unique_ptr<KeyingDevice> KeyingDevice::Open(int port, const KeyingDevicePaths& paths,

@@ -36,6 +36,13 @@ class KeyingDevice {
   // empty string. A device reports one failure only, so a dead port does not flood the operator.
   std::string TakeNotice();
 
+  // The register value that leaves the transmitter unkeyed with PTT off, for the last-resort
+  // release below.
+  static void SetIdleValue(uint8_t value);
+  // Writes the idle value to the device that is open, if any, using only what a signal handler
+  // may call: for a process that ends from inside a signal handler. True when a device was open.
+  static bool ReleaseFromSignalHandler();
+
  protected:
   // `label` names the port and its device in notices: "COM1 (/dev/ttyS0)".
   explicit KeyingDevice(std::string label) : label_(std::move(label)) {}

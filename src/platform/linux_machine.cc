@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace {
 // The handler's pipe to the main thread, and the ending signal it noted.
 int gSignalPipe[2] = {-1, -1};
 volatile sig_atomic_t gEndingSignal = 0;
+// The idle value the last-resort release writes to the keying trace; -1 when the trace records
+// no register writes.
+volatile sig_atomic_t gTracedIdleValue = -1;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
 constexpr int kIgnoredSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
@@ -30,7 +34,13 @@ void OnSignal(int signal) {
   int savedErrno = errno;
   if (signal != SIGWINCH) {
     if (gEndingSignal != 0) {
-      // The main thread has not come back to a wait since the first one.
+      // The main thread has not come back to a wait since the first one: the transmitter is
+      // released from here.
+      KeyingDevice::ReleaseFromSignalHandler();
+      if (int fd = KeyingTrace::SignalHandlerFd(); fd >= 0 && gTracedIdleValue >= 0) {
+        KeyingTrace::RegisterLineFromSignalHandler(fd, DeadlineClock::NowNs(),
+                                                   static_cast<uint8_t>(gTracedIdleValue));
+      }
       TerminalScreen::RestoreFromSignalHandler();
       _exit(128 + signal);
     }
@@ -112,6 +122,11 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
       random_(static_cast<std::mt19937::result_type>(DeadlineClock::NowNs() ^ time(nullptr))),
       decoder_(TerminalShiftsF1F2()),
       soundNoticeWaitNs_(DeadlineClock::NowNs() + kSoundNoticeWaitNs) {
+  if (!options_.traceKeyingPath.empty()) {
+    std::string error;
+    trace_ = KeyingTrace::Open(options_.traceKeyingPath, &error);
+    if (!trace_) throw ProgramExit{1, "cwlog: " + error};
+  }
   // First, so that the audio thread opens the sound device while the terminal is set up.
   tone_ = options_.sound ? Tone::Open(options_.audioDevice) : Tone::Silent();
   InstallSignalHandlers();
@@ -121,13 +136,21 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
     RemoveSignalHandlers();
     throw;
   }
+  // The kernel may let a sleep of a normal-priority thread run up to 50 us long to save
+  // wake-ups; every Morse edge is such a sleep, so the keyer asks for none.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   if (options_.realtimePriority && !RequestRealtimePriority()) {
     AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
   }
 }
 
 LinuxMachine::~LinuxMachine() {
+  // Whatever way the program ends, the transmitter is left unkeyed with PTT off.
+  if (keyingPort_ != kPortNone) WriteKeyingRegister(keyingIdleValue_);
+  gTracedIdleValue = -1;
   keying_.reset();
+  TraceTone(0);
+  TraceCallerTone(0);
   if (tone_) tone_->Off();
   tone_.reset();
   screen_->Restore();
@@ -261,14 +284,44 @@ CalendarDate LinuxMachine::Today() {
 
 void LinuxMachine::PrepareTone() { tone_->Prepare(); }
 
-void LinuxMachine::ToneOn(unsigned hz) { tone_->On(hz); }
+void LinuxMachine::ToneOn(unsigned hz) {
+  TraceTone(hz);
+  tone_->On(hz);
+}
 
-void LinuxMachine::ToneOff() { tone_->Off(); }
+void LinuxMachine::ToneOff() {
+  TraceTone(0);
+  tone_->Off();
+}
+
+void LinuxMachine::TraceTone(unsigned hz) {
+  if (!trace_ || hz == tracedToneHz_) return;
+  tracedToneHz_ = hz;
+  trace_->Sound(DeadlineClock::NowNs(), "tone", hz);
+}
+
+// The caller sounds through the sidetone's own tone generator, so it has the same envelope.
+void LinuxMachine::CallerToneOn(unsigned hz) {
+  TraceCallerTone(hz);
+  tone_->On(hz);
+}
+
+void LinuxMachine::CallerToneOff() {
+  TraceCallerTone(0);
+  tone_->Off();
+}
+
+void LinuxMachine::TraceCallerTone(unsigned hz) {
+  if (!trace_ || hz == tracedCallerHz_) return;
+  tracedCallerHz_ = hz;
+  trace_->Sound(DeadlineClock::NowNs(), "caller", hz);
+}
 
 bool LinuxMachine::SelectKeyingPort(int port) {
   if (port == keyingPort_ && keying_) return true;
   keying_.reset();
   keyingPort_ = port;
+  gTracedIdleValue = -1;
   if (port < 1 || port >= kPortNone) return false;
   std::string notice;
   keying_ = KeyingDevice::Open(port, options_.keyingDevicePaths, &notice);
@@ -279,18 +332,31 @@ bool LinuxMachine::SelectKeyingPort(int port) {
 uint8_t LinuxMachine::ReadKeyingRegister() {
   if (!keying_) return 0;
   uint8_t value = keying_->Read();
-  PassOnKeyingNotice();
-  return value;
+  return PassOnKeyingNotice() ? 0 : value;
 }
 
-void LinuxMachine::WriteKeyingRegister(uint8_t value) {
-  if (!keying_) return;
+bool LinuxMachine::WriteKeyingRegister(uint8_t value) {
+  // The time of the write as the program asked for it, before the device takes its time.
+  if (TracesRegister()) trace_->Register(DeadlineClock::NowNs(), value);
+  if (!keying_) return true;
   keying_->Write(value);
-  PassOnKeyingNotice();
+  return !PassOnKeyingNotice();
 }
 
-void LinuxMachine::PassOnKeyingNotice() {
-  if (std::string notice = keying_->TakeNotice(); !notice.empty()) AddNotice(std::move(notice));
+void LinuxMachine::SetKeyingIdleValue(uint8_t value) {
+  keyingIdleValue_ = value;
+  KeyingDevice::SetIdleValue(value);
+  if (TracesRegister()) gTracedIdleValue = value;
+}
+
+bool LinuxMachine::PassOnKeyingNotice() {
+  std::string notice = keying_->TakeNotice();
+  if (notice.empty()) return false;
+  AddNotice(std::move(notice));
+  // A device that failed once is not trusted again: closing it drops the lines where it still
+  // can, and the keying goes on with the sidetone alone.
+  keying_.reset();
+  return true;
 }
 
 std::size_t LinuxMachine::FreeMemory() {
@@ -313,6 +379,13 @@ void LinuxMachine::ReleaseFreedMemory() { malloc_trim(0); }
 unsigned LinuxMachine::Random(unsigned n) {
   if (n == 0) return 0;
   return std::uniform_int_distribution<unsigned>(0, n - 1)(random_);
+}
+
+void LinuxMachine::SeedRandom() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::seed_seq seed{static_cast<uint32_t>(now.tv_sec), static_cast<uint32_t>(now.tv_nsec)};
+  random_.seed(seed);
 }
 
 }  // namespace cwlog

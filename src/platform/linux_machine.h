@@ -12,12 +12,13 @@
 // main thread through a pipe, and the wait it is in (or the next key test) throws ProgramExit with
 // code 128 + the signal number, so the terminal is restored and the keying line released on the
 // program's one exit path rather than inside a handler. Should a second such signal arrive before
-// the main thread got to the first, the handler restores the terminal modes itself (write and
-// tcsetattr only) and ends the process with _exit. SIGINT, SIGQUIT and SIGTSTP are ignored; in raw
-// mode the keys that would raise them (Ctrl+C, Ctrl+\, Ctrl+Z) arrive as characters. SIGWINCH
-// makes the screen take the new terminal size; while it is too small for the screen, every key
-// but Esc is dropped before the program can read it. A terminal that goes away (end of input,
-// EIO or a hang-up on standard input) ends the program with ProgramExit code 1.
+// the main thread got to the first, the handler releases the keying line and restores the
+// terminal modes itself (ioctl, write and tcsetattr only) and ends the process with _exit. SIGINT,
+// SIGQUIT and SIGTSTP are ignored; in raw mode the keys that would raise them (Ctrl+C, Ctrl+\,
+// Ctrl+Z) arrive as characters. SIGWINCH makes the screen take the new terminal size; while it is
+// too small for the screen, every key but Esc is dropped before the program can read it. A terminal
+// that goes away (end of input, EIO or a hang-up on standard input) ends the program with
+// ProgramExit code 1.
 //
 // Only one LinuxMachine may exist at a time: it owns the process's terminal and signal handlers.
 #pragma once
@@ -30,6 +31,7 @@
 #include "platform/deadline_clock.h"
 #include "platform/key_decoder.h"
 #include "platform/keying_device.h"
+#include "platform/keying_trace.h"
 #include "platform/machine.h"
 #include "platform/terminal_screen.h"
 #include "platform/tone.h"
@@ -46,13 +48,17 @@ struct LinuxMachineOptions {
   std::string audioDevice = "default";
   // Without sound no device is opened and the tone is silent.
   bool sound = true;
+  // When not empty, the keying trace is appended to this file (KeyingTrace).
+  std::string traceKeyingPath;
 };
 
 class LinuxMachine : public Machine {
  public:
-  // Takes over the terminal; throws ProgramExit when there is none to use.
+  // Takes over the terminal; throws ProgramExit when there is none to use or the keying trace
+  // cannot be opened.
   explicit LinuxMachine(LinuxMachineOptions options);
-  // Releases the keying line and the sound, and restores the terminal.
+  // Writes the keying idle value, releases the keying line and the sound, and restores the
+  // terminal.
   ~LinuxMachine() override;
 
   bool KeyPressed() override;
@@ -67,13 +73,17 @@ class LinuxMachine : public Machine {
   void PrepareTone() override;
   void ToneOn(unsigned hz) override;
   void ToneOff() override;
+  void CallerToneOn(unsigned hz) override;
+  void CallerToneOff() override;
   bool SelectKeyingPort(int port) override;
   uint8_t ReadKeyingRegister() override;
-  void WriteKeyingRegister(uint8_t value) override;
+  bool WriteKeyingRegister(uint8_t value) override;
+  void SetKeyingIdleValue(uint8_t value) override;
   Files& files() override { return files_; }
   std::size_t FreeMemory() override;
   void ReleaseFreedMemory() override;
   unsigned Random(unsigned n) override;
+  void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
 
   // For the key test: shows the screen, waits for input and returns what the decoder made of it,
@@ -94,8 +104,14 @@ class LinuxMachine : public Machine {
   void ReadInput(int64_t untilNs);
   // The time by which ReadInput must be back for the decoder: the deadline of held-back bytes.
   int64_t DecoderDeadlineNs() const;
-  // A failed read or write of the keying device becomes one notice for the operator.
-  void PassOnKeyingNotice();
+  // A failed read or write of the keying device becomes one notice for the operator, and the
+  // device is let go of. True when it failed.
+  bool PassOnKeyingNotice();
+  // The sidetone and the caller's tone as the trace sees them: a line for each change.
+  void TraceTone(unsigned hz);
+  void TraceCallerTone(unsigned hz);
+  // The trace records register writes for COM and LPT ports, with or without a device.
+  bool TracesRegister() const { return trace_ && keyingPort_ >= 1 && keyingPort_ < kPortNone; }
 
   LinuxMachineOptions options_;
   Files files_;
@@ -108,6 +124,10 @@ class LinuxMachine : public Machine {
   int64_t soundNoticeWaitNs_;
   std::unique_ptr<KeyingDevice> keying_;
   int keyingPort_ = kPortNone;
+  uint8_t keyingIdleValue_ = 0;
+  std::unique_ptr<KeyingTrace> trace_;
+  unsigned tracedToneHz_ = 0;  // 0: off
+  unsigned tracedCallerHz_ = 0;
 };
 
 }  // namespace cwlog

@@ -76,15 +76,27 @@ class Machine {
   virtual void PrepareTone() = 0;
   virtual void ToneOn(unsigned hz) = 0;
   virtual void ToneOff() = 0;
+  // The tone of a simulated caller in training: the same sound as the sidetone, with the same
+  // click-free rise and fall, at the caller's own pitch; only the keying trace tells the two apart.
+  // It never sounds together with the sidetone (the caller answers when nothing is keyed).
+  virtual void CallerToneOn(unsigned hz) = 0;
+  virtual void CallerToneOff() = 0;
 
   // The keying register of the chosen keying port (1..7). For a serial port the value's bit 0 is
   // the key line (DTR) and bit 1 PTT (RTS); for a parallel port the value is the control
   // register. SelectKeyingPort returns false when no device stands behind the port (NONE, or a
-  // device that cannot be opened, which also leaves a notice); reads and writes then do nothing
-  // and a read gives 0.
+  // device that cannot be opened, which also leaves a notice); reads and writes then reach no
+  // device and a read gives 0 (a keying trace still records the writes to a COM or LPT port).
   virtual bool SelectKeyingPort(int port) = 0;
   virtual uint8_t ReadKeyingRegister() = 0;
-  virtual void WriteKeyingRegister(uint8_t value) = 0;
+  // False when the device failed at this write (a USB adapter pulled out): it leaves a notice,
+  // the machine lets go of the device as far as it still can (key up and PTT off) and later
+  // writes reach no device. True otherwise, also when no device stands behind the port.
+  virtual bool WriteKeyingRegister(uint8_t value) = 0;
+  // The value that leaves the transmitter unkeyed with PTT off. The machine writes it when the
+  // program ends, by whatever way (a signal or a closed terminal included), so the transmitter is
+  // never left keyed.
+  virtual void SetKeyingIdleValue(uint8_t value) = 0;
 
   // Files of the current directory.
   virtual Files& files() = 0;
@@ -97,6 +109,8 @@ class Machine {
 
   // A uniform whole number 0..n-1 (0 when n is 0) from a generator seeded from the clock.
   virtual unsigned Random(unsigned n) = 0;
+  // Seeds the generator of Random afresh from the clock.
+  virtual void SeedRandom() = 0;
 
   // The first command-line argument that is not an option: the station to start with.
   virtual std::optional<std::string> StationArgument() = 0;

@@ -1,6 +1,8 @@
 #include "screen/text_window.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/pc_keys.h"
 
@@ -112,12 +114,35 @@ void ShowBanner(Machine& machine) {
   DrawStripes(machine);
 }
 
+namespace {
+
+constexpr std::size_t kNoticeColumns = 74;
+
+// The rows a notice takes: one notice alone may run on to the second row, broken at the last
+// blank that fits, so that a device's name, the reason and what follows all show; of two
+// notices each keeps one row.
+std::vector<std::string_view> NoticeRows(const std::vector<std::string>& lines) {
+  std::vector<std::string_view> rows;
+  for (std::size_t i = 0; i < lines.size() && i < 2; ++i) rows.push_back(lines[i]);
+  if (rows.size() == 1 && rows[0].size() > kNoticeColumns) {
+    std::string_view whole = rows[0];
+    std::size_t cut = whole.rfind(' ', kNoticeColumns);
+    if (cut == std::string_view::npos || cut == 0) cut = kNoticeColumns;
+    rows = {whole.substr(0, cut), whole.substr(whole[cut] == ' ' ? cut + 1 : cut)};
+  }
+  for (std::string_view& row : rows) row = row.substr(0, kNoticeColumns);
+  return rows;
+}
+
+}  // namespace
+
 void ShowNotice(Machine& machine, const std::vector<std::string>& lines, bool acknowledge) {
   Console& console = machine.console();
   TextWindow(machine, 4, 22, 77, 24, kGreen, kYellow);
-  for (std::size_t i = 0; i < lines.size() && i < 2; ++i) {
+  std::vector<std::string_view> rows = NoticeRows(lines);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     console.GotoXY(1, static_cast<int>(i) + 1);
-    console.Write(std::string_view(lines[i]).substr(0, 74));
+    console.Write(rows[i]);
   }
   if (!acknowledge) return;
   console.GotoXY(1, 3);

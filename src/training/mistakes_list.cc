@@ -62,6 +62,8 @@ void OpenMistakesList(Program& program) {
 void WriteMistakeLines(Program& program) {
   const ProgramState& s = program.state;
   const TrainingStation& caller = s.qso.trainingCaller;
+  // Before the first caller of the run there is nothing the copy could be wrong against.
+  if (caller.expectedCall.empty()) return;
   std::string common = std::string(kBandNames[static_cast<std::size_t>(s.setup.band)]) + " " +
                        std::string(kModeNames[static_cast<std::size_t>(s.setup.mode)]) + " " +
                        s.clock.hourText.str() + ":" + s.clock.minuteText.str() + " " +

@@ -15,6 +15,7 @@ void OpenMistakesList(Program& program);
 
 // Compares the logged QSO (exchange already completed to six digits, call as typed) with the
 // simulated caller and appends a wrong-call line, then a wrong-exchange line, for what differs.
+// Nothing is written before the first caller of the run has been drawn.
 // A list removed during the run is created again with its head. A list that cannot be opened
 // (missing permission) skips the line without a message; a write that fails once the file was
 // opened (a full disk) ends the program.

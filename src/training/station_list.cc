@@ -25,27 +25,6 @@ std::string PadTo(std::string_view text, std::size_t width) {
   return padded;
 }
 
-// Sorts entries 1..indexCount by their texts in plain character order; equal texts keep their
-// order and every time mark moves with its call.
-void SortIndex(WorkedCallIndex& index) {
-  std::vector<int> order(static_cast<std::size_t>(index.indexCount));
-  std::iota(order.begin(), order.end(), 1);
-  std::stable_sort(order.begin(), order.end(), [&index](int a, int b) {
-    return index.indexCalls[static_cast<std::size_t>(a)].str() <
-           index.indexCalls[static_cast<std::size_t>(b)].str();
-  });
-  std::vector<ShortString<10>> calls(order.size());
-  std::vector<uint16_t> times(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    calls[i] = index.indexCalls[static_cast<std::size_t>(order[i])];
-    times[i] = index.indexTimes[static_cast<std::size_t>(order[i])];
-  }
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    index.indexCalls[i + 1] = calls[i];
-    index.indexTimes[i + 1] = times[i];
-  }
-}
-
 // Of neighbours that agree in their first 8 characters only the later one stays, so reading the
 // same list twice leaves the index as the first reading left it.
 void MergeDuplicates(WorkedCallIndex& index) {
@@ -78,6 +57,25 @@ std::string CheckCallLine(const QsoRecord& record) {
 }
 
 }  // namespace
+
+void SortIndex(WorkedCallIndex& index) {
+  std::vector<int> order(static_cast<std::size_t>(index.indexCount));
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), [&index](int a, int b) {
+    return index.indexCalls[static_cast<std::size_t>(a)].str() <
+           index.indexCalls[static_cast<std::size_t>(b)].str();
+  });
+  std::vector<ShortString<10>> calls(order.size());
+  std::vector<uint16_t> times(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    calls[i] = index.indexCalls[static_cast<std::size_t>(order[i])];
+    times[i] = index.indexTimes[static_cast<std::size_t>(order[i])];
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    index.indexCalls[i + 1] = calls[i];
+    index.indexTimes[i + 1] = times[i];
+  }
+}
 
 void LoadStationList(Program& program) {
   Machine& machine = program.machine;

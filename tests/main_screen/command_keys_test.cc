@@ -42,13 +42,16 @@ TEST_F(DispatchKeyTest, WriteLogReadsNoClockAndRunsNoDeferredCommand) {
   EXPECT_EQ(s.loop.loopRequest, kLogQso);
 }
 
+// Keys typed while a message is keyed go to the sender; these come well after every message.
+constexpr int64_t kAfterTheMessageMs = 10000;
+
 TEST_F(DispatchKeyTest, EqualsIsDeferredAndChecksTheCallWhilePlusLogsAtOnce) {
   SetEntry("DLABC", "123", 2);
   sim.Type("=");
   DispatchKey(program);
   EXPECT_EQ(s.loop.pendingCommand, 11);
   EXPECT_EQ(s.loop.loopRequest, kKeepReading);
-  sim.Type("+");
+  sim.TypeAt(kAfterTheMessageMs, "+");
   DispatchKey(program);  // carries out the '=', which refuses the call without a digit
   EXPECT_EQ(sim.Row(21, 46, 51), " CALL ");
   EXPECT_EQ(s.loop.loopRequest, kLogQso);  // the '+' read by the same call logs it anyway
@@ -64,14 +67,15 @@ TEST_F(DispatchKeyTest, EqualsIsDeferredAndChecksTheCallWhilePlusLogsAtOnce) {
   EXPECT_EQ(s.loop.qsoPhase, 0);
 }
 
-TEST_F(DispatchKeyTest, EscDuringAMessageKeepsTheDeferredPlusFromLogging) {
+TEST_F(DispatchKeyTest, EscDuringTheDeferredMessageKeepsThePlusFromLogging) {
   SetEntry("DL1ABC", "123", 2);
   s.loop.pendingCommand = 11;
-  s.loop.sendingAborted = true;
-  sim.Type("5");
+  sim.Press(keys::kEsc);
+  sim.TypeAt(kAfterTheMessageMs, "5");
   DispatchKey(program);
   EXPECT_EQ(s.loop.loopRequest, kKeepReading);
   EXPECT_FALSE(s.loop.sendingAborted);  // cleared once the next key was waiting
+  EXPECT_EQ(s.entry.exchangeEntry.str(), "1235");
 }
 
 TEST_F(DispatchKeyTest, PlusAndMinusOutsideCw) {
@@ -122,7 +126,7 @@ TEST_F(DispatchKeyTest, DeferredQueryQuoteAndInsSendTheirSlotsAndChangeNothingEl
     SetEntry("DL1ABC", "", 1);
     s.loop.qsoPhase = 4;
     s.loop.pendingCommand = static_cast<uint8_t>(command);
-    sim.Type("X");
+    sim.TypeAt(kAfterTheMessageMs * command, "X");
     DispatchKey(program);
     EXPECT_EQ(s.loop.pendingCommand, 0) << command;
     EXPECT_EQ(s.loop.qsoPhase, 4) << command;
@@ -169,10 +173,11 @@ TEST_F(DispatchKeyTest, F1DropsTheTrainingCallerAndSlowingKeysStopAt22) {
   s.setup.runMode = RunMode::kTraining;
   s.qso.trainingCaller.callerCall = "K1ABC";
   s.qso.trainingCaller.speedStep = 20;
-  sim.Press(keys::kF6);
-  sim.Press(keys::kF7);
-  sim.Type("\\");
-  sim.Press(keys::kF1);
+  // Each key comes after the caller's answer to the one before.
+  sim.PressAt(kAfterTheMessageMs, keys::kF6);
+  sim.PressAt(2 * kAfterTheMessageMs, keys::kF7);
+  sim.TypeAt(3 * kAfterTheMessageMs, "\\");
+  sim.PressAt(4 * kAfterTheMessageMs, keys::kF1);
   DispatchAll();
   EXPECT_EQ(s.qso.trainingCaller.speedStep, 22);
   EXPECT_TRUE(s.qso.trainingCaller.callerCall.empty());

@@ -138,6 +138,21 @@ TEST_F(TextWindowTest, FunctionKeyBarHasEscCapAndThreeGroups) {
   EXPECT_EQ(sim.Background(80, 25), kBlue);
 }
 
+// A notice alone runs on to the second row at a blank, so the end of a long device message shows;
+// two notices keep a row each.
+TEST_F(TextWindowTest, ALongNoticeAloneRunsOnToTheSecondRow) {
+  const std::string keying =
+      "COM1 (/dev/ttyUSB0): cannot open: No such file or directory; keying with the sidetone only";
+  ShowNotice(sim, {keying}, false);
+  const std::string first = "COM1 (/dev/ttyUSB0): cannot open: No such file or directory; keying with";
+  EXPECT_EQ(sim.Row(22, 4, 77), first + std::string(74 - first.size(), ' '));
+  EXPECT_EQ(sim.Row(23, 4, 77), "the sidetone only" + std::string(57, ' '));
+
+  ShowNotice(sim, {keying, "No sound card: the sidetone is silent"}, false);
+  EXPECT_EQ(sim.Row(22, 4, 77), keying.substr(0, 74));
+  EXPECT_EQ(sim.Row(23, 4, 77), "No sound card: the sidetone is silent" + std::string(37, ' '));
+}
+
 TEST_F(TextWindowTest, BeepIs444HzFor200Ms) {
   Beep(sim);
   std::vector<SimEvent> expected = {{0, SimEvent::kToneOn, 444}, {200, SimEvent::kToneOff, 0}};

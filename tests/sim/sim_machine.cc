@@ -121,12 +121,12 @@ int SimMachine::FileFault(FileOp op, const std::string& name) {
 }
 
 bool SimMachine::KeyPressed() {
-  ++shows_;
+  Show();
   return !script_.empty() && script_.front().dueNs <= nowNs_;
 }
 
 uint8_t SimMachine::ReadKey() {
-  ++shows_;
+  Show();
   if (script_.empty()) throw SimScriptEnded{};
   ScriptedByte next = script_.front();
   script_.pop_front();
@@ -140,7 +140,7 @@ void SimMachine::CheckIdle() {
 }
 
 bool SimMachine::WaitForKeyUntil(int64_t deadlineNs) {
-  ++shows_;
+  Show();
   if (!script_.empty() && script_.front().dueNs <= std::max(nowNs_, deadlineNs)) {
     nowNs_ = std::max(nowNs_, script_.front().dueNs);
     return true;
@@ -151,7 +151,7 @@ bool SimMachine::WaitForKeyUntil(int64_t deadlineNs) {
 }
 
 void SimMachine::WaitUntil(int64_t deadlineNs) {
-  ++shows_;
+  Show();
   nowNs_ = std::max(nowNs_, deadlineNs);
   CheckIdle();
 }
@@ -163,7 +163,7 @@ int64_t SimMachine::NextSecondNs() {
 }
 
 void SimMachine::Delay(unsigned counts) {
-  ++shows_;
+  Show();
   nowNs_ += counts * kSimNsPerMs;
   CheckIdle();
 }
@@ -188,6 +188,11 @@ CalendarDate SimMachine::Today() {
           static_cast<int>(static_cast<unsigned>(today.day()))};
 }
 
+void SimMachine::Show() {
+  ++shows_;
+  if (showHook_) showHook_();
+}
+
 void SimMachine::Record(SimEvent::Kind kind, unsigned value) {
   events_.push_back({nowMs(), kind, value});
 }
@@ -197,6 +202,10 @@ void SimMachine::PrepareTone() { Record(SimEvent::kPrepareTone, 0); }
 void SimMachine::ToneOn(unsigned hz) { Record(SimEvent::kToneOn, hz); }
 
 void SimMachine::ToneOff() { Record(SimEvent::kToneOff, 0); }
+
+void SimMachine::CallerToneOn(unsigned hz) { Record(SimEvent::kCallerToneOn, hz); }
+
+void SimMachine::CallerToneOff() { Record(SimEvent::kCallerToneOff, 0); }
 
 bool SimMachine::SelectKeyingPort(int port) {
   keyingSelected_ = port != kPortNone && keyingDevicePresent_;
@@ -208,15 +217,36 @@ bool SimMachine::SelectKeyingPort(int port) {
 
 uint8_t SimMachine::ReadKeyingRegister() { return keyingSelected_ ? keyingRegister_ : 0; }
 
-void SimMachine::WriteKeyingRegister(uint8_t value) {
-  if (!keyingSelected_) return;
+bool SimMachine::WriteKeyingRegister(uint8_t value) {
+  if (!keyingSelected_) return true;
+  if (keyingFailAfter_ > 0 && --keyingFailAfter_ == 0) {
+    keyingSelected_ = false;
+    AddNotice("Keying port: cannot set the modem lines; keying with the sidetone only");
+    return false;
+  }
   keyingRegister_ = value;
   Record(SimEvent::kKeyingWrite, value);
+  return true;
 }
 
 unsigned SimMachine::Random(unsigned n) {
+  if (!scriptedDraws_.empty()) {
+    unsigned draw = scriptedDraws_.front();
+    scriptedDraws_.pop_front();
+    if (draw >= std::max(n, 1u)) {
+      throw std::logic_error("scripted draw " + std::to_string(draw) + " for Random(" +
+                             std::to_string(n) + ")");
+    }
+    return draw;
+  }
   if (n == 0) return 0;
   return std::uniform_int_distribution<unsigned>(0, n - 1)(random_);
+}
+
+void SimMachine::SeedRandom() {
+  auto now = static_cast<uint64_t>(nowNs_);
+  std::seed_seq seed{seed_, static_cast<unsigned>(now), static_cast<unsigned>(now >> 32)};
+  random_.seed(seed);
 }
 
 }  // namespace cwlog

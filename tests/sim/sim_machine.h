@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,10 +26,10 @@ namespace cwlog {
 struct SimScriptEnded {};
 
 struct SimEvent {
-  enum Kind { kToneOn, kToneOff, kKeyingWrite, kPrepareTone };
+  enum Kind { kToneOn, kToneOff, kKeyingWrite, kPrepareTone, kCallerToneOn, kCallerToneOff };
   int64_t ms;  // virtual time, whole milliseconds
   Kind kind;
-  unsigned value;  // Hz for kToneOn, the register value for kKeyingWrite
+  unsigned value;  // Hz for kToneOn and kCallerToneOn, the register value for kKeyingWrite
   bool operator==(const SimEvent&) const = default;
 };
 
@@ -68,6 +69,11 @@ class SimMachine : public Machine {
   // How often the program came to a point where the real machine shows the screen: a key test, a
   // key read, a delay or a wait.
   int shows() const { return shows_; }
+  // Called at each of those points, before the machine goes on: what the real screen would show
+  // at the virtual time nowMs().
+  void SetShowHook(std::function<void()> hook) { showHook_ = std::move(hook); }
+  // The keying idle value the program gave the machine last.
+  uint8_t keyingIdleValue() const { return keyingIdleValue_; }
 
   // ---- Settings ----
   // The directory of the simulated current directory.
@@ -88,7 +94,21 @@ class SimMachine : public Machine {
   // Whether a keying device stands behind the ports, and what its register reads at first.
   void SetKeyingDevicePresent(bool present) { keyingDevicePresent_ = present; }
   void SetKeyingRegister(uint8_t value) { keyingRegister_ = value; }
-  void SetRandomSeed(unsigned seed) { random_.seed(seed); }
+  // The `n`th register write from now (1 = the next) fails as a device pulled out would: it is not
+  // recorded, it leaves a notice, and the device is gone from then on.
+  void FailKeyingWrite(int n) { keyingFailAfter_ = n; }
+  // The seed of the generator; SeedRandom seeds it from this and the virtual clock, so a run is
+  // the same every time.
+  void SetRandomSeed(unsigned seed) {
+    seed_ = seed;
+    random_.seed(seed);
+  }
+  // The next draws of Random, in order, before the generator is used again; a draw that is not
+  // below its n throws std::logic_error.
+  void ScriptRandom(std::vector<unsigned> draws) {
+    scriptedDraws_.insert(scriptedDraws_.end(), draws.begin(), draws.end());
+  }
+  bool RandomScriptEmpty() const { return scriptedDraws_.empty(); }
 
   // ---- Machine ----
   bool KeyPressed() override;
@@ -104,13 +124,17 @@ class SimMachine : public Machine {
   void PrepareTone() override;
   void ToneOn(unsigned hz) override;
   void ToneOff() override;
+  void CallerToneOn(unsigned hz) override;
+  void CallerToneOff() override;
   bool SelectKeyingPort(int port) override;
   uint8_t ReadKeyingRegister() override;
-  void WriteKeyingRegister(uint8_t value) override;
+  bool WriteKeyingRegister(uint8_t value) override;
+  void SetKeyingIdleValue(uint8_t value) override { keyingIdleValue_ = value; }
   Files& files() override { return files_; }
   std::size_t FreeMemory() override { return freeMemory_; }
   void ReleaseFreedMemory() override {}
   unsigned Random(unsigned n) override;
+  void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return stationArgument_; }
 
  private:
@@ -124,6 +148,7 @@ class SimMachine : public Machine {
   // Ends the run when the script is empty and the program has idled past the idle limit.
   void CheckIdle();
   void Record(SimEvent::Kind kind, unsigned value);
+  void Show();
   int FileFault(FileOp op, const std::string& name);
 
   std::deque<ScriptedByte> script_;
@@ -148,7 +173,12 @@ class SimMachine : public Machine {
   bool keyingDevicePresent_ = true;
   bool keyingSelected_ = false;
   uint8_t keyingRegister_ = 0;
-  std::mt19937 random_{12345};
+  uint8_t keyingIdleValue_ = 0;
+  int keyingFailAfter_ = 0;
+  std::function<void()> showHook_;
+  unsigned seed_ = 12345;
+  std::mt19937 random_{seed_};
+  std::deque<unsigned> scriptedDraws_;
 };
 
 }  // namespace cwlog

@@ -21,5 +21,16 @@ TEST_F(OpenMistakesListTest, CreatesTheHeadOnceAndLeavesAnExistingListAlone) {
   EXPECT_EQ(FileBytes("Q1ABC-P.ubn"), head + "a line of an earlier run\r\n");
 }
 
+// Before the first caller of the run there is nothing to compare with: no "Bad call:  is correct".
+TEST_F(OpenMistakesListTest, NothingIsWrittenBeforeTheFirstCaller) {
+  program.state.setup.ownCall = "Q1ABC";
+  OpenMistakesList(program);
+  std::string head = FileBytes("Q1ABC.ubn");
+  program.state.entry.callEntry = "Q1XYZ";
+  program.state.entry.exchangeEntry = "001002";
+  WriteMistakeLines(program);
+  EXPECT_EQ(FileBytes("Q1ABC.ubn"), head);
+}
+
 }  // namespace
 }  // namespace cwlog

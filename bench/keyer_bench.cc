@@ -1,0 +1,475 @@
+// The keyer of the real binary, measured through its keying trace: cwlog runs on a pseudo-terminal
+// of its own (as in an operator's terminal), with COM1 traced (no device needed) at 48 WpM.
+//   AUTO-CQ: F10 for 60 s while a key (Up, which the message sender reads and drops, and which in
+//            the pause redraws the speed display) is typed every 20..60 ms. Every register write
+//            of the run is compared with the ideal schedule computed from the unit lengths, the
+//            PTT delay and the pause: the whole run is one chain of edges from the first PTT
+//            write, so the error of the last write is the drift over the minute. (An edge the
+//            machine holds up by more than 5 ms starts a new chain, in the keyer as here; such
+//            stalls are counted apart.)
+//   typing:  F1 queued again and again for 20 s while '/' and Backspace are typed into the call
+//            field: the time from writing '/' to the terminal until cwlog's output carries it is
+//            the latency of a typed letter reaching the screen while a message is keyed; the
+//            edges of those messages are compared with the ideal schedule of each message.
+// Both run at normal priority (--no-realtime) and at the real-time priority cwlog asks for by
+// default (granted to root or with an RLIMIT_RTPRIO). Figures are printed; nothing is asserted.
+// Usage: keyer_bench [CWLOG [SECONDS]] (default: the cwlog next to this program, 60 s of AUTO-CQ).
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int64_t NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void SleepMs(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The setting of the run: 48 WpM (speed index 1) with the timing factor 100 stored, so that a
+// unit is 22 ms, the PTT delay 40 ms and a tick of the 2 s AUTO-CQ pause 20 ms.
+constexpr int kUnitUs = 22'000;
+constexpr int kPttUs = 40'000;
+constexpr int kPauseUs = 2'000'000;
+constexpr const char* kOwnCall = "K1Z";
+constexpr const char* kCqText = "CQ TEST $ $";
+constexpr const char* kTypingText = "CQ TEST $ $ $ TEST";
+
+const std::map<char, std::string> kPatterns = {{'C', "3131"},  {'Q', "3313"}, {'T', "3"},
+                                               {'E', "1"},     {'S', "111"},  {'K', "313"},
+                                               {'1', "13333"}, {'Z', "3311"}};
+
+struct Write {
+  int64_t us;
+  int value;
+};
+
+// The register writes of one message from its PTT write at 0, with the macros filled in, and the
+// time of its last edge; the idle value at that edge when `ends`.
+struct IdealWrites {
+  std::vector<Write> writes;
+  int64_t endUs;
+};
+
+IdealWrites IdealMessage(const std::string& text, bool ends) {
+  std::string filled;
+  for (char c : text) filled += c == '$' ? std::string(kOwnCall) : std::string(1, c);
+  IdealWrites ideal{{{0, 2}}, 0};
+  int64_t t = kPttUs;
+  for (char c : filled) {
+    if (c == ' ') {
+      t += 2 * kUnitUs;
+      continue;
+    }
+    for (char element : kPatterns.at(c)) {
+      ideal.writes.push_back({t, 3});
+      t += (element - '0') * kUnitUs;
+      ideal.writes.push_back({t, 2});
+      t += kUnitUs;
+    }
+    t += 2 * kUnitUs;
+  }
+  if (ends) ideal.writes.push_back({t, 0});
+  ideal.endUs = t;
+  return ideal;
+}
+
+// A program on a pseudo-terminal: keys written to it, its output read by a thread of its own and
+// searched; each '/' it draws (but the one of "QSOs/hour") is noted with its time.
+class Terminal {
+ public:
+  Terminal(const std::vector<std::string>& arguments, const fs::path& directory) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(directory.c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm", 1);
+      std::vector<char*> argv;
+      for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~Terminal() {
+    stop_ = true;
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    reader_.join();
+    close(master_);
+  }
+  bool ok() const { return pid_ > 0; }
+  int64_t Type(const std::string& bytes) {
+    int64_t at = NowNs();
+    [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
+    return at;
+  }
+  bool WaitFor(const std::string& text, double seconds = 10) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (output_.find(text, searchFrom_) != std::string::npos) {
+          searchFrom_ = output_.size();
+          return true;
+        }
+      }
+      SleepMs(10);
+    }
+    return false;
+  }
+  std::string Output() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
+  }
+  bool Saw(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_.find(text) != std::string::npos;
+  }
+  // The time of the first '/' drawn after `afterNs`, or 0.
+  int64_t SlashAfter(int64_t afterNs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int64_t at : slashes_) {
+      if (at >= afterNs) return at;
+    }
+    return 0;
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  void Read() {
+    char bytes[4096];
+    while (!stop_) {
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, 50) <= 0) continue;
+      ssize_t n = read(master_, bytes, sizeof bytes);
+      if (n <= 0) break;
+      int64_t at = NowNs();
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (ssize_t i = 0; i < n; ++i) {
+        output_ += bytes[i];
+        if (bytes[i] == '/' && !output_.ends_with("QSOs/")) slashes_.push_back(at);
+      }
+    }
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string output_;
+  std::size_t searchFrom_ = 0;
+  std::vector<int64_t> slashes_;
+};
+
+void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
+  std::ofstream file(path, std::ios::binary);
+  for (const std::string& line : lines) file << line << "\r\n";
+}
+
+std::vector<Write> ReadWrites(const fs::path& trace) {
+  std::vector<Write> writes;
+  std::ifstream file(trace);
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream fields(line);
+    int64_t us;
+    std::string what;
+    if (fields >> us >> what && what.size() == 2)
+      writes.push_back({us, std::stoi(what, nullptr, 16)});
+  }
+  return writes;
+}
+
+struct Figures {
+  double median, p99, max, min;
+};
+
+Figures Summarise(std::vector<double> values) {
+  if (values.empty()) return {0, 0, 0, 0};
+  std::sort(values.begin(), values.end());
+  std::size_t p99 = (values.size() * 99 + 99) / 100 - 1;
+  return {values[values.size() / 2], values[p99], values.back(), values.front()};
+}
+
+// The chain of edges as the keyer keeps it: an edge it reaches more than 5 ms late (the machine
+// stalled it) starts a new chain from there, so that no element is cut short to catch up; the
+// ideal schedule follows it, and the stalls and the time they added are counted apart.
+constexpr int64_t kStaleEdgeUs = 5'000;
+struct Chain {
+  int64_t shiftUs = 0;
+  int stalls = 0;
+};
+
+// Compares the trace with the ideal writes in order; the errors in ms (late positive). False
+// when the values do not follow the ideal sequence.
+bool Compare(const std::vector<Write>& actual, const std::vector<Write>& ideal, int64_t startUs,
+             Chain* chain, std::vector<double>* errors, std::size_t* first) {
+  for (std::size_t i = 0; i < ideal.size(); ++i) {
+    const Write& a = actual[*first + i];
+    if (a.value != ideal[i].value) {
+      std::printf("  the write %zu is %02x where %02x was due\n", *first + i, a.value,
+                  ideal[i].value);
+      return false;
+    }
+    int64_t errorUs = a.us - startUs - chain->shiftUs - ideal[i].us;
+    errors->push_back(errorUs / 1000.0);
+    if (errorUs > kStaleEdgeUs) {
+      chain->shiftUs += errorUs;
+      ++chain->stalls;
+    }
+  }
+  *first += ideal.size();
+  return true;
+}
+
+struct Station {
+  fs::path directory;
+  fs::path trace;
+};
+
+Station MakeStation() {
+  char pattern[] = "/tmp/cwlog-keyer-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::exit(1);
+  Station station{pattern, fs::path(pattern) / "trace.txt"};
+  // COM1, speed index 01, PTT units 40, timing factor 100.
+  WriteLines(station.directory / "K1Z.INI", {"K1Z", "7111005", "000001", "T190140", "100"});
+  WriteLines(station.directory / "K1Z.log",
+             {"<START-OF-HEAD>", "Contest  : TEST", "Station  : K1Z", "Name     : Anna",
+              "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
+  WriteLines(station.directory / "Texts.lst",
+             {std::string("F1:  ") + kTypingText, std::string("F10:  ") + kCqText});
+  return station;
+}
+
+// Starts cwlog for the station and brings it to the main screen; null when it does not get there.
+std::unique_ptr<Terminal> Start(const std::string& binary, const Station& station, bool realtime) {
+  std::vector<std::string> arguments = {binary, "--com1=" + (station.directory / "none").string(),
+                                        "--trace-keying=" + station.trace.string(),
+                                        "--audio-device=null"};
+  if (!realtime) arguments.push_back("--no-realtime");
+  arguments.push_back(kOwnCall);
+  auto terminal = std::make_unique<Terminal>(arguments, station.directory);
+  if (!terminal->ok() || !terminal->WaitFor("previous setup")) {
+    std::printf("%s\n", terminal->Output().c_str());
+    return nullptr;
+  }
+  if (realtime && terminal->Saw("Real-time priority was refused")) {
+    std::printf("  real-time priority was refused to cwlog\n");
+  }
+  terminal->Type("\n");  // Ctrl+J: the previous setup
+  if (!terminal->WaitFor("Any key to continue")) return nullptr;
+  terminal->Type(" ");
+  if (!terminal->WaitFor("K1Z log")) return nullptr;
+  SleepMs(300);
+  return terminal;
+}
+
+void Quit(Terminal& terminal) {
+  terminal.Type("\x1bx");
+  terminal.WaitFor("(Y/N)");
+  terminal.Type("y");
+  terminal.Wait();
+}
+
+void PrintEdges(const char* what, const std::vector<double>& errors, const Chain& chain,
+                const char* extra) {
+  Figures f = Summarise(errors);
+  std::printf(
+      "  %s: %zu edges, error median %.3f ms, p99 %.3f ms, max %.3f ms, min %.3f ms; drift at the "
+      "end %.3f ms%s\n",
+      what, errors.size(), f.median, f.p99, f.max, f.min, errors.empty() ? 0.0 : errors.back(),
+      extra);
+  if (chain.stalls > 0) {
+    std::printf("    %d stalls over 5 ms each began a new chain, %.3f ms in all\n", chain.stalls,
+                chain.shiftUs / 1000.0);
+  }
+}
+
+void AutoCq(const std::string& binary, bool realtime, int seconds) {
+  Station station = MakeStation();
+  auto terminal = Start(binary, station, realtime);
+  if (!terminal) {
+    std::printf("  cwlog did not reach the main screen\n");
+    return;
+  }
+  // The idle value written when the port was prepared is not part of the run.
+  std::size_t before = ReadWrites(station.trace).size();
+  terminal->Type("\x1b[21~");  // F10
+  int keys = 0;
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> gap(20, 60);
+  int64_t endNs = NowNs() + seconds * 1'000'000'000LL;
+  while (NowNs() < endNs) {
+    SleepMs(gap(random));
+    terminal->Type("\x1b[A");  // Up
+    ++keys;
+  }
+  // Wait for the message under way to end, then stop AUTO-CQ in the pause with a letter.
+  std::vector<Write> writes;
+  for (int i = 0; i < 200; ++i) {
+    writes = ReadWrites(station.trace);
+    if (!writes.empty() && writes.back().value == 0) break;
+    SleepMs(20);
+  }
+  terminal->Type("q");
+  SleepMs(200);
+  Quit(*terminal);
+  writes = ReadWrites(station.trace);
+  writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(before));
+  // The writes of the run: messages and pauses on one chain from the first PTT write, up to the
+  // idle value that ended the last message (the quit writes one more).
+  std::vector<double> errors;
+  std::size_t first = 0;
+  int64_t startUs = writes.empty() ? 0 : writes[0].us;
+  int messages = 0;
+  Chain chain;
+  IdealWrites ideal = IdealMessage(kCqText, true);
+  int64_t messageUs = ideal.endUs + kPauseUs;
+  while (first + ideal.writes.size() <= writes.size() && writes[first].value == 2) {
+    if (!Compare(writes, ideal.writes, startUs + messages * messageUs, &chain, &errors, &first)) {
+      break;
+    }
+    ++messages;
+  }
+  char extra[64];
+  std::snprintf(extra, sizeof extra, " (%d CQs, %d keys typed)", messages, keys);
+  PrintEdges("AUTO-CQ", errors, chain, extra);
+  fs::remove_all(station.directory);
+}
+
+void Typing(const std::string& binary, bool realtime) {
+  Station station = MakeStation();
+  auto terminal = Start(binary, station, realtime);
+  if (!terminal) {
+    std::printf("  cwlog did not reach the main screen\n");
+    return;
+  }
+  std::size_t before = ReadWrites(station.trace).size();
+  std::vector<double> latencies;
+  int missed = 0;
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> pause(30, 120);
+  int64_t endNs = NowNs() + 20'000'000'000LL;
+  int64_t nextF1Ns = 0;
+  while (NowNs() < endNs) {
+    if (NowNs() >= nextF1Ns) {
+      terminal->Type("\x1bOP");  // F1, queued again while its message goes out
+      nextF1Ns = NowNs() + 1'500'000'000LL;
+      SleepMs(pause(random));
+    }
+    int64_t typed = terminal->Type("/");
+    int64_t shown = 0;
+    for (int i = 0; i < 500 && shown == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      shown = terminal->SlashAfter(typed);
+    }
+    if (shown == 0) {
+      ++missed;
+    } else {
+      latencies.push_back((shown - typed) / 1e6);
+    }
+    SleepMs(pause(random));
+    terminal->Type("\x7f");  // Backspace
+    SleepMs(pause(random));
+  }
+  for (int i = 0; i < 400; ++i) {
+    std::vector<Write> writes = ReadWrites(station.trace);
+    if (!writes.empty() && writes.back().value == 0) break;
+    SleepMs(20);
+  }
+  Quit(*terminal);
+  std::vector<Write> writes = ReadWrites(station.trace);
+  writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(before));
+  // A message queued while another went out begins with a word gap and follows on the chain of
+  // edges with PTT still on: its PTT write is due at the last edge of the one before. A message
+  // after the idle value begins a chain of its own at its PTT write.
+  std::vector<double> errors;
+  std::size_t first = 0;
+  bool queued = false;
+  int64_t startUs = 0;
+  Chain chain;
+  while (first < writes.size() && writes[first].value == 2) {
+    IdealWrites ideal = IdealMessage(queued ? std::string(" ") + kTypingText : kTypingText, false);
+    if (first + ideal.writes.size() > writes.size()) break;
+    if (!queued) {
+      startUs = writes[first].us;
+      chain.shiftUs = 0;
+    }
+    if (!Compare(writes, ideal.writes, startUs, &chain, &errors, &first)) break;
+    startUs += ideal.endUs;
+    queued = first < writes.size() && writes[first].value == 2;
+    if (!queued && first < writes.size() && writes[first].value == 0) {
+      errors.push_back((writes[first].us - startUs - chain.shiftUs) / 1000.0);
+      ++first;
+    }
+  }
+  PrintEdges("F1 queued again and again while typing", errors, chain, "");
+  Figures l = Summarise(latencies);
+  std::printf(
+      "  typed letter to the screen while keying: %zu letters, median %.3f ms, p99 %.3f ms, max "
+      "%.3f ms%s\n",
+      latencies.size(), l.median, l.p99, l.max,
+      missed > 0 ? (" (" + std::to_string(missed) + " not seen within 50 ms)").c_str() : "");
+  fs::remove_all(station.directory);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string binary =
+      argc > 1 ? argv[1] : (fs::read_symlink("/proc/self/exe").parent_path() / "cwlog").string();
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+  binary = fs::absolute(binary).string();
+  if (!fs::exists(binary)) {
+    std::printf("no cwlog at %s\n", binary.c_str());
+    return 1;
+  }
+  std::printf("cwlog at 48 WpM (unit 22 ms), keying trace of COM1, through a pseudo-terminal\n");
+  std::printf(
+      "the sidetone: no sound device is used (--audio-device=null), so its onset after the "
+      "key edge is not measured\n");
+  for (bool realtime : {false, true}) {
+    std::printf("%s priority:\n",
+                realtime ? "real-time (cwlog's own SCHED_FIFO request)" : "normal");
+    AutoCq(binary, realtime, seconds);
+    Typing(binary, realtime);
+  }
+  return 0;
+}

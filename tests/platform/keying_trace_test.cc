@@ -1,0 +1,119 @@
+#include "platform/keying_trace.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/linux_machine.h"
+#include "sim/stand_in_terminal.h"
+
+namespace cwlog {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(KeyingTraceTest, LineFormats) {
+  EXPECT_EQ(KeyingTrace::RegisterLine(1'234'567'890, 0x0D), "1234567 0d");
+  EXPECT_EQ(KeyingTrace::RegisterLine(999, 0xE8), "0 e8");
+  EXPECT_EQ(KeyingTrace::SoundLine(5'000'000'999, "tone", 544), "5000000 tone 544");
+  EXPECT_EQ(KeyingTrace::SoundLine(5'000'001'000, "tone", 0), "5000001 tone off");
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  KeyingTrace::RegisterLineFromSignalHandler(pipeFds[1], 98'765'432'100'000, 0xA5);
+  char bytes[64] = {};
+  ssize_t n = read(pipeFds[0], bytes, sizeof bytes - 1);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(bytes, static_cast<size_t>(n)), "98765432100 a5\n");
+}
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+class TraceMachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/cwlog-trace-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    options_.audioDevice = "no_such_device";
+    options_.traceKeyingPath = (directory_ / "trace.txt").string();
+    // No device behind COM1.
+    options_.keyingDevicePaths.paths[0] = (directory_ / "no-ttyS0").string();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+  fs::path directory_;
+  LinuxMachineOptions options_;
+};
+
+// A COM port without a device is traced as if it had one; NONE only has its sidetone traced; the
+// sidetone is traced when it changes; and the idle value is written when the machine goes, the
+// program's last act however it ends.
+TEST_F(TraceMachineTest, RegisterWritesSidetoneChangesAndTheIdleValueAtTheEnd) {
+  std::string notice;
+  {
+    StandInTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    LinuxMachine machine(options_);
+    EXPECT_FALSE(machine.SelectKeyingPort(1));
+    machine.SetKeyingIdleValue(0);
+    EXPECT_TRUE(machine.WriteKeyingRegister(2));
+    EXPECT_TRUE(machine.WriteKeyingRegister(3));
+    machine.ToneOn(544);
+    machine.ToneOn(544);
+    machine.ToneOff();
+    machine.ToneOff();
+    EXPECT_TRUE(machine.WriteKeyingRegister(2));
+    machine.SelectKeyingPort(kPortNone);
+    machine.WriteKeyingRegister(3);
+    machine.ToneOn(600);
+    machine.SelectKeyingPort(1);
+    machine.SetKeyingIdleValue(0);
+    machine.WriteKeyingRegister(3);
+    for (const std::string& n : machine.TakeNotices()) notice += n + "\n";
+  }
+  EXPECT_NE(notice.find("COM1 ("), std::string::npos) << notice;
+  std::vector<std::string> lines = ReadLines(directory_ / "trace.txt");
+  std::vector<std::string> events;
+  int64_t previous = 0;
+  std::regex line("([0-9]+) (.*)");
+  for (const std::string& l : lines) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+    int64_t us = std::stoll(m[1].str());
+    EXPECT_GE(us, previous) << l;
+    previous = us;
+    events.push_back(m[2].str());
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"02", "03", "tone 544", "tone off", "02", "tone 600",
+                                              "03", "00", "tone off"}));
+}
+
+TEST_F(TraceMachineTest, ATraceThatCannotBeOpenedStopsTheStart) {
+  options_.traceKeyingPath = (directory_ / "no-such-directory" / "trace.txt").string();
+  StandInTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  try {
+    LinuxMachine machine(options_);
+    FAIL() << "the machine started";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_NE(exit.message.find("keying trace"), std::string::npos) << exit.message;
+  }
+}
+
+}  // namespace
+}  // namespace cwlog

@@ -1,0 +1,202 @@
+// The keyer of the real binary in a real terminal, seen through its keying trace: F1 keys its
+// message with every edge where the unit counts put it, the sidetone follows the key, and a
+// program ended by SIGTERM in the middle of a message leaves the transmitter unkeyed. The trace's
+// times come from the real clock of a machine that may be busy, so the edges are checked in units
+// with generous bounds: what is checked is the shape of the keying, not its precision (which
+// bench/keyer_bench measures).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tmux/tmux_session.h"
+
+namespace cwlog::tmux {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
+  std::ofstream file(path, std::ios::binary);
+  for (const std::string& line : lines) file << line << "\r\n";
+}
+
+struct TraceLine {
+  int64_t us;
+  std::string what;  // "03", "tone 544", "tone off"
+};
+
+std::vector<TraceLine> ReadTrace(const fs::path& path) {
+  std::vector<TraceLine> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream fields(line);
+    TraceLine entry;
+    fields >> entry.us;
+    std::getline(fields >> std::ws, entry.what);
+    lines.push_back(entry);
+  }
+  return lines;
+}
+
+std::vector<TraceLine> RegisterWrites(const std::vector<TraceLine>& trace) {
+  std::vector<TraceLine> writes;
+  for (const TraceLine& line : trace) {
+    if (line.what.size() == 2) writes.push_back(line);
+  }
+  return writes;
+}
+
+// Polls the trace until it holds `count` register writes ending with `last`, or about `seconds`.
+bool WaitForWrites(const fs::path& path, std::size_t count, const std::string& last,
+                   double seconds = 20) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    std::vector<TraceLine> writes = RegisterWrites(ReadTrace(path));
+    if (writes.size() >= count && (last.empty() || writes.back().what == last)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The register values and the unit counts between them of "CQ DE $" with the own call K1Z, after
+// the 40 ms PTT delay: C, Q, a word gap, D, E, a word gap, K, 1, Z.
+struct Step {
+  const char* value;
+  int units;  // until the next write
+};
+std::vector<Step> IdealMessage() {
+  std::vector<Step> steps;
+  auto character = [&steps](const std::string& pattern, int gapAfter) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      steps.push_back({"03", pattern[i] - '0'});
+      steps.push_back({"02", i + 1 < pattern.size() ? 1 : gapAfter});
+    }
+  };
+  character("3131", 3);
+  character("3313", 5);
+  character("311", 3);
+  character("1", 5);
+  character("313", 3);
+  character("13333", 3);
+  character("3311", 3);
+  steps.push_back({"00", 0});
+  return steps;
+}
+
+class KeyingTmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/cwlog-keying-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    // COM1 at 22 WpM with the timing factor stored (no measurement at the start), a log whose head
+    // names the station, and the F1 message.
+    WriteLines(directory_ / "K1Z.INI", {"K1Z", "7111005", "000001", "T191440", "100"});
+    WriteLines(directory_ / "K1Z.log",
+               {"<START-OF-HEAD>", "Contest  : TEST", "Station  : K1Z", "Name     : Anna",
+                "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
+    WriteLines(directory_ / "Texts.lst", {"F1:  CQ DE $"});
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!directory_.empty()) fs::remove_all(directory_, ignored);
+  }
+
+  // Starts the program with no device behind COM1 and takes it to the main screen.
+  std::unique_ptr<TmuxSession> StartOnMainScreen() {
+    auto session = std::make_unique<TmuxSession>(
+        std::vector<std::string>{"--com1=" + (directory_ / "no-device").string(),
+                                 "--trace-keying=" + trace().string(), "--audio-device=null",
+                                 "K1Z"},
+        directory_.string());
+    EXPECT_TRUE(session->WaitFor("CTRL+ENTER for previous setup")) << session->CaptureText();
+    session->SendKeys({"C-j"});
+    // The missing device is told before the main screen.
+    EXPECT_TRUE(session->WaitFor("Any key to continue")) << session->CaptureText();
+    session->SendKeys({"Space"});
+    EXPECT_TRUE(session->WaitFor("K1Z log")) << session->CaptureText();
+    return session;
+  }
+
+  fs::path trace() const { return directory_ / "trace.txt"; }
+  fs::path directory_;
+};
+
+TEST_F(KeyingTmuxTest, F1KeysEveryEdgeOnItsUnitAndTheSidetoneFollows) {
+  auto session = StartOnMainScreen();
+  std::vector<TraceLine> before = RegisterWrites(ReadTrace(trace()));
+  ASSERT_EQ(before.size(), 1u) << "the idle value written when the port was prepared";
+  EXPECT_EQ(before[0].what, "00");
+  session->SendKeys({"F1"});
+  const std::vector<Step> ideal = IdealMessage();
+  ASSERT_TRUE(WaitForWrites(trace(), ideal.size() + 2, "00")) << session->CaptureText();
+
+  std::vector<TraceLine> all = ReadTrace(trace());
+  std::vector<TraceLine> writes = RegisterWrites(all);
+  writes.erase(writes.begin());  // the idle value of the start
+  ASSERT_EQ(writes.size(), ideal.size() + 1);
+  EXPECT_EQ(writes[0].what, "02");
+  // PTT on, then 40 ms to the first key down.
+  double pttMs = (writes[1].us - writes[0].us) / 1000.0;
+  EXPECT_NEAR(pttMs, 40, 15);
+  // The unit as the message keyed it: the time from the first key down to the last key up over
+  // the units in between; 48 ms at 22 WpM.
+  int totalUnits = 0;
+  for (std::size_t i = 0; i + 2 < ideal.size(); ++i) totalUnits += ideal[i].units;
+  double unitMs = (writes[ideal.size() - 1].us - writes[1].us) / 1000.0 / totalUnits;
+  EXPECT_NEAR(unitMs, 48, 2);
+  for (std::size_t i = 0; i < ideal.size(); ++i) {
+    const TraceLine& write = writes[i + 1];
+    EXPECT_EQ(write.what, ideal[i].value) << "write " << i;
+    if (i + 1 == ideal.size()) break;
+    double units = (writes[i + 2].us - write.us) / 1000.0 / unitMs;
+    EXPECT_LT(std::abs(units - ideal[i].units), 0.35) << "write " << i << ": " << units;
+  }
+  // The sidetone goes on after each key down and off after each key up, at the same moment.
+  int tonesOn = 0;
+  for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+    if (all[i].what == "03") {
+      EXPECT_EQ(all[i + 1].what, "tone 544") << i;
+      EXPECT_LT(all[i + 1].us - all[i].us, 5000) << i;
+      ++tonesOn;
+    }
+  }
+  EXPECT_EQ(tonesOn, std::count_if(ideal.begin(), ideal.end(), [](const Step& step) {
+              return step.value == std::string("03");
+            }));
+  session->SendKeys({"M-x"});
+  EXPECT_TRUE(session->WaitFor("Do you really want to quit?")) << session->CaptureText();
+  session->SendKeys({"y"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+  EXPECT_EQ(RegisterWrites(ReadTrace(trace())).back().what, "00");
+}
+
+// SIGTERM while the key is down: the program ends at once, and the idle value is its last write.
+TEST_F(KeyingTmuxTest, ATerminatedProgramLeavesTheTransmitterUnkeyed) {
+  auto session = StartOnMainScreen();
+  int pid = session->ProgramPid();
+  ASSERT_GT(pid, 0);
+  session->SendKeys({"F1"});
+  // The first dash of the C: PTT, then key down.
+  ASSERT_TRUE(WaitForWrites(trace(), 3, "03")) << session->CaptureText();
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(session->WaitForExit(), 128 + SIGTERM);
+  std::vector<TraceLine> writes = RegisterWrites(ReadTrace(trace()));
+  ASSERT_GE(writes.size(), 4u);
+  EXPECT_EQ(writes.back().what, "00");
+  EXPECT_EQ(ReadTrace(trace()).back().what, "tone off");
+}
+
+}  // namespace
+}  // namespace cwlog::tmux
