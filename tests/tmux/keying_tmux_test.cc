@@ -1,9 +1,9 @@
 // The keyer of the real binary in a real terminal, seen through its keying trace: F1 keys its
 // message with every edge where the unit counts put it, the sidetone follows the key, and a
-// program ended by SIGTERM in the middle of a message leaves the transmitter unkeyed. The trace's
-// times come from the real clock of a machine that may be busy, so the edges are checked in units
-// with generous bounds: what is checked is the shape of the keying, not its precision (which
-// bench/keyer_bench measures).
+// program ended by SIGHUP, SIGTERM or a closed terminal in the middle of a message leaves the
+// transmitter unkeyed. The trace's times come from the real clock of a machine that may be busy,
+// so the edges are checked in units with generous bounds: what is checked is the shape of the
+// keying, not its precision (which bench/keyer_bench measures).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -182,21 +182,56 @@ TEST_F(KeyingTmuxTest, F1KeysEveryEdgeOnItsUnitAndTheSidetoneFollows) {
   EXPECT_EQ(RegisterWrites(ReadTrace(trace())).back().what, "00");
 }
 
-// SIGTERM while the key is down: the program ends at once, and the idle value is its last write.
-TEST_F(KeyingTmuxTest, ATerminatedProgramLeavesTheTransmitterUnkeyed) {
+// The ways a session ends under a message being keyed.
+enum class Ending { kHangUp, kTerminate, kClosedTerminal };
+
+class KeyingEndingTmuxTest : public KeyingTmuxTest, public ::testing::WithParamInterface<Ending> {};
+
+// The program is ended while the key is down: it goes at once, the idle value (PTT and key off)
+// is its last register write and the sidetone is off, and the terminal is given back as it was.
+TEST_P(KeyingEndingTmuxTest, AnEndedProgramLeavesTheTransmitterUnkeyed) {
   auto session = StartOnMainScreen();
   int pid = session->ProgramPid();
   ASSERT_GT(pid, 0);
   session->SendKeys({"F1"});
   // The first dash of the C: PTT, then key down.
   ASSERT_TRUE(WaitForWrites(trace(), 3, "03")) << session->CaptureText();
-  ::kill(pid, SIGTERM);
-  EXPECT_EQ(session->WaitForExit(), 128 + SIGTERM);
+  switch (GetParam()) {
+    case Ending::kHangUp:
+      ::kill(pid, SIGHUP);
+      break;
+    case Ending::kTerminate:
+      ::kill(pid, SIGTERM);
+      break;
+    case Ending::kClosedTerminal:
+      session->CloseTerminal();
+      break;
+  }
+  ASSERT_TRUE(WaitForProcessGone(pid, 5)) << "still running 5 s later";
+  if (GetParam() != Ending::kClosedTerminal) {
+    EXPECT_EQ(session->WaitForExit(), 128 + (GetParam() == Ending::kHangUp ? SIGHUP : SIGTERM));
+    EXPECT_TRUE(session->TerminalModesRestored());
+  }
   std::vector<TraceLine> writes = RegisterWrites(ReadTrace(trace()));
   ASSERT_GE(writes.size(), 4u);
   EXPECT_EQ(writes.back().what, "00");
   EXPECT_EQ(ReadTrace(trace()).back().what, "tone off");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryEnding, KeyingEndingTmuxTest,
+                         ::testing::Values(Ending::kHangUp, Ending::kTerminate,
+                                           Ending::kClosedTerminal),
+                         [](const ::testing::TestParamInfo<Ending>& c) {
+                           switch (c.param) {
+                             case Ending::kHangUp:
+                               return "HangUp";
+                             case Ending::kTerminate:
+                               return "Terminate";
+                             case Ending::kClosedTerminal:
+                               return "ClosedTerminal";
+                           }
+                           return "";
+                         });
 
 }  // namespace
 }  // namespace cwlog::tmux

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,27 +27,6 @@ using std::chrono::milliseconds;
 // A QSO's call: Q7 and two letters.
 std::string Call(int k) {
   return std::string("Q7") + static_cast<char>('A' + k / 26 % 26) + static_cast<char>('A' + k % 26);
-}
-
-// The process has ended: it is gone, or a zombie that its new parent has not reaped yet (the
-// shell around it ends with the terminal too).
-bool ProcessGone(int pid) {
-  if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close = line.rfind(')');
-  return close == std::string::npos || line.substr(close + 2, 1) == "Z";
-}
-
-// Waits up to `seconds` for the process to be gone.
-bool WaitGone(int pid, double seconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!ProcessGone(pid)) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return true;
 }
 
 // CPU time the process takes over a second of idling, in percent of one core.
@@ -214,7 +192,7 @@ TEST_P(EndingTmuxTest, EndsRestoresTheTerminalAndLosesNothing) {
       session->CloseTerminal();
       break;
   }
-  if (!WaitGone(pid, 5)) {
+  if (!WaitForProcessGone(pid, 5)) {
     ADD_FAILURE() << "still running 5 s later, taking " << IdlePercent(pid) << "% of a core";
     ::kill(pid, SIGKILL);
     return;
@@ -244,7 +222,7 @@ TEST_P(EndingTmuxTest, EndsRestoresTheTerminalAndLosesNothing) {
   EXPECT_EQ(HiddenFileNames(directory_), std::vector<std::string>{});
 }
 
-// Each screen with each ending. A message being keyed joins the table once the keyer exists.
+// Each screen with each ending; a message being keyed has its own table beside the keyer's tests.
 INSTANTIATE_TEST_SUITE_P(
     EveryScreen, EndingTmuxTest,
     ::testing::Values(

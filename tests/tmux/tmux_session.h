@@ -54,4 +54,10 @@ class TmuxSession {
   bool ownsDirectory_ = false;
 };
 
+// Whether the process has ended: it is gone, or a zombie that its new parent has not reaped yet
+// (the shell around it ends with the terminal too).
+bool ProcessGone(int pid);
+// Polls up to `seconds` for the process to be gone.
+bool WaitForProcessGone(int pid, double seconds);
+
 }  // namespace cwlog::tmux
