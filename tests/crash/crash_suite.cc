@@ -910,11 +910,14 @@ void ExpectEndedWith(FaultRow* row, SmallContest& contest, int code, const std::
   int status = contest.session().WaitForExit();
   Expect(row, status == code, "ended with " + std::to_string(status));
   Expect(row, contest.session().WaitFor(message, 2), "no \"" + message + "\" on the screen");
-  for (const std::string& line : contest.session().Capture()) {
-    if (line.starts_with("cwlog: ")) {
-      row->note += (row->note.empty() ? "\"" : "; \"") + line + "\"";
-      break;
-    }
+  // The message as the operator reads it: its first row and the rows it runs on to.
+  std::vector<std::string> rows = contest.session().Capture();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].starts_with("cwlog: ")) continue;
+    std::string text = rows[i];
+    while (i + 1 < rows.size() && text.size() >= 79 && !rows[i + 1].empty()) text += rows[++i];
+    row->note += (row->note.empty() ? "\"" : "; \"") + text + "\"";
+    break;
   }
 }
 
