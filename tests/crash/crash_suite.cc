@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "tmux/contest_files.h"
 #include "tmux/tmux_session.h"
 
 namespace cwlog::crash {
@@ -47,6 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tmux::TmuxSession;
+using tmux::OldContestQso;
 using Clock = std::chrono::steady_clock;
 
 // ---- Files ----
@@ -84,15 +86,6 @@ std::optional<std::vector<std::string>> WholeLines(const std::string& bytes) {
 constexpr int kOldQsos = 2000;
 const char* const kStation = "Q1ABC";
 
-std::string OldQso(int i) {
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "AUG.02.2002  144  CW  %02d:%02d:%02d  Q%04dAB    %03d %03d   %03d %03d   1",
-                10 + i / 3600, i / 60 % 60, i % 60, i, i % 1000, i % 999 + 1, (i * 7) % 1000,
-                (i * 13) % 1000);
-  return line;
-}
-
 std::vector<std::string> OldHead() {
   return {"<START-OF-HEAD>",
           "Contest  : TEST",
@@ -113,7 +106,7 @@ std::vector<std::string> OldHead() {
 
 std::vector<std::string> OldLog(int qsos, bool closed) {
   std::vector<std::string> log = OldHead();
-  for (int i = 0; i < qsos; ++i) log.push_back(OldQso(i));
+  for (int i = 0; i < qsos; ++i) log.push_back(OldContestQso(i));
   if (closed) log.insert(log.end(), {"<END-OF-LOG>", "", "FINAL SCORE:   2000", "<END-OF-FILE>"});
   return log;
 }
@@ -221,7 +214,7 @@ struct LogModel {
 
 LogModel StartModel() {
   LogModel log;
-  for (int i = 0; i < kOldQsos; ++i) log.old.push_back(OldQso(i));
+  for (int i = 0; i < kOldQsos; ++i) log.old.push_back(OldContestQso(i));
   return log;
 }
 
@@ -868,7 +861,7 @@ class SmallContest {
     int lost = 0;
     for (int i = 0; i < kSmallLog; ++i) {
       auto at = static_cast<std::size_t>(i);
-      if (at >= log.qsos.size() || log.qsos[at] != OldQso(i)) ++lost;
+      if (at >= log.qsos.size() || log.qsos[at] != OldContestQso(i)) ++lost;
     }
     for (int k = 0; k < logged; ++k) {
       auto at = static_cast<std::size_t>(kSmallLog + k);

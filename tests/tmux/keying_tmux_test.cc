@@ -182,9 +182,6 @@ TEST_F(KeyingTmuxTest, F1KeysEveryEdgeOnItsUnitAndTheSidetoneFollows) {
   EXPECT_EQ(RegisterWrites(ReadTrace(trace())).back().what, "00");
 }
 
-// The ways a session ends under a message being keyed.
-enum class Ending { kHangUp, kTerminate, kClosedTerminal };
-
 class KeyingEndingTmuxTest : public KeyingTmuxTest, public ::testing::WithParamInterface<Ending> {};
 
 // The program is ended while the key is down: it goes at once, the idle value (PTT and key off)
@@ -196,20 +193,10 @@ TEST_P(KeyingEndingTmuxTest, AnEndedProgramLeavesTheTransmitterUnkeyed) {
   session->SendKeys({"F1"});
   // The first dash of the C: PTT, then key down.
   ASSERT_TRUE(WaitForWrites(trace(), 3, "03")) << session->CaptureText();
-  switch (GetParam()) {
-    case Ending::kHangUp:
-      ::kill(pid, SIGHUP);
-      break;
-    case Ending::kTerminate:
-      ::kill(pid, SIGTERM);
-      break;
-    case Ending::kClosedTerminal:
-      session->CloseTerminal();
-      break;
-  }
+  EndSession(*session, pid, GetParam());
   ASSERT_TRUE(WaitForProcessGone(pid, 5)) << "still running 5 s later";
   if (GetParam() != Ending::kClosedTerminal) {
-    EXPECT_EQ(session->WaitForExit(), 128 + (GetParam() == Ending::kHangUp ? SIGHUP : SIGTERM));
+    EXPECT_EQ(session->WaitForExit(), StatusAfter(GetParam()));
     EXPECT_TRUE(session->TerminalModesRestored());
   }
   std::vector<TraceLine> writes = RegisterWrites(ReadTrace(trace()));

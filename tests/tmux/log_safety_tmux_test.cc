@@ -15,36 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "tmux/contest_files.h"
 #include "tmux/tmux_session.h"
 
 namespace cwlog::tmux {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
-  std::ofstream file(path, std::ios::binary);
-  for (const std::string& line : lines) file << line << "\r\n";
-}
-
-// The lines after "<START-OF-LOG>" up to the closing block: the QSO lines of a log.
-std::vector<std::string> QsoLines(const fs::path& path) {
-  std::istringstream text(ReadFile(path));
-  std::vector<std::string> qsos;
-  bool inLog = false;
-  for (std::string line; std::getline(text, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "<END-OF-LOG>") break;
-    if (inLog) qsos.push_back(line);
-    if (line == "<START-OF-LOG>") inLog = true;
-  }
-  return qsos;
-}
 
 // A contest of `count` QSOs with as many stations, as the logger writes it.
 std::vector<std::string> Contest(int count) {
@@ -69,7 +46,7 @@ class LogSafetyTmuxTest : public ::testing::Test {
     directory_ = pattern;
     // A complete station file (no keying port) and a log whose head names the station, so that
     // Ctrl+Enter in the first field takes the previous setup and goes straight to the read-back.
-    WriteLines(directory_ / "Q1ABC.INI", {"Q1ABC", "7117005", "000001", "T191440", "100"});
+    WriteCrLfLines(directory_ / "Q1ABC.INI", {"Q1ABC", "7117005", "000001", "T191440", "100"});
   }
   void TearDown() override {
     std::error_code ignored;
@@ -80,7 +57,7 @@ class LogSafetyTmuxTest : public ::testing::Test {
                                     "Name     : Anna", "Team     : Club", "Address  : Street 1",
                                     "<END-OF-HEAD>",   "<START-OF-LOG>"};
     log.insert(log.end(), qsos.begin(), qsos.end());
-    WriteLines(directory_ / "Q1ABC.log", log);
+    WriteCrLfLines(directory_ / "Q1ABC.log", log);
   }
   // Starts the program and takes it through the start-up notice to the dialog's first field.
   std::unique_ptr<TmuxSession> StartToDialog() {
@@ -110,14 +87,14 @@ TEST_F(LogSafetyTmuxTest, AStartKilledAtAnyInstantLeavesEveryQsoInTheLog) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     ::kill(pid, SIGKILL);
     EXPECT_EQ(session->WaitForExit(), 128 + SIGKILL);
-    ASSERT_EQ(QsoLines(directory_ / "Q1ABC.log"), qsos)
+    ASSERT_EQ(LogQsoLines(directory_ / "Q1ABC.log"), qsos)
         << "killed " << delayMs << " ms after Ctrl+Enter";
   }
   auto session = StartToDialog();
   session->SendKeys({"C-j"});
   ASSERT_TRUE(session->WaitFor("Q1ABC log")) << session->CaptureText();
-  EXPECT_EQ(QsoLines(directory_ / "Q1ABC.log"), qsos);
-  EXPECT_EQ(QsoLines(directory_ / "Q1ABC.bak"), qsos);
+  EXPECT_EQ(LogQsoLines(directory_ / "Q1ABC.log"), qsos);
+  EXPECT_EQ(LogQsoLines(directory_ / "Q1ABC.bak"), qsos);
   for (const auto& entry : fs::directory_iterator(directory_)) {
     std::string name = entry.path().filename().string();
     EXPECT_TRUE(name[0] != '.' || name == ".Q1ABC.lock") << name << " left behind";
@@ -126,7 +103,7 @@ TEST_F(LogSafetyTmuxTest, AStartKilledAtAnyInstantLeavesEveryQsoInTheLog) {
   ASSERT_TRUE(session->WaitFor("Do you really want to quit?")) << session->CaptureText();
   session->SendKeys({"y"});
   EXPECT_EQ(session->WaitForExit(), 0);
-  EXPECT_EQ(QsoLines(directory_ / "Q1ABC.log"), qsos);
+  EXPECT_EQ(LogQsoLines(directory_ / "Q1ABC.log"), qsos);
   EXPECT_FALSE(fs::exists(directory_ / ".Q1ABC.lock")) << "the lock goes with the run";
 }
 
@@ -155,7 +132,7 @@ TEST_F(LogSafetyTmuxTest, ASecondRunOfARunningStationIsRefused) {
   ASSERT_TRUE(first->WaitFor("Do you really want to quit?")) << first->CaptureText();
   first->SendKeys({"y"});
   EXPECT_EQ(first->WaitForExit(), 0);
-  std::vector<std::string> qsos = QsoLines(directory_ / "Q1ABC.log");
+  std::vector<std::string> qsos = LogQsoLines(directory_ / "Q1ABC.log");
   ASSERT_EQ(qsos.size(), 4u);
   EXPECT_NE(qsos.back().find("Q2XYZ      "), std::string::npos) << qsos.back();
 }

@@ -121,9 +121,8 @@ TEST_F(TerminalStressTmuxTest, AHundredResizesWhileTypingLeaveTheProgramWhole) {
   EXPECT_EQ(qsos.back().substr(32, 10), "Q7ZZ      ");
 }
 
-// The ways a terminal session ends under a running program, in each of its screens.
+// Each screen the program can be ended in.
 enum class Screen { kSetupDialog, kReadBack, kMainScreen, kLogEditor, kQuitQuestion };
-enum class Ending { kHangUp, kTerminate, kClosedTerminal };
 
 struct EndingCase {
   const char* name;
@@ -181,24 +180,14 @@ TEST_P(EndingTmuxTest, EndsRestoresTheTerminalAndLosesNothing) {
   int pid = session->ProgramPid();
   ASSERT_GT(pid, 0);
   ASSERT_FALSE(session->TerminalModesRestored()) << "the program has the terminal in raw mode";
-  switch (c.ending) {
-    case Ending::kHangUp:
-      ::kill(pid, SIGHUP);
-      break;
-    case Ending::kTerminate:
-      ::kill(pid, SIGTERM);
-      break;
-    case Ending::kClosedTerminal:
-      session->CloseTerminal();
-      break;
-  }
+  EndSession(*session, pid, c.ending);
   if (!WaitForProcessGone(pid, 5)) {
     ADD_FAILURE() << "still running 5 s later, taking " << IdlePercent(pid) << "% of a core";
     ::kill(pid, SIGKILL);
     return;
   }
   if (c.ending != Ending::kClosedTerminal) {
-    EXPECT_EQ(session->WaitForExit(), 128 + (c.ending == Ending::kHangUp ? SIGHUP : SIGTERM));
+    EXPECT_EQ(session->WaitForExit(), StatusAfter(c.ending));
     EXPECT_EQ(session->PaneValue("#{alternate_on}"), "0");
     EXPECT_TRUE(session->TerminalModesRestored());
   }

@@ -179,6 +179,22 @@ int TmuxSession::ProgramPid() {
   return 0;
 }
 
+void EndSession(TmuxSession& session, int pid, Ending ending) {
+  switch (ending) {
+    case Ending::kHangUp:
+      ::kill(pid, SIGHUP);
+      break;
+    case Ending::kTerminate:
+      ::kill(pid, SIGTERM);
+      break;
+    case Ending::kClosedTerminal:
+      session.CloseTerminal();
+      break;
+  }
+}
+
+int StatusAfter(Ending ending) { return 128 + (ending == Ending::kHangUp ? SIGHUP : SIGTERM); }
+
 bool ProcessGone(int pid) {
   if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

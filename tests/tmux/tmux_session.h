@@ -54,6 +54,13 @@ class TmuxSession {
   bool ownsDirectory_ = false;
 };
 
+// The ways a terminal session ends under a running program.
+enum class Ending { kHangUp, kTerminate, kClosedTerminal };
+// Ends the program `pid` running in `session` that way: SIGHUP, SIGTERM, or the terminal closed.
+void EndSession(TmuxSession& session, int pid, Ending ending);
+// The exit status a shell reports for a program ended by the signal of `ending`.
+int StatusAfter(Ending ending);
+
 // Whether the process has ended: it is gone, or a zombie that its new parent has not reaped yet
 // (the shell around it ends with the terminal too).
 bool ProcessGone(int pid);
