@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PageCase{"MainScreenFirstPage", false, {kAltH}, 1},
         PageCase{"MainScreenPgDn", false, {kAltH, kPgDn}, 17},
-        PageCase{"MainScreenLastPageHasLine37Empty", false, {kAltH, kPgDn, kPgDn}, 34},
+        PageCase{"MainScreenLastPageHasTheExportLine", false, {kAltH, kPgDn, kPgDn}, 34},
         PageCase{"MainScreenPgDnOnTheLastPageStays", false, {kAltH, kPgDn, kPgDn, kPgDn}, 34},
         PageCase{"MainScreenPgUp", false, {kAltH, kPgDn, kPgDn, kPgUp}, 17},
         PageCase{"MainScreenPgUpToTheFirstPage", false, {kAltH, kPgDn, kPgUp, kPgUp}, 1},
