@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -199,7 +200,16 @@ void TerminalScreen::ShowEnlargeRequest() {
                         std::to_string(LINES) + "); keys except Esc are ignored";
   short lightGreyOnBlack = colours_ == Colours::kNone ? 0 : 7;
   wattr_set(stdscr, A_NORMAL, lightGreyOnBlack, nullptr);
-  mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
+  // Broken at blanks over as many rows as it needs, so that a narrow terminal shows it whole.
+  std::string_view rest = request;
+  for (int row = 0; row < LINES && !rest.empty(); ++row) {
+    std::size_t width = static_cast<std::size_t>(std::max(COLS, 1));
+    std::size_t cut = rest.size() <= width ? rest.size() : rest.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(width, rest.size());
+    mvwaddnstr(stdscr, row, 0, rest.data(), static_cast<int>(cut));
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
   wattr_set(stdscr, A_NORMAL, 0, nullptr);
   wrefresh(stdscr);
 }

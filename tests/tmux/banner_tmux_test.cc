@@ -34,11 +34,20 @@ TEST_F(BannerTmuxTest, ShowsTheBannerRespondsToAKeyAndQuitsWithAltX) {
 TEST_F(BannerTmuxTest, ATooSmallTerminalIsAskedToGrowAndTheScreenComesBackWhenItDoes) {
   TmuxSession session({}, {}, 70, 20);
   ASSERT_TRUE(session.WaitFor("Please enlarge the terminal to 80x25")) << session.CaptureText();
-  // One line, cut at the terminal's width.
+  // Broken at a blank where it is wider than the terminal, and shown whole.
   std::vector<std::string> rows = session.Capture();
-  ASSERT_GE(rows.size(), 2u);
+  ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ(rows[0], "Please enlarge the terminal to 80x25 (now 70x20); keys except Esc are");
-  EXPECT_EQ(rows[1], "");
+  EXPECT_EQ(rows[1], "ignored");
+  EXPECT_EQ(rows[2], "");
+  session.Resize(30, 6);
+  ASSERT_TRUE(session.WaitFor("(now 30x6)")) << session.CaptureText();
+  rows = session.Capture();
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "Please enlarge the terminal to");
+  EXPECT_EQ(rows[1], "80x25 (now 30x6); keys except");
+  EXPECT_EQ(rows[2], "Esc are ignored");
+  EXPECT_EQ(rows[3], "");
   session.Resize(80, 25);
   ASSERT_TRUE(session.WaitFor("GOOD LUCK IN THE CONTEST!")) << session.CaptureText();
   EXPECT_NE(session.CaptureText().find("RF VHF CHAMPIONSHIP"), std::string::npos);
