@@ -183,6 +183,9 @@ TEST(LinuxMachineTest, WaitUntilRunsThroughKeysToItsDeadline) {
       machine.WaitUntil(deadlineNs);
     }
     reachedDeadline = machine.MonotonicNs() >= deadlineNs;
+    // A lone Esc is a key 25 ms after it came; on a busy machine it may have come late in the
+    // wait, so it is given its time before the keys are read.
+    machine.WaitUntil(machine.MonotonicNs() + 50 * kMs);
     while (machine.KeyPressed()) codes.push_back(machine.ReadKey());
   }
   EXPECT_TRUE(reachedDeadline);
