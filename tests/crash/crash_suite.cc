@@ -439,8 +439,7 @@ class Runner {
       case Action::kRestoreLastQso:
         return ShowsEntry(step, seconds);
       case Action::kCorrectLastInMemory:
-        // The log window's row of the QSO, with its points: the editor has been left.
-        return Shows(step.next, seconds);
+        return ShowsEditorLeft(step, seconds);
       case Action::kAskQuit:
         return Shows("Do you really want to quit?", seconds);
       case Action::kConfirmQuit:
@@ -453,6 +452,22 @@ class Runner {
   bool Shows(const std::string& text, double seconds) {
     return seconds > 0 ? session_->WaitFor(text, seconds)
                        : session_->CaptureText().find(text) != std::string::npos;
+  }
+
+  // The corrected row in the log window with the cursor back on the entry line (row 21): the
+  // editor has been left, and with it the log rewritten. The row alone is not enough: the editor
+  // shows it as it is typed, before Enter has been taken.
+  bool ShowsEditorLeft(const Step& step, double seconds) {
+    Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(seconds));
+    for (;;) {
+      if (session_->CaptureText().find(step.next) != std::string::npos &&
+          session_->PaneValue("#{cursor_y}") == "20") {
+        return true;
+      }
+      if (Clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   bool ShowsEntry(const Step& step, double seconds) {
