@@ -79,8 +79,12 @@ std::string PaddedLine(const std::string& line) {
   return padded;
 }
 
-// The call of line 1: the line's first 10 characters up to the first blank.
-std::string CallOfLine(const std::string& line) { return line.substr(0, line.find(' ')); }
+// The call of line 1: the line's first 10 characters up to the first blank, in upper case as
+// the dialog and the command line give it (a hand-edited file may hold it in lower case, which
+// has no Morse and would never be keyed).
+std::string CallOfLine(const std::string& line) {
+  return UpperCase(line.substr(0, line.find(' ')));
+}
 
 int ReadCallLine(ProgramState& s, const std::string& line) {
   s.setup.ownCall = CallOfLine(line);

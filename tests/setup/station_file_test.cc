@@ -77,6 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(s.setup.pttDelayUnits, 55);
                    EXPECT_EQ(s.setup.timingFactor, 250);
                  }},
+        ReadCase{"a call written by hand in lower case",
+                 {"q1abc/p", "7111005", "000001", "T191440", "100"},
+                 6,
+                 [](const ProgramState& s) { EXPECT_EQ(s.setup.ownCall.str(), "Q1ABC/P"); }},
         ReadCase{"dupes above 180",
                  {"Q1ABC", "7111500", "000001", "T191440", "100"},
                  6,
