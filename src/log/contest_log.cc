@@ -225,7 +225,9 @@ void CheckLogHead(Program& program) {
     default:
       break;
   }
+  // The row may still hold a field the dialog drew there; the question stands on a clean line.
   console.Window(16, 10, 60, 10);
+  console.ClrScr();
   std::vector<std::string> lines;
   FileStatus status = files.ReadLines(name, &lines);
   if (status.notFound()) {

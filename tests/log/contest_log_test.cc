@@ -105,9 +105,12 @@ TEST_F(CheckLogHeadTest, AMissingLogWaitsForEnterOrYAndChangesNothing) {
 }
 
 TEST_F(CheckLogHeadTest, AMissingLogShowsTheQuestionAndAltXEndsTheProgram) {
+  // What a field of the dialog left on the row is cleared first: the question stands alone.
+  program.console().GotoXY(16, 10);
+  program.console().Write(std::string(45, 'X'));
   sim.SetIdleLimit(0);
   EXPECT_THROW(CheckLogHead(program), SimScriptEnded);
-  EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
+  EXPECT_EQ(sim.Row(10, 16, 60), "Q1ABC.log is not found. OK?" + std::string(18, ' '));
 
   SimProgram run;
   run.s.setup.ownCall = "Q1ABC";
