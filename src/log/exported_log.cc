@@ -96,10 +96,6 @@ std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
   return {};
 }
 
-std::string WithoutTrailingBlanks(const std::string& line) {
-  return line.substr(0, line.find_last_not_of(' ') + 1);
-}
-
 }  // namespace
 
 std::string ContestIdOf(std::string_view contestName) {
@@ -137,23 +133,17 @@ ExportedLog ReadExportedLog(const std::vector<std::string>& lines) {
   uint8_t fieldsFound = 0;
   ReadLogHead(lines, log.station, log.ownCall, fieldsFound);
   std::string date;
-  bool inBody = false;
+  LogLineSorter sorter;
   int number = 0;
   for (const std::string& whole : lines) {
     ++number;
     std::string line = whole.substr(0, kLogLineLength);
-    std::string marker = WithoutTrailingBlanks(line);
-    if (marker == "<START-OF-LOG>" || marker == "<END-OF-LOG>") {
-      inBody = marker == "<START-OF-LOG>";
-      continue;
+    LogLineKind kind = sorter.Next(line);
+    if (kind == LogLineKind::kStray) {
+      log.leftOut.push_back(
+          {number, whole, "not a QSO line (too short, or no ':' at column 19 or later)"});
     }
-    if (!IsQsoLine(line)) {
-      if (inBody && !marker.empty()) {
-        log.leftOut.push_back(
-            {number, whole, "not a QSO line (too short, or no ':' at column 19 or later)"});
-      }
-      continue;
-    }
+    if (kind != LogLineKind::kQso) continue;
     QsoLineFields fields = ParseQsoLine(line, date);
     date = fields.date;
     ExportedQso qso;

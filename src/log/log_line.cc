@@ -122,6 +122,16 @@ bool IsQsoLine(const std::string& line) {
   return line.size() > 55 && colon != std::string::npos && colon + 1 >= 19;
 }
 
+LogLineKind LogLineSorter::Next(const std::string& line) {
+  std::string marker = line.substr(0, line.find_last_not_of(' ') + 1);
+  if (marker == "<START-OF-LOG>" || marker == "<END-OF-LOG>") {
+    inBody_ = marker == "<START-OF-LOG>";
+    return LogLineKind::kOther;
+  }
+  if (IsQsoLine(line)) return LogLineKind::kQso;
+  return inBody_ && !marker.empty() ? LogLineKind::kStray : LogLineKind::kOther;
+}
+
 void SkipToken(std::string& line) {
   std::size_t end = line.find(' ');
   if (end == std::string::npos) {

@@ -22,6 +22,21 @@ inline constexpr std::size_t kLogLineLength = 78;
 // A QSO line for the reader: longer than 55 characters, and its first ':' at column 19 or later.
 bool IsQsoLine(const std::string& line);
 
+// How a reader of a whole log takes each of its lines, in order: a QSO line; a stray line, which
+// stands between "<START-OF-LOG>" and "<END-OF-LOG>" where only QSO lines belong but is neither
+// blank nor a QSO line (a QSO edited by hand past reading, a note): no reader may drop it
+// unseen; or another line (the head, the marks, the closing block, a blank line).
+enum class LogLineKind { kQso, kStray, kOther };
+
+class LogLineSorter {
+ public:
+  // `line` as the reader takes it, cut to kLogLineLength.
+  LogLineKind Next(const std::string& line);
+
+ private:
+  bool inBody_ = false;
+};
+
 // Removes the first token of `line` (a run of non-blanks) and the blanks after it.
 void SkipToken(std::string& line);
 

@@ -173,7 +173,7 @@ void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& 
 }
 
 // Re-logs every QSO line of the old log into `logLines`; returns the QSO lines that could not be
-// parsed, as they stood in the old log.
+// parsed and the stray lines among them, as they stood in the old log.
 std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::string>& oldLines,
                                        std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
@@ -186,10 +186,13 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   bool parsedAny = false;
   std::string lastQsoDate;
   std::vector<std::string> unread;
+  LogLineSorter sorter;
   CountShower shower(program.machine);
   for (const std::string& whole : oldLines) {
     std::string line = whole.substr(0, kLogLineLength);
-    if (IsQsoLine(line)) {
+    LogLineKind kind = sorter.Next(line);
+    if (kind == LogLineKind::kStray) unread.push_back(whole);
+    if (kind == LogLineKind::kQso) {
       if (ParseLogLine(program, line, dateToken, logLines)) {
         parsedAny = true;
         lastQsoDate = dateToken;

@@ -16,9 +16,10 @@ class Program;
 
 // Writes the fresh log: the head alone when the station has no log, else the head and the old
 // QSO lines re-logged, each exactly as it was logged ('?' in the exchanges kept) but for the
-// points, judged anew. QSO lines that cannot be parsed are appended to the station's ".unread"
-// file before the fresh log replaces the old one, and the operator is told how many and where (a
-// message, then a key). A log that cannot be read, copied to the backup or rewritten ends the
+// points, judged anew. QSO lines that cannot be parsed, and the other lines that stand among the
+// QSO lines but are none (a line edited by hand past reading, a note), are appended to the
+// station's ".unread" file before the fresh log replaces the old one, and the operator is told
+// how many and where (a message, then a key). A log that cannot be read, copied to the backup or rewritten ends the
 // program through FailFileOperation with the log as it was.
 void ReadBackLog(Program& program);
 

@@ -59,17 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 20000) return 0;
   std::string oldLog = AsText(data, size);
   ReadBack first = Run(oldLog);
-  // The old log's QSO lines, as the reader takes them (the backup is the old log).
-  std::vector<std::string> qsoLines;
+  // The old log's QSO lines and the stray lines among them, as the reader takes them (the
+  // backup is the old log).
+  std::vector<std::string> qsoLines, keptLines;
+  LogLineSorter sorter;
   for (const std::string& line : first.backup) {
-    if (IsQsoLine(line.substr(0, 78))) qsoLines.push_back(line);
+    LogLineKind kind = sorter.Next(line.substr(0, 78));
+    if (kind == LogLineKind::kQso) qsoLines.push_back(line);
+    if (kind != LogLineKind::kOther) keptLines.push_back(line);
   }
-  Check(first.relogged.size() + first.unread.size() == qsoLines.size(),
-        "every QSO line is re-logged or set aside");
+  Check(first.relogged.size() + first.unread.size() == keptLines.size(),
+        "every QSO line and every stray line is re-logged or set aside");
   std::size_t next = 0;
   for (const std::string& line : first.unread) {
-    while (next < qsoLines.size() && qsoLines[next] != line) ++next;
-    Check(next < qsoLines.size(), "a line set aside is an old QSO line as it stood", line);
+    while (next < keptLines.size() && keptLines[next] != line) ++next;
+    Check(next < keptLines.size(), "a line set aside is an old line as it stood", line);
     ++next;
   }
   for (const std::string& line : first.relogged) {

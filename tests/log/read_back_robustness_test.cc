@@ -118,14 +118,14 @@ TEST_F(ReadBackRobustnessTest, TheLineReaderTakesAnyLine) {
 }
 
 // Whole logs of such lines: every QSO line is either in the fresh log, as 64 columns, or set
-// aside in the ".unread" file, and the start goes on.
+// aside in the ".unread" file, as is every other line that is not blank, and the start goes on.
 TEST_F(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
   LineMaker maker(7);
   for (int log = 0; log < 40; ++log) {
     SimProgram run;
     SetUpStation(run.program);
     std::vector<std::string> old = {"<START-OF-HEAD>", "<END-OF-HEAD>", "<START-OF-LOG>"};
-    std::size_t qsoLines = 0;
+    std::size_t qsoLines = 0, bodyLines = 0;
     for (int i = 0; i < 100; ++i) {
       std::string line = maker.Any();
       // A line end inside the line would make two lines of it.
@@ -133,6 +133,10 @@ TEST_F(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
         if (c == '\r' || c == '\n') c = ' ';
       }
       if (line.rfind("\xEF\xBB\xBF", 0) == 0) line[0] = 'x';
+      // A mark would end the QSO lines or begin them again.
+      std::string marker = line.substr(0, line.find_last_not_of(' ') + 1);
+      if (marker == "<END-OF-LOG>" || marker == "<START-OF-LOG>") line[0] = 'x';
+      if (line.find_first_not_of(' ') != std::string::npos) ++bodyLines;
       if (IsQsoLine(line.substr(0, 78))) ++qsoLines;
       old.push_back(line);
     }
@@ -154,7 +158,8 @@ TEST_F(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
     }
     run.sim.files().ReadLines("Q1ABC.unread", &unread);
     std::size_t setAside = unread.empty() ? 0 : unread.size() - 1;
-    EXPECT_EQ(written + setAside, qsoLines) << "log " << log;
+    EXPECT_EQ(written + setAside, bodyLines) << "log " << log;
+    EXPECT_LE(written, qsoLines) << "log " << log;
     EXPECT_EQ(written, static_cast<std::size_t>(run.s.log.qsoCount)) << "log " << log;
     EXPECT_GE(run.s.setup.band, 1);
     EXPECT_LE(run.s.setup.band, 8);

@@ -95,6 +95,9 @@ const OddLine kOddLines[] = {
      "AUG.03.2002  144  CW  12:50:00  Q2III      202 026   301 302   1"},
 };
 
+const char* const kOperatorNote =
+    "Operator note: the rotator stuck at 12:40, all QSOs after that by ear";
+
 std::string HandEditedLog() {
   std::string bytes = OldHead();
   bool lf = false;
@@ -102,7 +105,7 @@ std::string HandEditedLog() {
     bytes += std::string(line.old) + (lf ? "\n" : "\r\n");
     lf = !lf;
   }
-  bytes += "\r\nOperator note: the rotator stuck at 12:40, all QSOs after that by ear\n";
+  bytes += "\r\n" + std::string(kOperatorNote) + "\n";
   bytes += CrLf({"<END-OF-LOG>", "", "BAND    CW    SB    FM   PTS", "144     7     0     0     6",
                  "TOTAL SCORE:   9", "<END-OF-FILE>"});
   return bytes + "\n\n";
@@ -124,10 +127,11 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   }
   EXPECT_EQ(FileBytes("Q1ABC.log"), expected);
   EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
+  // The QSO line that cannot be read, and the note among the QSO lines, which is none.
   EXPECT_EQ(FileBytes("Q1ABC.unread"),
             CrLf({"Set aside at 2002-08-02 12:00:00 UTC: lines of Q1ABC.log that could not be "
                   "read back",
-                  kOddLines[9].old}));
+                  kOddLines[9].old, kOperatorNote}));
   EXPECT_TRUE(sim.ScriptEmpty());
 
   EXPECT_EQ(s.log.qsoCount, 10);
@@ -176,7 +180,7 @@ TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIs
   const std::string old = HandEditedLog();
   WriteBytes("Q1ABC.log", old);
   EXPECT_THROW(ReadBackLog(program), SimScriptEnded);  // waiting for the key
-  EXPECT_EQ(sim.Row(14, 16, 70), "1 line not read back, kept in Q1ABC.unread. Press a key");
+  EXPECT_EQ(sim.Row(14, 16, 71), "2 lines not read back, kept in Q1ABC.unread. Press a key");
   EXPECT_NE(FileBytes("Q1ABC.log").find("Q2III"), std::string::npos);
   EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
 
@@ -197,11 +201,12 @@ TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIs
   }
   std::vector<std::string> unread;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC.unread", &unread).ok());
-  ASSERT_EQ(unread.size(), 6u);
+  ASSERT_EQ(unread.size(), 7u);
   EXPECT_EQ(unread[1], kOddLines[9].old);
-  EXPECT_EQ(unread[3], broken);
-  EXPECT_EQ(unread[5], broken);
-  EXPECT_EQ(unread[4].rfind("Set aside at ", 0), 0u) << unread[4];
+  EXPECT_EQ(unread[2], kOperatorNote);
+  EXPECT_EQ(unread[4], broken);
+  EXPECT_EQ(unread[6], broken);
+  EXPECT_EQ(unread[5].rfind("Set aside at ", 0), 0u) << unread[5];
 }
 
 TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
