@@ -53,13 +53,15 @@ std::string TwoDigits(unsigned value) {
   return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
-// The time a QSO line is written with: as it stands when it is two digits, ':', two digits, ':',
-// two digits; otherwise the numbers its parts between the colons begin with (0 for a part that
-// is missing), so that "1:2:3" is written 01:02:03 and a text that is no time one token still.
+// The time a QSO line is written with: as it stands when it is three parts of two characters
+// between two colons (digits in every line the program wrote; what the operator typed in the
+// log editor, letters included, is kept for the operator to see and correct); otherwise the
+// numbers its parts between the colons begin with (0 for a part that is missing), so that
+// "1:2:3" is written 01:02:03 and a text that is no time one token still.
 LoggedTime WrittenTime(const LoggedTime& time) {
   const std::string& text = time.text;
   bool whole = text.size() == 8 && text[2] == ':' && text[5] == ':';
-  for (std::size_t i : {0, 1, 3, 4, 6, 7}) whole = whole && IsDigit(text[i]);
+  for (std::size_t i : {0, 1, 3, 4, 6, 7}) whole = whole && text[i] != ' ' && text[i] != ':';
   if (whole) return time;
   std::string_view rest = std::string_view(text).substr(0, text.find(' '));
   std::string parts[3];

@@ -477,6 +477,10 @@ TEST(ReadBackOddLinesTest, OddLinesAreReadBackAndTheFreshLogReadsBackAsItself) {
       {"a time not in two-digit parts",
        "AUG.02.2002  144  CW  1:2:3     Q2DDD      000 017   059 012   1",
        "AUG.02.2002  144  CW  01:02:03  Q2DDD      000 017   059 012   1", "012", "012018"},
+      // What the log editor stored as typed stays for the operator to see and correct.
+      {"a time typed with letters",
+       "AUG.02.2002  144  CW  AB:01:15  Q2DDD      000 017   059 012   1",
+       "AUG.02.2002  144  CW  AB:01:15  Q2DDD      000 017   059 012   1", "012", "012018"},
       // A first token with a ':' would put the fresh line's first ':' before column 19.
       {"a first token with a colon",
        std::string(17, ' ') + "AB:CD  144  CW  12:44:00  Q2EEE      000 017   059 012   1",
