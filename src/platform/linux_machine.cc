@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace cwlog {
 namespace {
@@ -158,6 +159,7 @@ LinuxMachine::~LinuxMachine() {
 }
 
 void LinuxMachine::CollectNotices() {
+  if (!keyingPortNotice_.empty()) AddNotice(std::exchange(keyingPortNotice_, {}));
   if (std::string notice = tone_->TakeNotice(soundNoticeWaitNs_); !notice.empty()) {
     AddNotice(std::move(notice));
   }
@@ -322,10 +324,10 @@ bool LinuxMachine::SelectKeyingPort(int port) {
   keying_.reset();
   keyingPort_ = port;
   gTracedIdleValue = -1;
+  keyingPortNotice_.clear();
   if (port < 1 || port >= kPortNone) return false;
-  std::string notice;
-  keying_ = KeyingDevice::Open(port, options_.keyingDevicePaths, &notice);
-  if (!keying_ && !notice.empty()) AddNotice(notice);
+  keying_ = KeyingDevice::Open(port, options_.keyingDevicePaths, &keyingPortNotice_);
+  if (keying_) keyingPortNotice_.clear();
   return keying_ != nullptr;
 }
 

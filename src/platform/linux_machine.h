@@ -124,6 +124,9 @@ class LinuxMachine : public Machine {
   int64_t soundNoticeWaitNs_;
   std::unique_ptr<KeyingDevice> keying_;
   int keyingPort_ = kPortNone;
+  // Why the port chosen last cannot be opened, until the notices are taken: a port chosen again
+  // in the setup dialog replaces the notice of the one before, which is no longer used.
+  std::string keyingPortNotice_;
   uint8_t keyingIdleValue_ = 0;
   std::unique_ptr<KeyingTrace> trace_;
   unsigned tracedToneHz_ = 0;  // 0: off

@@ -102,6 +102,36 @@ TEST_F(TraceMachineTest, RegisterWritesSidetoneChangesAndTheIdleValueAtTheEnd) {
                                               "03", "00", "tone off"}));
 }
 
+// Only the port chosen last is told of: a port left for another in the setup dialog is no longer
+// used, and its notice would stand beside the one that counts.
+TEST_F(TraceMachineTest, OnlyThePortChosenLastIsToldOf) {
+  options_.keyingDevicePaths.paths[4] = (directory_ / "no-parport0").string();
+  std::vector<std::string> afterTwoPorts, afterNone;
+  {
+    StandInTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    LinuxMachine machine(options_);
+    machine.SelectKeyingPort(1);
+    machine.SelectKeyingPort(5);
+    afterTwoPorts = machine.TakeNotices();
+    machine.SelectKeyingPort(1);
+    machine.SelectKeyingPort(kPortNone);
+    afterNone = machine.TakeNotices();
+  }
+  // The notices of the ports among the others (the sound device's, real-time priority).
+  auto portNotices = [](const std::vector<std::string>& notices) {
+    std::vector<std::string> ports;
+    for (const std::string& notice : notices) {
+      if (notice.starts_with("COM") || notice.starts_with("LPT")) ports.push_back(notice);
+    }
+    return ports;
+  };
+  std::vector<std::string> ports = portNotices(afterTwoPorts);
+  ASSERT_EQ(ports.size(), 1u);
+  EXPECT_TRUE(ports[0].starts_with("LPT1 (")) << ports[0];
+  EXPECT_EQ(portNotices(afterNone), std::vector<std::string>{});
+}
+
 TEST_F(TraceMachineTest, ATraceThatCannotBeOpenedStopsTheStart) {
   options_.traceKeyingPath = (directory_ / "no-such-directory" / "trace.txt").string();
   StandInTerminal terminal;
