@@ -112,6 +112,9 @@ void CalibrateTiming(Program& program) {
     // exact one, so it is taken as exact.
     if (elapsed <= 0) elapsed = kNominalElapsed;
     s.setup.timingFactor = static_cast<uint16_t>(30000 / elapsed);
+    // The check is over: what comes next (a device's notice, the main screen) must not stand
+    // beside a request to wait.
+    console.ClrScr();
   } else {
     elapsed = 30000 / std::max<int>(s.setup.timingFactor, 1);
   }

@@ -62,9 +62,15 @@ TEST(CalibrateTimingTest, MeasuredStoredAndZero) {
     Program program(sim);
     ProgramState& s = program.state;
     sim.Type("x");  // typed before the measurement: dropped
+    // The request to wait stands while the check goes on, and goes with it.
+    std::string shownDuringTheCheck;
+    sim.SetShowHook([&] {
+      if (shownDuringTheCheck.empty()) shownDuringTheCheck = sim.Row(14, 13, 43);
+    });
     CalibrateTiming(program);
     EXPECT_EQ(sim.nowMs(), 3000);
-    EXPECT_EQ(sim.Row(14, 13, 43), "Checking CW speed.  Wait...    ");
+    EXPECT_EQ(shownDuringTheCheck, "Checking CW speed.  Wait...    ");
+    EXPECT_EQ(sim.Row(14, 13, 43), std::string(31, ' '));
     EXPECT_EQ(s.setup.timingFactor, 100);
     const std::array<uint16_t, 23> kExact = {0,  22, 23, 24, 25, 26, 28, 29, 31,  33,  35, 38,
                                              40, 44, 48, 53, 59, 66, 76, 88, 106, 133, 177};
