@@ -89,6 +89,9 @@ std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
   if (!call) return "the call holds a blank or a character that is not plain ASCII";
   if (fields.sent.empty()) return "no sent exchange";
   if (fields.received.empty()) return "no received exchange";
+  if (fields.exchangeCharacterPassedOver) {
+    return "an exchange holds a character that is neither a digit nor '?'";
+  }
   *qso = ExportedQso{date->year,        date->month,           date->day,
                      time.hour,         time.minute,           time.second,
                      fields.band,       fields.mode,           *call,

@@ -16,7 +16,7 @@ bool IsExchangeCharacter(char c) { return IsDigit(c) || c == '?'; }
 // Collects an exchange from the front of `line`: two blanks in a row, six characters or the end
 // of the line stop it; a single blank between two groups is noted in `twoGroups`. Digits and the
 // '?' of a figure not copied are kept, as they were logged; any other character is passed over.
-std::string CollectExchange(const std::string& line, bool* twoGroups) {
+std::string CollectExchange(const std::string& line, bool* twoGroups, bool* passedOver) {
   std::string exchange;
   for (std::size_t i = 0; i < line.size() && exchange.size() < 6; ++i) {
     char c = line[i];
@@ -25,6 +25,8 @@ std::string CollectExchange(const std::string& line, bool* twoGroups) {
       *twoGroups = true;
     } else if (IsExchangeCharacter(c)) {
       exchange += c;
+    } else {
+      *passedOver = true;
     }
   }
   return exchange;
@@ -84,11 +86,16 @@ bool IsWrittenLayout(std::string_view line) {
 }
 
 // The exchange in the groups at `groups`: their digits and '?', as the token reader keeps them.
-std::string LayoutExchange(std::string_view line, const std::size_t (&groups)[2]) {
+std::string LayoutExchange(std::string_view line, const std::size_t (&groups)[2],
+                           bool* passedOver) {
   std::string exchange;
   for (std::size_t group : groups) {
     for (char c : line.substr(group, 3)) {
-      if (IsExchangeCharacter(c)) exchange += c;
+      if (IsExchangeCharacter(c)) {
+        exchange += c;
+      } else if (c != ' ') {
+        *passedOver = true;
+      }
     }
   }
   return exchange;
@@ -107,9 +114,9 @@ QsoLineFields ParseWrittenLine(const std::string& line, std::string_view previou
   fields.time = ParseTime(line.substr(kTimeColumn));
   fields.complete = true;
   fields.call = line.substr(kCallColumn, 10);
-  fields.sent = LayoutExchange(line, kSentColumns);
+  fields.sent = LayoutExchange(line, kSentColumns, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.sent);
-  fields.received = LayoutExchange(line, kReceivedColumns);
+  fields.received = LayoutExchange(line, kReceivedColumns, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.received);
   fields.points = line.substr(kPointsColumn, 1);
   return fields;
@@ -162,11 +169,11 @@ QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate) {
   fields.call = line.substr(0, 10);
   SkipToken(line);
   bool twoGroups = false;
-  fields.sent = CollectExchange(line, &twoGroups);
+  fields.sent = CollectExchange(line, &twoGroups, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.sent);
   SkipExchange(line, twoGroups);
   twoGroups = false;
-  fields.received = CollectExchange(line, &twoGroups);
+  fields.received = CollectExchange(line, &twoGroups, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.received);
   SkipExchange(line, twoGroups);
   fields.points = line.substr(0, std::min<std::size_t>(1, line.size()));

@@ -67,6 +67,9 @@ struct QsoLineFields {
   // The exchanges: their digits and the '?' of figures not copied, up to six, completed to six by
   // PadExchange; empty when the line has none.
   ShortString<6> sent, received;
+  // Whether an exchange held a character other than a digit or '?' (a letter typed in the log
+  // editor), which `sent` and `received` leave out.
+  bool exchangeCharacterPassedOver = false;
   // The points character ("1", "-") of the token after the received exchange; empty when the
   // line ends there.
   std::string points;

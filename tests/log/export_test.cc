@@ -521,6 +521,12 @@ TEST(ExportedLogTest, LinesThatCannotBeExportedAreLeftOutWithTheirNumberAndReaso
       {"Comments written into the log", "not a QSO line"},
       {"JAN.01.2003  144  CW  12:34:56  Q2AAA      xxx xxx   002 003   1                ",
        "no sent exchange"},
+      // A letter the log editor let into an exchange: exported without it, the exchange would
+      // not be what the log says.
+      {"JAN.01.2003  144  CW  12:34:56  Q2         000 00B   003 004   1", "neither a digit"},
+      {"JAN.01.2003 144 CW 12:34:56 Q2AAAAAAAA 000 001 0O2 003 1" + std::string(10, ' '),
+       "neither a digit"},
+      {"JAN.01.2003  144  CW  12:34:56  Q2AAA      000 00?   00? 003   1", ""},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> lines = Head();
