@@ -198,46 +198,10 @@ void DeleteAtCursor(Program& program) {
 }
 
 void ExtendedKeyWhileSending(Message& m, uint8_t scan) {
-  Program& program = m.program;
-  ProgramState& s = program.state;
-  if (scan >= keys::kF1.scan && scan <= keys::kF10.scan) {
-    s.loop.pendingCommand = static_cast<uint8_t>(scan - keys::kF1.scan + 1);
-    return;
-  }
-  switch (scan) {
-    case keys::kAltW.scan:
-      ClearEntry(program);
-      break;
-    case keys::kHome.scan:
-      MoveCursor(program, 1);
-      break;
-    case keys::kLeft.scan:
-      MoveCursor(program, std::max(1, s.entry.cursorColumn - 1));
-      break;
-    case keys::kRight.scan:
-      if (s.entry.cursorColumn <= ActiveFieldLength(s))
-        MoveCursor(program, s.entry.cursorColumn + 1);
-      break;
-    case keys::kEnd.scan:
-      MoveCursor(program, static_cast<int>(ActiveFieldLength(s)) + 1);
-      break;
-    case keys::kDown.scan:
-    case keys::kIns.scan:
-      s.loop.pendingCommand = kPendingInsert;
-      break;
-    case keys::kDel.scan:
-      DeleteAtCursor(program);
-      break;
-    case keys::kAltF9.scan:
-      ChangeSpeed(program, kSlower);
-      m.current = s.setup.cwSpeedIndex;
-      break;
-    case keys::kAltF10.scan:
-      ChangeSpeed(program, kFaster);
-      m.current = s.setup.cwSpeedIndex;
-      break;
-    default:
-      break;
+  ExtendedKeyWhileKeyed(m.program, scan);
+  // The message goes on at the new speed.
+  if (scan == keys::kAltF9.scan || scan == keys::kAltF10.scan) {
+    m.current = m.program.state.setup.cwSpeedIndex;
   }
 }
 
@@ -272,6 +236,47 @@ std::string ExchangeToSend(const ProgramState& s) {
 }
 
 }  // namespace
+
+void ExtendedKeyWhileKeyed(Program& program, uint8_t scan) {
+  ProgramState& s = program.state;
+  if (scan >= keys::kF1.scan && scan <= keys::kF10.scan) {
+    s.loop.pendingCommand = static_cast<uint8_t>(scan - keys::kF1.scan + 1);
+    return;
+  }
+  switch (scan) {
+    case keys::kAltW.scan:
+      ClearEntry(program);
+      break;
+    case keys::kHome.scan:
+      MoveCursor(program, 1);
+      break;
+    case keys::kLeft.scan:
+      MoveCursor(program, std::max(1, s.entry.cursorColumn - 1));
+      break;
+    case keys::kRight.scan:
+      if (s.entry.cursorColumn <= ActiveFieldLength(s))
+        MoveCursor(program, s.entry.cursorColumn + 1);
+      break;
+    case keys::kEnd.scan:
+      MoveCursor(program, static_cast<int>(ActiveFieldLength(s)) + 1);
+      break;
+    case keys::kDown.scan:
+    case keys::kIns.scan:
+      s.loop.pendingCommand = kPendingInsert;
+      break;
+    case keys::kDel.scan:
+      DeleteAtCursor(program);
+      break;
+    case keys::kAltF9.scan:
+      ChangeSpeed(program, kSlower);
+      break;
+    case keys::kAltF10.scan:
+      ChangeSpeed(program, kFaster);
+      break;
+    default:
+      break;
+  }
+}
 
 std::string FillMacros(const Program& program, std::string_view text) {
   const ProgramState& s = program.state;

@@ -4,6 +4,7 @@
 // keyboard stays alive for the entry line, the queued command and Esc.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ inline constexpr std::size_t kMaxWorkingText = 255;
 // keys that send leave pendingCommand. PTT goes off at the end unless a command is pending (an
 // Enter in the MIRA style does not count), in which case it stays on for the next message.
 void SendMessage(Program& program, std::string_view text, bool pollKeys);
+
+// An extended key (its scan code) that came while Morse is keyed, a message or a training
+// caller's answer: F1..F10 queue their command and Ins or Down the Ins command; Alt+W, Home,
+// Left, Right, End and Del edit the entry line; Alt+F9 and Alt+F10 change the speed. Any other
+// key is passed over.
+void ExtendedKeyWhileKeyed(Program& program, uint8_t scan);
 
 // The macro pass: `text` with the own call inserted after each '$' and the exchange to send after
 // each '#' (the sent exchange while something is typed in the entry, else the last one sent; 0, 1

@@ -1,22 +1,17 @@
 #include "training/callers.h"
 
-#include <algorithm>
 #include <array>
 
 #include "core/entry_fields.h"
 #include "core/program.h"
-#include "keyer/cw_settings.h"
 #include "keyer/keying_port.h"
+#include "keyer/message_sender.h"
 #include "keyer/morse.h"
 #include "log/worked_calls.h"
-#include "platform/pc_keys.h"
-#include "screen/text_window.h"
 #include "training/station_list.h"
 
 namespace cwlog {
 namespace {
-
-constexpr uint8_t kPendingInsert = 15;
 
 // ---- Drawing a caller ----
 
@@ -183,87 +178,6 @@ void PlayAnswer(Program& program, std::string_view text) {
   ShowChangedCall(program);
 }
 
-// ---- Editing the entry while the caller sends ----
-
-void MoveCursor(Program& program, int column) {
-  program.state.entry.cursorColumn = static_cast<uint8_t>(column);
-  RestoreEntryCursor(program);
-}
-
-std::size_t ActiveFieldLength(const EntryLine& entry) {
-  return entry.activeField == 1 ? entry.callEntry.size() : entry.exchangeEntry.size();
-}
-
-// Alt+W: the entry starts afresh.
-void ClearEntry(Program& program) {
-  EntryLine& entry = program.state.entry;
-  entry.callEntry.clear();
-  entry.exchangeEntry.clear();
-  entry.isDupe = false;
-  entry.completionCall.clear();
-  TextWindow(program.machine, kExchangeFieldLeft, kEntryRow, kWarningCellRight, kEntryRow,
-             kLightGrey, kBlack);
-  TextWindow(program.machine, kCallFieldLeft, kEntryRow, kCallFieldRight, kEntryRow, kLightGrey,
-             kBlack);
-  entry.activeField = 1;
-  entry.callChanged = true;
-  MoveCursor(program, 1);
-}
-
-void DeleteAtCursor(Program& program) {
-  EntryLine& entry = program.state.entry;
-  if (entry.activeField == 1) {
-    entry.callEntry.DeleteAt(entry.cursorColumn);
-    DrawCallField(program);
-    entry.callChanged = true;
-  } else {
-    entry.exchangeEntry.DeleteAt(entry.cursorColumn);
-    DrawExchangeField(program);
-  }
-}
-
-void ExtendedKeyDuringAnswer(Program& program, uint8_t scan) {
-  ProgramState& s = program.state;
-  if (scan >= keys::kF1.scan && scan <= keys::kF10.scan) {
-    s.loop.pendingCommand = static_cast<uint8_t>(scan - keys::kF1.scan + 1);
-    return;
-  }
-  switch (scan) {
-    case keys::kAltW.scan:
-      ClearEntry(program);
-      break;
-    case keys::kIns.scan:
-    case keys::kDown.scan:
-      s.loop.pendingCommand = kPendingInsert;
-      break;
-    case keys::kHome.scan:
-      MoveCursor(program, 1);
-      break;
-    case keys::kLeft.scan:
-      MoveCursor(program, std::max(1, s.entry.cursorColumn - 1));
-      break;
-    case keys::kRight.scan:
-      if (s.entry.cursorColumn <= ActiveFieldLength(s.entry)) {
-        MoveCursor(program, s.entry.cursorColumn + 1);
-      }
-      break;
-    case keys::kEnd.scan:
-      MoveCursor(program, static_cast<int>(ActiveFieldLength(s.entry)) + 1);
-      break;
-    case keys::kDel.scan:
-      DeleteAtCursor(program);
-      break;
-    case keys::kAltF9.scan:
-      ChangeSpeed(program, kSlower);
-      break;
-    case keys::kAltF10.scan:
-      ChangeSpeed(program, kFaster);
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 void GenerateTrainingCalls(Program& program) {
@@ -363,7 +277,7 @@ void KeyDuringAnswer(Program& program) {
   if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
   if (code == 0) {
     s.entry.lastKey = 0;
-    ExtendedKeyDuringAnswer(program, machine.ReadKey());
+    ExtendedKeyWhileKeyed(program, machine.ReadKey());
     return;
   }
   RunKeyHandler(program, code);
