@@ -2,35 +2,16 @@
 // from a generated log of distinct calls to the fresh log rewritten in its place.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "generated_log.h"
 #include "core/program.h"
-#include "log/contest_log.h"
 #include "log/read_back.h"
 #include "sim/sim_machine.h"
 
 namespace cwlog {
 namespace {
-
-std::string GeneratedLog(Program& program, int qsos) {
-  std::string bytes;
-  for (const std::string& line : LogHeadLines(program)) bytes += line + "\r\n";
-  for (int i = 0; i < qsos; ++i) {
-    int minuteOfDay = 600 + i / 4;
-    char time[9];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", minuteOfDay / 60 % 24, minuteOfDay % 60,
-                  i % 60);
-    char serial[7], received[7];
-    std::snprintf(serial, sizeof serial, "%03d%03d", i % 1000, (i + 1) % 1000);
-    std::snprintf(received, sizeof received, "%06d", (i * 7919) % 1000000);
-    std::string call = "Q" + std::to_string(i % 10) + "A" + std::string(1, 'A' + i % 26) +
-                       std::string(1, 'A' + i / 26 % 26) + std::to_string(i / 676);
-    bytes += FormatQsoLine("AUG.02.2002", "144", "CW", time, call, serial, received, "1") + "\r\n";
-  }
-  return bytes;
-}
 
 void BM_ReadBackLog(benchmark::State& state) {
   const int qsos = static_cast<int>(state.range(0));
@@ -41,7 +22,7 @@ void BM_ReadBackLog(benchmark::State& state) {
     program.state.setup.ownCall = "Q1ABC";
     program.state.log.logExists = true;
     program.state.log.qsoCapacity = 5000;
-    std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << GeneratedLog(program, qsos);
+    std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << bench::GeneratedLog(program, qsos);
     state.ResumeTiming();
     ReadBackLog(program);
     state.counters["qsos"] = program.state.log.qsoCount;
