@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -361,29 +362,13 @@ class Runner {
 
   // Starts the program again and takes it to the main screen: the next start after a kill.
   bool StartAgain(std::string* problem) {
-    RunResult result;
-    for (Action action : {Action::kLaunch, Action::kPreviousSetup}) {
-      Step step{action};
-      Send(step);
-      if (!Answered(step, true, &result)) {
-        *problem = "the next start did not reach the main screen\n" + session_->CaptureText();
-        return false;
-      }
-    }
-    return true;
+    return RunToTheEnd({Action::kLaunch, Action::kPreviousSetup},
+                       "the next start did not reach the main screen", problem);
   }
 
   bool Quit(std::string* problem) {
-    RunResult result;
-    for (Action action : {Action::kAskQuit, Action::kConfirmQuit}) {
-      Step step{action};
-      Send(step);
-      if (!Answered(step, true, &result)) {
-        *problem = "the quit did not end the program with 0\n" + session_->CaptureText();
-        return false;
-      }
-    }
-    return true;
+    return RunToTheEnd({Action::kAskQuit, Action::kConfirmQuit},
+                       "the quit did not end the program with 0", problem);
   }
 
   TmuxSession* session() { return session_.get(); }
@@ -447,6 +432,21 @@ class Runner {
         return result->exitCode == 0;
     }
     return false;
+  }
+
+  // Sends each step and waits for its answer; the first that does not come is the problem.
+  bool RunToTheEnd(std::initializer_list<Action> actions, const char* failure,
+                   std::string* problem) {
+    RunResult result;
+    for (Action action : actions) {
+      Step step{action};
+      Send(step);
+      if (!Answered(step, true, &result)) {
+        *problem = std::string(failure) + "\n" + session_->CaptureText();
+        return false;
+      }
+    }
+    return true;
   }
 
   bool Shows(const std::string& text, double seconds) {
