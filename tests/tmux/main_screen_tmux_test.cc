@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tmux/at_then.h"
 #include "tmux/tmux_session.h"
 
 namespace cwlog::tmux {
@@ -72,17 +73,6 @@ class MainScreenTmuxTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ignored;
     if (!directory_.empty()) fs::remove_all(directory_, ignored);
-  }
-
-  // Waits until `text` shows and then types `keys`; false (with the screen) when it never shows.
-  static ::testing::AssertionResult AtThen(TmuxSession& session, const std::string& text,
-                                           const std::vector<std::string>& keys) {
-    if (!session.WaitFor(text)) {
-      return ::testing::AssertionFailure() << "\"" << text << "\" never showed:\n"
-                                           << session.CaptureText();
-    }
-    session.SendKeys(keys);
-    return ::testing::AssertionSuccess();
   }
 
   // Starts the program for a new station DL1ABC (no keying port) and takes it through the setup

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tmux/at_then.h"
 #include "tmux/tmux_session.h"
 
 namespace cwlog::tmux {
@@ -119,17 +120,6 @@ class SessionTmuxTest : public ::testing::Test {
     session->SendKeys({"Enter"});
     EXPECT_TRUE(session->WaitFor("Dupes period :")) << session->CaptureText();
     return session;
-  }
-
-  // Waits until `text` shows and then types `keys`; false (with the screen) when it never shows.
-  static ::testing::AssertionResult AtThen(TmuxSession& session, const std::string& text,
-                                           const std::vector<std::string>& keys) {
-    if (!session.WaitFor(text)) {
-      return ::testing::AssertionFailure() << "\"" << text << "\" never showed:\n"
-                                           << session.CaptureText();
-    }
-    session.SendKeys(keys);
-    return ::testing::AssertionSuccess();
   }
 
   // The time that the log window shows for the QSO whose line ends in `rest` (call, exchanges,

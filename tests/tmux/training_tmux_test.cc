@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tmux/at_then.h"
 #include "tmux/tmux_session.h"
 
 namespace cwlog::tmux {
@@ -123,16 +124,6 @@ class TrainingTmuxTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ignored;
     if (!directory_.empty()) fs::remove_all(directory_, ignored);
-  }
-
-  static ::testing::AssertionResult AtThen(TmuxSession& session, const std::string& text,
-                                           const std::vector<std::string>& keys) {
-    if (!session.WaitFor(text)) {
-      return ::testing::AssertionFailure() << "\"" << text << "\" never showed:\n"
-                                           << session.CaptureText();
-    }
-    session.SendKeys(keys);
-    return ::testing::AssertionSuccess();
   }
 
   std::vector<TraceLine> Trace() const { return ReadTrace(directory_ / "trace"); }
