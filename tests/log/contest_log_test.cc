@@ -69,6 +69,26 @@ TEST_F(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
                   "<START-OF-LOG>"}));
 }
 
+// A head of the operator's own: its lines stay in their order, and each of the three labels it
+// lacks stands bare in the head writer's order; the lines of the station come from the setup.
+TEST_F(WriteLogHeadTest, KeepsTheHeadsOwnLinesAndAddsTheLabelsItLacks) {
+  s.setup.ownCall = "Q1ABC";
+  const std::vector<std::string> old = {
+      "<START-OF-HEAD>",     "Station  : OLDCALL",    "Comments : Y",
+      "Note: operator two",  "Equipment: X",          "Team: an old team",
+      "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+      "<END-OF-HEAD>",       "Equipment: after the head"};
+  s.station.keptHeadLines = KeptHeadLines(old);
+  EXPECT_EQ(s.station.keptHeadLines,
+            (std::vector<std::string>{"Comments : Y", "Note: operator two", "Equipment: X"}));
+  std::vector<std::string> head = LogHeadLines(program);
+  EXPECT_EQ(std::vector<std::string>(head.begin() + 5, head.begin() + 10),
+            (std::vector<std::string>{"E-mail   : ", "Antennae :", "Comments : Y",
+                                      "Note: operator two", "Equipment: X"}));
+  EXPECT_EQ(head[10], "<END-OF-HEAD>");
+  EXPECT_TRUE(KeptHeadLines({"<START-OF-HEAD>", "Equipment: X"}).empty()) << "no end of head";
+}
+
 TEST_F(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {
   s.setup.ownCall = "Q1ABC";
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.log", ENOSPC);

@@ -12,6 +12,8 @@
 #include "core/station_files.h"
 #include "log/contest_log.h"
 #include "log/logging.h"
+#include "log/rewrite_log.h"
+#include "log/summary.h"
 #include "log/worked_calls.h"
 #include "main_screen/loop_fixture.h"
 #include "sim/sim_machine.h"
@@ -173,6 +175,44 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_EQ(s.clock.lastQsoDateText.str(), "AUG.03.2002");
   EXPECT_EQ(s.setup.band, 7);
   EXPECT_EQ(sim.Row(14, 16, 80), std::string(65, ' '));
+}
+
+// The lines of the head the start does not make itself stay as they stand in the fresh head and
+// in every rewrite: the texts added after "Equipment:", "Antennae :" and "Comments :" and a line
+// of the operator's own. The summary and the exports take their texts from them.
+TEST_F(ReadBackLogTest, TheHeadsOwnLinesStayAsTheyStand) {
+  const std::vector<std::string> own = {"Equipment: FT-1000 100W", "Antennae : 4el Yagi",
+                                        "Comments : Great fun", "Category : SINGLE-OP"};
+  std::vector<std::string> old = {"<START-OF-HEAD>", "Contest  : OLD CONTEST", "Station  : Q1ABC"};
+  old.insert(old.end(), own.begin(), own.end());
+  old.insert(old.end(), {"<END-OF-HEAD>", "<START-OF-LOG>",
+                         "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
+  sim.files().RewriteFile("Q1ABC.log", old);
+  CheckLogHead(program);
+  s.station.contestName = "NEW CONTEST";
+  ReadBackLog(program);
+  std::vector<std::string> head = {"<START-OF-HEAD>", "Contest  : NEW CONTEST",
+                                   "Station  : Q1ABC", "Name     : ",
+                                   "Team     : ",      "E-mail   : "};
+  head.insert(head.end(), own.begin(), own.end());
+  head.push_back("<END-OF-HEAD>");
+  std::vector<std::string> fresh = FileLines("Q1ABC.log");
+  ASSERT_GE(fresh.size(), head.size());
+  EXPECT_EQ(std::vector<std::string>(fresh.begin(), fresh.begin() + head.size()), head);
+  WriteSummaryHead(program);
+  EXPECT_EQ(FileLines("Q1ABC.sum")[5], "Equipment: FT-1000 100W");
+
+  sim.Press(keys::kEnter);  // in case the rewrite has a word to say
+  RewriteLog(program);
+  EXPECT_EQ(LogHeadLines(program), std::vector<std::string>(fresh.begin(), fresh.end() - 1));
+  // The next start's head check, and the exports, read the texts again.
+  StationData read;
+  ShortString<10> call;
+  uint8_t found = 0;
+  ReadLogHead(FileLines("Q1ABC.log"), read, call, found);
+  EXPECT_EQ(read.equipment.str(), "FT-1000 100W");
+  EXPECT_EQ(read.antennae.str(), "4el Yagi");
+  EXPECT_EQ(read.comments.str(), "Great fun");
 }
 
 // A band typed by hand that is none of the eight stays as it was typed: the start names its QSOs
