@@ -202,6 +202,13 @@ std::string PendingNote(Program& program, FileStatus backup,
          "\nThe next start reads " + logName + " back as it stands; correct it again then.";
 }
 
+// What had been done to the log by hand: gone from under its name, or another file (or the file
+// cut shorter) there.
+std::string WhatHappened(LogFileState found) {
+  return found == LogFileState::kGone ? " had been deleted or renamed"
+                                      : " had been replaced or cut short";
+}
+
 // When the log was deleted, renamed or replaced and cannot be written anew: the QSOs of memory
 // that the backup does not hold are in no file of the station.
 std::string LostLogDetail(Program& program, LogFileState found) {
@@ -209,9 +216,7 @@ std::string LostLogDetail(Program& program, LogFileState found) {
   std::string backupName = BackupFileName(program.state.setup);
   std::vector<std::string> backup;
   program.machine.files().ReadLines(backupName, &backup);
-  std::string what = found == LogFileState::kGone ? " had been deleted or renamed"
-                                                  : " had been replaced by another file";
-  return logName + what + " while cwlog ran, and the log cannot be written anew." +
+  return logName + WhatHappened(found) + " while cwlog ran, and the log cannot be written anew." +
          NamedLines("These QSOs are not in " + backupName + "; note them on paper:",
                     Lacking(QsoLinesWithoutPoints(LogLinesFromMemory(program)),
                             QsoLinesWithoutPoints(backup)));
@@ -223,11 +228,8 @@ std::size_t QsosInMemory(Program& program) {
 
 // The note of a log written anew in place of what stood under its name.
 std::string WrittenAnewNote(Program& program, LogFileState found) {
-  std::string logName = LogFileName(program.state.setup);
-  std::string what = found == LogFileState::kGone
-                         ? logName + " had been deleted or renamed while cwlog ran"
-                         : "Another file stood as " + logName + " while cwlog ran";
-  return what + ": the log was written anew from memory, with all " +
+  return LogFileName(program.state.setup) + WhatHappened(found) +
+         " while cwlog ran: the log was written anew from memory, with all " +
          std::to_string(QsosInMemory(program)) + " QSOs.";
 }
 
@@ -256,16 +258,9 @@ void ReportNoBackup(Program& program, FileStatus status) {
 void ReportWrittenAnew(Program& program, LogFileState found) {
   std::string logName = LogFileName(program.state.setup);
   std::string qsos = std::to_string(QsosInMemory(program));
-  std::vector<std::string> rows;
-  if (found == LogFileState::kGone) {
-    rows = {logName + " had been deleted or renamed", "while cwlog ran. It is written anew from",
-            "memory, with all " + qsos + " QSOs."};
-  } else {
-    rows = {"Another file stood as " + logName + ":", "the log is written anew from memory in",
-            "its place, with all " + qsos + " QSOs."};
-  }
-  rows.push_back(BackupFileName(program.state.setup) + " is left as it was.");
-  ShowMessage(program, rows);
+  ShowMessage(program, {logName + WhatHappened(found), "while cwlog ran. It is written anew from",
+                        "memory, with all " + qsos + " QSOs.",
+                        BackupFileName(program.state.setup) + " is left as it was."});
 }
 
 // StoreLog, telling the operator what came of it. A new log that cannot be written ends the

@@ -93,15 +93,15 @@ const Change kChanges[] = {
        std::ofstream(d + "/other.log") << "another file\r\n";
        fs::rename(d + "/other.log", d + "/OK1XYZ.log");
      },
-     " Another file stood as OK1XYZ.log:"},
+     " OK1XYZ.log had been replaced or cut short"},
     {"ReplacedByALink",
      [](const std::string& d) {
        fs::rename(d + "/OK1XYZ.log", d + "/target.log");
        fs::create_symlink("target.log", d + "/OK1XYZ.log");
      },
-     " Another file stood as OK1XYZ.log:"},
+     " OK1XYZ.log had been replaced or cut short"},
     {"CutShorter", [](const std::string& d) { fs::resize_file(d + "/OK1XYZ.log", 10); },
-     " Another file stood as OK1XYZ.log:"},
+     " OK1XYZ.log had been replaced or cut short"},
 };
 
 class LogChangedTest : public LogOnDiskTest, public ::testing::WithParamInterface<Change> {};
