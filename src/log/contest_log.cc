@@ -51,7 +51,8 @@ void ConfirmMissingLog(Program& program) {
 constexpr std::string_view kIdentityLabels[] = {"Contest", "CONTEST", "Station", "STATION",
                                                 "Name",    "NAME",    "Team",    "TEAM",
                                                 "E-mail",  "E-MAIL",  "Address", "ADDRESS"};
-// The three lines of the head the setup does not edit, as the head writer leaves them bare.
+// The three lines of the head the setup does not edit: the key word the reader takes each by, and
+// its label.
 constexpr std::pair<std::string_view, std::string_view> kOperatorLines[] = {
     {"Equipment", "Equipment:"}, {"Antennae", "Antennae :"}, {"Comments", "Comments :"}};
 
@@ -77,9 +78,12 @@ bool IsOperatorLine(const std::string& line, std::size_t from) {
   return false;
 }
 
-// The head's own lines with the bare label of each of the three operator's lines it lacks, put
-// before the first of the later ones (or at the end), so that they keep the head writer's order.
-std::vector<std::string> WithOperatorLines(std::vector<std::string> lines) {
+// The head's own lines with each of the three operator's lines it lacks, put before the first of
+// the later ones (or at the end), so that they keep the head writer's order: the label bare, or
+// followed by the text the head reader took from elsewhere (a log whose head has no end mark).
+std::vector<std::string> WithOperatorLines(std::vector<std::string> lines,
+                                           const StationData& station) {
+  const std::string_view texts[] = {station.equipment, station.antennae, station.comments};
   for (std::size_t i = 0; i < std::size(kOperatorLines); ++i) {
     auto isThis = [&](const std::string& line) {
       return line.starts_with(kOperatorLines[i].first);
@@ -87,7 +91,9 @@ std::vector<std::string> WithOperatorLines(std::vector<std::string> lines) {
     if (std::any_of(lines.begin(), lines.end(), isThis)) continue;
     auto later = std::find_if(lines.begin(), lines.end(),
                               [&](const std::string& line) { return IsOperatorLine(line, i + 1); });
-    lines.insert(later, std::string(kOperatorLines[i].second));
+    std::string line(kOperatorLines[i].second);
+    if (!texts[i].empty()) line += " " + std::string(texts[i]);
+    lines.insert(later, line);
   }
   return lines;
 }
@@ -229,7 +235,8 @@ std::vector<std::string> LogHeadLines(Program& program) {
   std::vector<std::string> identity =
       StationIdentityLines(program.state.station, program.state.setup.ownCall);
   lines.insert(lines.end(), identity.begin(), identity.end());
-  std::vector<std::string> own = WithOperatorLines(program.state.station.keptHeadLines);
+  std::vector<std::string> own =
+      WithOperatorLines(program.state.station.keptHeadLines, program.state.station);
   lines.insert(lines.end(), own.begin(), own.end());
   lines.insert(lines.end(), {std::string(kEndOfHead), dashes,
                              "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS",
@@ -250,7 +257,11 @@ void ReadLogHead(const std::vector<std::string>& lines, StationData& station,
   int addressesRead = 0;
   for (const std::string& whole : lines) {
     std::string line = whole.substr(0, kHeadLineLength);
-    ReadHeadLine(line, station, ownCall, fieldsFound, addressesRead);
+    // A QSO line is the body's, wherever it stands: the read-back re-logs it, and no head keeps
+    // it, so its text names no field either.
+    if (!IsQsoLine(whole.substr(0, kLogLineLength))) {
+      ReadHeadLine(line, station, ownCall, fieldsFound, addressesRead);
+    }
     if (EndsHead(line)) break;
   }
 }

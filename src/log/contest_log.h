@@ -37,7 +37,8 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
 std::vector<std::string> StationIdentityLines(const StationData& station, std::string_view ownCall);
 // The head block of the current setup, from "<START-OF-HEAD>" to "<START-OF-LOG>": the lines of
 // the contest and the station made from the setup, then the head's kept lines (keptHeadLines) as
-// they stand, with the bare "Equipment:", "Antennae :" and "Comments :" of those it lacks.
+// they stand, with "Equipment:", "Antennae :" and "Comments :" for those it lacks, each bare or
+// with the text the head check found for it.
 std::vector<std::string> LogHeadLines(Program& program);
 // The lines of a log's head, before "<END-OF-HEAD>", that the head writer does not make itself:
 // all but the marks, the lines of the contest and the station (by their labels, as the head
@@ -51,8 +52,8 @@ void WriteLogHead(Program& program);
 // Reads the head of a log, the lines up to and including the one with "<END-OF-HEAD>", into the
 // contest and station data and the own call ("Station"); counts in `fieldsFound` each head line
 // that set the own call, the name or the team, and the one that set the first address line. A
-// field whose line is missing or too short keeps its value. The head's own lines go to
-// keptHeadLines (KeptHeadLines).
+// field whose line is missing or too short keeps its value; a QSO line (IsQsoLine) names no field,
+// as it belongs to the body. The head's own lines go to keptHeadLines (KeptHeadLines).
 void ReadLogHead(const std::vector<std::string>& lines, StationData& station,
                  ShortString<10>& ownCall, uint8_t& fieldsFound);
 
