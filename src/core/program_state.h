@@ -207,8 +207,8 @@ struct Clock {
 
 // What the main loop and its panels go by: the request that ends an iteration, the command queued
 // while a message was sent, whether Esc stopped it, the help panel, the logging style with CQ or
-// Search, half-baud sending, the phase of the QSO that a simulated caller answers, and the
-// caller's speed.
+// Search, half-baud sending, the phase of the QSO that a simulated caller answers, the caller's
+// speed, and what was typed during the caller's closing for the next QSO.
 struct LoopControl {
   LoopRequest loopRequest = kLogQso;
   bool editLogRequested = false;

@@ -326,13 +326,13 @@ LogAtQuit SettleLogAtQuit(Program& program) {
   std::string logName = LogFileName(program.state.setup);
   LogStore store;
   if (LogLacksMemory(program)) store = StoreLog(program);
+  log.logClosed = true;
   if (!store.write.ok()) {
     FailFileOperation(program.machine, "write", logName, store.write,
                       store.found == LogFileState::kInUse
                           ? "The log is left as it was, without the last corrections."
                           : LostLogDetail(program, store.found));
   }
-  log.logClosed = true;
   LogAtQuit quit;
   if (store.backup.ok()) {
     WriteScoreTable(log, quit.scoreTable);
@@ -351,6 +351,8 @@ std::string SaveLogOnExit(Program& program) {
   if (program.state.log.logClosed || !LogLacksMemory(program)) return {};
   std::string logName = LogFileName(program.state.setup);
   LogStore store = StoreLog(program);
+  // The last chance: what it came to is said once, whatever way out asks again.
+  program.state.log.logClosed = true;
   if (!store.backup.ok()) {
     std::vector<std::string> fileLines;
     program.machine.files().ReadLines(logName, &fileLines);

@@ -63,7 +63,8 @@ LogAtQuit SettleLogAtQuit(Program& program);
 
 // On a way out other than the quit (a signal, a terminal gone, a fatal error): when the log lacks
 // what memory holds, it is written from memory as the quit would, without a question and without
-// ending the program. Returns what the operator is told ("" when nothing happened).
+// ending the program, and the log counts as closed. Returns what the operator is told ("" when
+// nothing happened).
 std::string SaveLogOnExit(Program& program);
 
 }  // namespace cwlog
