@@ -21,12 +21,11 @@ void BM_ReadBackLog(benchmark::State& state) {
     Program program(sim);
     program.state.setup.ownCall = "Q1ABC";
     program.state.log.logExists = true;
-    program.state.log.qsoCapacity = 5000;
     std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << bench::GeneratedLog(program, qsos);
     state.ResumeTiming();
     ReadBackLog(program);
-    state.counters["qsos"] = program.state.log.qsoCount;
-    state.counters["points"] = program.state.log.totalPoints;
+    state.counters["qsos"] = program.state.log.qsos.qsoCount();
+    state.counters["points"] = program.state.log.qsos.counters().totalPoints;
   }
 }
 BENCHMARK(BM_ReadBackLog)

@@ -14,10 +14,10 @@ namespace {
 
 // 2,000 distinct calls such as Q3AKB0, a tenth of them worked a minute ago.
 void FillIndex(ProgramState& s) {
-  for (int i = 0; s.workedCalls.indexCount < kMaxIndexEntries; ++i) {
+  for (int i = 0; s.workedCalls.indexCount() < 2000; ++i) {
     std::string call = "Q" + std::to_string(i % 10) + "A" + std::string(1, 'A' + i % 26) +
                        std::string(1, 'A' + i / 26 % 26) + std::to_string(i / 676);
-    InsertIndexEntry(s.workedCalls, PadCall(call), i % 10 == 0 ? 719 : kNeverWorked);
+    s.workedCalls.InsertIndexEntry(PadCall(call), i % 10 == 0 ? 719 : kNeverWorked);
   }
   s.clock.nowMinuteOfDay = 720;
 }

@@ -22,12 +22,11 @@ void BM_RewriteLog(benchmark::State& state) {
   Program program(sim);
   program.state.setup.ownCall = "Q1ABC";
   program.state.log.logExists = true;
-  program.state.log.qsoCapacity = 5000;
   std::ofstream(sim.directory() + "/Q1ABC.log", std::ios::binary) << bench::GeneratedLog(program, qsos);
   ReadBackLog(program);
   for (auto _ : state) RewriteLog(program);
-  state.counters["qsos"] = program.state.log.qsoCount;
-  state.counters["points"] = program.state.log.totalPoints;
+  state.counters["qsos"] = program.state.log.qsos.qsoCount();
+  state.counters["points"] = program.state.log.qsos.counters().totalPoints;
 }
 BENCHMARK(BM_RewriteLog)
     ->Arg(2000)

@@ -35,7 +35,7 @@ void BM_LoadStationList(benchmark::State& state) {
     Program program(sim);
     state.ResumeTiming();
     LoadStationList(program);
-    benchmark::DoNotOptimize(program.state.workedCalls.indexCount);
+    benchmark::DoNotOptimize(program.state.workedCalls.indexCount());
   }
   state.SetLabel(std::to_string(state.range(0)) + " lines");
 }

@@ -16,21 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/qso_log.h"
 #include "core/short_string.h"
+#include "core/worked_call_index.h"
 #include "platform/files.h"
 
 namespace cwlog {
 
 // ---- Constant tables ----
 
-inline constexpr int kBandCount = 8;
-inline constexpr int kUnknownBand = 9;  // only for log lines whose band is not recognised
-inline constexpr std::array<std::string_view, 10> kBandNames = {"",    "1.8", "3.5", "7  ", "14 ",
-                                                                "21 ", "28 ", "144", "432", "?  "};
-
-inline constexpr int kModeCount = 3;
-inline constexpr int kModeCw = 1;
-inline constexpr std::array<std::string_view, 4> kModeNames = {"", "CW", "SB", "FM"};
+// The band and mode tables are those of the log (core/qso_log.h).
 
 enum class RunMode : uint8_t { kOperating = 1, kWriteLog = 2, kTraining = 3 };
 inline constexpr std::array<std::string_view, 4> kRunModeNames = {"", " OPERATING", " WRITELOG",
@@ -57,34 +52,11 @@ enum class LoggingStyle : uint8_t { kKola, kMira };
 
 // ---- The in-memory log ----
 
-inline constexpr int kMaxQsos = 2000;
-inline constexpr int kMaxIndexEntries = 2000;
-// The minute of day of a station-list or training call that has not been logged.
-inline constexpr uint16_t kNeverWorked = 65000;
+// The QSO records and the counters are the QsoLog (core/qso_log.h), the index of calls the
+// WorkedCallIndex (core/worked_call_index.h).
+
 // rateMinuteOfDay before the rate has been shown for the first time.
 inline constexpr uint16_t kNoRateMinute = 65535;
-
-// A QSO in the compact form of the in-memory log, characters 1..40: date (6), band (3), mode (2),
-// hour (2), minute (2), second (2), call filled to 10, sent exchange (6), received exchange (6),
-// points character ("1" or "-"); then, characters 41..45, the rest of its date as logged (the
-// point and the year, ".2002"), so that a rewrite gives every QSO back its own year.
-using QsoRecord = ShortString<46>;
-
-// The calls known to the program, sorted by plain character code, each filled with blanks to 10
-// characters, with the minute of day of its last QSO or kNeverWorked.
-struct WorkedCallIndex {
-  int indexCount = 0;
-  std::vector<ShortString<10>> indexCalls;  // [0] unused; 1..indexCount
-  std::vector<uint16_t> indexTimes;         // [0] unused; 1..indexCount
-  // Set for the rest of the run once a new call found every entry worked and was counted without
-  // entering the index: its later dupes cannot be found.
-  bool callsLeftOut = false;
-  // The calls of the station list or the training, sorted: a rewrite of the log marks them never
-  // worked again rather than dropping them with the worked calls.
-  std::vector<ShortString<10>> listedCalls;
-
-  WorkedCallIndex() : indexCalls(kMaxIndexEntries + 1), indexTimes(kMaxIndexEntries + 1, 0) {}
-};
 
 // ---- The simulated station of the training mode ----
 
@@ -225,11 +197,10 @@ struct LoopControl {
   std::optional<TypedAhead> typedAhead;
 };
 
-// The log as the run knows it: the QSOs in memory with their minutes of day, the counters that
-// make the score, the last QSO logged and the one set aside, and what the head check found.
+// The log as the run knows it: its QSOs in memory with the counters of the score, the last QSO
+// logged and the one set aside, what the head check found, and the log file this run writes.
 struct LogTotals {
-  int16_t qsoCount = 0;
-  uint16_t qsoCapacity = 0;
+  QsoLog qsos;
   ShortString<10> lastLoggedCall;
   ShortString<6> lastSentExchange = "000001";
   // The QSO that the last deletion of the last QSO set aside, whole with its year; empty when none.
@@ -238,16 +209,6 @@ struct LogTotals {
   // (station, name, team, first address line) its head supplied.
   bool logExists = false;
   uint8_t headFieldsFound = 0;
-  std::vector<QsoRecord> qsoRecords = std::vector<QsoRecord>(kMaxQsos + 1);  // [1..qsoCount]
-  std::vector<uint16_t> qsoTimes = std::vector<uint16_t>(kMaxQsos + 1, 0);
-  // The QSOs of the log after the last one memory holds (beyond kMaxQsos records, or logged once
-  // memory ran out), as their log lines, in log order: every rewrite of the log writes them back.
-  // While any is kept no QSO is stored in memory, so the records stay the first QSOs of the log.
-  std::vector<std::string> overflowLines;
-  std::array<std::array<uint16_t, kModeCount + 1>, kBandCount + 1> qsoCountByBandMode{};
-  std::array<uint16_t, kBandCount + 1> pointsByBand{};
-  std::array<int32_t, kModeCount + 1> qsoCountByMode{};
-  int32_t totalPoints = 0;
   // The log file as this run last wrote it; empty until the run has written it. Any other file
   // under the log's name (none, one put there by hand, a link) is not the log in use.
   std::optional<FileIdentity> logFile;

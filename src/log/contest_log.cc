@@ -14,9 +14,6 @@
 namespace cwlog {
 namespace {
 
-// The head check reads a head line up to the longest one the head writer makes: an 11-character
-// label and a 60-character value.
-inline constexpr std::size_t kHeadLineLength = 71;
 inline constexpr std::string_view kEndOfHead = "<END-OF-HEAD>";
 
 // The value of a head line: from the second character after its first ':' (the blank after the
@@ -25,14 +22,6 @@ std::string HeadValue(const std::string& line) {
   std::size_t colon = line.find(':');
   std::size_t start = colon == std::string::npos ? 1 : colon + 2;
   return start < line.size() ? line.substr(start) : std::string();
-}
-
-// The line that ends the head: "<END-OF-HEAD>" at its start (after blanks). The mark inside a
-// value (a team named with it) ends nothing, or the next start would lose the lines after it.
-bool EndsHead(const std::string& line) {
-  return std::string_view(line)
-      .substr(std::min(line.find_first_not_of(' '), line.size()))
-      .starts_with(kEndOfHead);
 }
 
 // Waits for the operator to accept a missing log: Enter, Y or y go on, Alt+X ends the program,
@@ -136,6 +125,17 @@ void ReadHeadLine(const std::string& line, StationData& station, ShortString<10>
 }
 
 }  // namespace
+
+// The mark inside a value (a team named with it) ends nothing, or the next start would lose the
+// lines after it.
+bool EndsHead(std::string_view line) {
+  return line.substr(std::min(line.find_first_not_of(' '), line.size())).starts_with(kEndOfHead);
+}
+
+bool BelongsToHead(std::string_view line) {
+  return !IsQsoLine(std::string(line.substr(0, kLogLineLength))) || EndsHead(line) ||
+         EndsHead(line.substr(0, kHeadLineLength));
+}
 
 std::string FitField(std::string_view text, std::size_t width) {
   std::string field(text.substr(0, width));
@@ -307,8 +307,12 @@ void CheckLogHead(Program& program) {
   // The row may still hold a field the dialog drew there; the question stands on a clean line.
   console.Window(16, 10, 60, 10);
   console.ClrScr();
+  // The head alone is read: the QSO lines after it are the read-back's.
   std::vector<std::string> lines;
-  FileStatus status = files.ReadLines(name, &lines);
+  FileStatus status = files.ReadEachLine(name, [&lines](std::string_view line) {
+    if (BelongsToHead(line)) lines.emplace_back(line);
+    return !EndsHead(line.substr(0, kHeadLineLength));
+  });
   if (status.notFound()) {
     s.station.keptHeadLines.clear();
     console.Write(name + " is not found. OK?");

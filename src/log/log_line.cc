@@ -4,7 +4,6 @@
 
 #include "core/program_state.h"
 #include "log/contest_log.h"
-#include "log/worked_calls.h"
 
 namespace cwlog {
 namespace {

@@ -12,55 +12,44 @@
 namespace cwlog {
 namespace {
 
-bool IsKnownBand(int band) { return band >= 1 && band <= kBandCount; }
-
-// Appends the QSO's compact record while the list and the memory the start-up allowed for it have
-// room, and while no QSO of the log stands outside memory (the records stay the first QSOs of the
-// log, in order); otherwise the QSO stays in the file and the counts only. Returns whether it was
-// stored.
-bool StoreQsoRecord(ProgramState& s, char points, std::string_view date11,
-                    std::string_view bandText) {
-  if (s.log.qsoCount >= kMaxQsos || s.log.qsoCount >= s.log.qsoCapacity) return false;
-  if (!s.log.overflowLines.empty()) return false;
-  ++s.log.qsoCount;
-  auto at = static_cast<std::size_t>(s.log.qsoCount);
-  s.log.qsoRecords[at] = FitField(s.clock.dateText, 6) + FitField(bandText, 3) +
-                         FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) +
-                         FitField(s.clock.hourText, 2) + FitField(s.clock.minuteText, 2) +
-                         FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
-                         FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
-                         std::string(1, points) +
-                         FitField(date11.substr(std::min<std::size_t>(6, date11.size())), 5);
-  s.log.qsoTimes[at] = s.clock.nowMinuteOfDay;
-  return true;
+// The QSO's compact record from the entry and time fields, with its points and the rest of its
+// date (the point and the year of `date11`).
+QsoRecord EnteredRecord(const ProgramState& s, char points, std::string_view date11,
+                        std::string_view bandText) {
+  return QsoRecord(FitField(s.clock.dateText, 6) + FitField(bandText, 3) +
+                   FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) +
+                   FitField(s.clock.hourText, 2) + FitField(s.clock.minuteText, 2) +
+                   FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
+                   FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
+                   std::string(1, points) +
+                   FitField(date11.substr(std::min<std::size_t>(6, date11.size())), 5));
 }
 
 }  // namespace
 
-char CountAndJudgeQso(Program& program, int band, int mode, const ShortString<10>& paddedCall) {
-  ProgramState& s = program.state;
-  auto bandIndex = static_cast<std::size_t>(band);
-  auto modeIndex = static_cast<std::size_t>(mode);
-  // The per-band tables cover the eight real bands; a QSO on a band that was not recognised
-  // counts only per mode and in the total.
-  if (IsKnownBand(band)) ++s.log.qsoCountByBandMode[bandIndex][modeIndex];
-  ++s.log.qsoCountByMode[modeIndex];
-  if (!StampWorkedCall(program, paddedCall)) return '-';
-  if (IsKnownBand(band)) ++s.log.pointsByBand[bandIndex];
-  ++s.log.totalPoints;
-  return '1';
+char JudgeQso(ProgramState& s, const ShortString<10>& paddedCall) {
+  return s.workedCalls.StampWorkedCall(paddedCall, s.clock.nowMinuteOfDay, s.setup.dupesPeriod)
+             ? '1'
+             : '-';
 }
 
-std::string CountQso(Program& program, std::string_view date11, std::string_view time8,
-                     std::string_view bandText) {
+char StoreQso(Program& program, std::string_view date11, std::string_view bandText) {
   ProgramState& s = program.state;
-  char points = CountAndJudgeQso(program, s.setup.band, s.setup.mode, s.entry.callEntry);
+  // The room for the record comes first: a shortage of memory leaves the QSO unjudged and
+  // unstored.
+  s.log.qsos.Reserve(1);
+  char points = JudgeQso(s, s.entry.callEntry);
   if (bandText.empty()) bandText = kBandNames[static_cast<std::size_t>(s.setup.band)];
-  std::string line = FormatQsoLine(
-      date11, bandText, kModeNames[static_cast<std::size_t>(s.setup.mode)], time8,
-      s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points));
-  if (!StoreQsoRecord(s, points, date11, bandText)) s.log.overflowLines.push_back(line);
-  return line;
+  s.log.qsos.AddQso(EnteredRecord(s, points, date11, bandText), s.clock.nowMinuteOfDay);
+  return points;
+}
+
+std::string CountQso(Program& program, std::string_view date11, std::string_view time8) {
+  ProgramState& s = program.state;
+  char points = StoreQso(program, date11, {});
+  return FormatQsoLine(date11, kBandNames[static_cast<std::size_t>(s.setup.band)],
+                       kModeNames[static_cast<std::size_t>(s.setup.mode)], time8, s.entry.callEntry,
+                       s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points));
 }
 
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {

@@ -1,8 +1,10 @@
 #include "log/qso_records.h"
 
+#include <algorithm>
+#include <array>
+
 #include "log/contest_log.h"
 #include "log/log_line.h"
-#include "log/worked_calls.h"
 
 namespace cwlog {
 namespace {
@@ -32,11 +34,6 @@ uint16_t LeadingDigitsValue(std::string_view text) {
   return number;
 }
 
-std::string_view RecordPart(const QsoRecord& record, std::size_t from, std::size_t count) {
-  std::string_view text = record;
-  return from - 1 < text.size() ? text.substr(from - 1, count) : std::string_view();
-}
-
 std::string QsoRowText(const QsoRecord& r) {
   std::string row;
   row.append(RecordPart(r, 7, 3)).append(" ").append(RecordPart(r, 10, 2)).append(" ");
@@ -45,15 +42,6 @@ std::string QsoRowText(const QsoRecord& r) {
   row.append(RecordPart(r, 28, 6)).append("  ").append(RecordPart(r, 34, 6)).append("   ");
   row.append(RecordPart(r, 40, 1));
   return row;
-}
-
-int RecordBand(const QsoRecord& record) { return BandIndexOf(RecordPart(record, 7, 3)); }
-
-int RecordMode(const QsoRecord& record) {
-  std::string_view letter = RecordPart(record, 10, 1);
-  if (letter == "C") return 1;
-  if (letter == "F") return 3;
-  return 2;
 }
 
 uint16_t RecordMinuteOfDay(const QsoRecord& record) {
@@ -75,6 +63,27 @@ std::string RecordLogLine(const QsoRecord& record, char points, std::string_view
                        kModeNames[static_cast<std::size_t>(RecordMode(record))], time,
                        RecordPart(record, 18, 10), RecordPart(record, 28, 6),
                        RecordPart(record, 34, 6), std::string(1, points));
+}
+
+std::string QsoLogLine(const QsoRecord& record, std::string_view yearText) {
+  std::string_view points = RecordPart(record, 40, 1);
+  return RecordLogLine(record, points.empty() ? ' ' : points[0], yearText);
+}
+
+QsoRecord JudgedRecord(const QsoRecord& record, char points, std::string_view yearText) {
+  std::string_view text = record;
+  // A whole record whose band and mode stand by their names reads back as itself but for its
+  // points: only those change, without the line (most records, judged once per QSO at every
+  // rewrite).
+  constexpr std::size_t kWhole = 45, kPoints = 39;
+  bool named =
+      text.size() == kWhole && KeptBandText(RecordPart(record, 7, 3)) == RecordPart(record, 7, 3) &&
+      RecordPart(record, 10, 2) == kModeNames[static_cast<std::size_t>(RecordMode(record))];
+  if (!named) return RecordFromLogLine(RecordLogLine(record, points, yearText));
+  std::array<char, kWhole> judged;
+  std::copy(text.begin(), text.end(), judged.begin());
+  judged[kPoints] = points;
+  return QsoRecord(std::string_view(judged.data(), judged.size()));
 }
 
 QsoRecord RecordFromLogLine(std::string_view line) {

@@ -103,10 +103,6 @@ void CheckMemory(Program& program) {
     program.machine.Delay(2000);
     EndProgram(program.machine);
   }
-  // The in-memory tables are fixed at 2,000 QSOs; the capacity only limits what undelete and
-  // logging may still store, so it is capped to what the counter can hold.
-  program.state.log.qsoCapacity =
-      static_cast<uint16_t>(std::min<std::size_t>(freeBytes / kBytesPerQso, 65535));
 }
 
 void CheckDirectoryWritable(Program& program) {
@@ -220,7 +216,7 @@ void RunMainIteration(Program& program) {
   try {
     BeginIteration(program, s.loop.loopRequest);
     while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
-    if (s.loop.editLogRequested && s.log.qsoCount > 0) {
+    if (s.loop.editLogRequested && s.log.qsos.qsoCount() > 0) {
       s.clock.fullRedraw = true;
       EditLog(program);
     }

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "core/entry_fields.h"
 #include "core/program.h"
-#include "log/worked_calls.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -17,34 +15,11 @@ namespace {
 constexpr std::size_t kEntryWidth = 10;
 // Calls that agree in this many characters are one station for the list and the check.
 constexpr std::size_t kCompareWidth = 8;
-// A line is loaded only while an entry's block and its bookkeeping still fit in memory.
-constexpr std::size_t kMemoryPerLine = 24;
 
 std::string PadTo(std::string_view text, std::size_t width) {
   std::string padded(text.substr(0, std::min(text.size(), width)));
   padded.resize(width, ' ');
   return padded;
-}
-
-// Of neighbours that agree in their first 8 characters only the later one stays, so reading the
-// same list twice leaves the index as the first reading left it.
-void MergeDuplicates(WorkedCallIndex& index) {
-  int kept = 0;
-  for (int i = 1; i <= index.indexCount; ++i) {
-    auto at = static_cast<std::size_t>(i);
-    bool sameAsNext = i < index.indexCount &&
-                      index.indexCalls[at].str().compare(
-                          0, kCompareWidth, index.indexCalls[at + 1].str(), 0, kCompareWidth) == 0;
-    if (sameAsNext) continue;
-    ++kept;
-    index.indexCalls[static_cast<std::size_t>(kept)] = index.indexCalls[at];
-    index.indexTimes[static_cast<std::size_t>(kept)] = index.indexTimes[at];
-  }
-  for (int i = kept + 1; i <= index.indexCount; ++i) {
-    index.indexCalls[static_cast<std::size_t>(i)].clear();
-    index.indexTimes[static_cast<std::size_t>(i)] = 0;
-  }
-  index.indexCount = kept;
 }
 
 // One matching QSO as the panel shows it: band, mode, time and both exchanges.
@@ -59,25 +34,6 @@ std::string CheckCallLine(const QsoRecord& record) {
 
 }  // namespace
 
-void SortIndex(WorkedCallIndex& index) {
-  std::vector<int> order(static_cast<std::size_t>(index.indexCount));
-  std::iota(order.begin(), order.end(), 1);
-  std::stable_sort(order.begin(), order.end(), [&index](int a, int b) {
-    return index.indexCalls[static_cast<std::size_t>(a)].str() <
-           index.indexCalls[static_cast<std::size_t>(b)].str();
-  });
-  std::vector<ShortString<10>> calls(order.size());
-  std::vector<uint16_t> times(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    calls[i] = index.indexCalls[static_cast<std::size_t>(order[i])];
-    times[i] = index.indexTimes[static_cast<std::size_t>(order[i])];
-  }
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    index.indexCalls[i + 1] = calls[i];
-    index.indexTimes[i + 1] = times[i];
-  }
-}
-
 void LoadStationList(Program& program) {
   Machine& machine = program.machine;
   std::vector<std::string> lines;
@@ -90,16 +46,10 @@ void LoadStationList(Program& program) {
   Console& console = program.console();
   console.Window(17, 7, 60, 7);
   console.Write("Reading stations data...");
-  WorkedCallIndex& index = program.state.workedCalls;
-  for (const std::string& line : lines) {
-    if (index.indexCount >= kMaxIndexEntries || machine.FreeMemory() < kMemoryPerLine) continue;
-    ++index.indexCount;
-    index.indexCalls[static_cast<std::size_t>(index.indexCount)] = PadTo(line, kEntryWidth);
-    index.indexTimes[static_cast<std::size_t>(index.indexCount)] = kNeverWorked;
-  }
-  SortIndex(index);
-  MergeDuplicates(index);
-  ListIndexCalls(index);
+  std::vector<ShortString<10>> calls;
+  calls.reserve(lines.size());
+  for (const std::string& line : lines) calls.emplace_back(PadTo(line, kEntryWidth));
+  program.state.workedCalls.AddKnownCalls(calls);
   console.Window(17, 7, 60, 7);
   console.ClrScr();
 }
@@ -119,8 +69,9 @@ void CheckCall(Program& program) {
   console.Write(s.entry.callEntry);
   console.WriteLn(":");
   bool headerShown = false;
-  for (int i = 1; i <= s.log.qsoCount; ++i) {
-    const QsoRecord& record = s.log.qsoRecords[static_cast<std::size_t>(i)];
+  const QsoLog& qsos = s.log.qsos;
+  for (int i = 1; i <= qsos.qsoCount(); ++i) {
+    const QsoRecord& record = qsos.record(i);
     if (std::string_view(record).substr(std::min<std::size_t>(17, record.size()), kCompareWidth) !=
         key) {
       continue;

@@ -8,7 +8,6 @@
 namespace cwlog {
 
 class Program;
-struct WorkedCallIndex;
 
 inline constexpr std::string_view kStationListFile = "Stns.lst";
 
@@ -17,10 +16,6 @@ inline constexpr std::string_view kStationListFile = "Stns.lst";
 // first 8 characters. A missing file leaves the index as it is; a full index or short memory
 // skips the remaining lines silently. A read error other than a missing file ends the program.
 void LoadStationList(Program& program);
-
-// Sorts entries 1..indexCount by their texts in plain character order; equal texts keep their
-// order and every time mark moves with its call.
-void SortIndex(WorkedCallIndex& index);
 
 // Draws the panel on the right of the screen with the QSOs in memory whose call agrees with the
 // call entry in its first 8 characters, in log order; clears callChanged and helpShown.

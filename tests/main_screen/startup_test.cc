@@ -15,11 +15,10 @@ namespace {
 
 using CheckMemoryTest = SimProgramTest;
 
-TEST_F(CheckMemoryTest, EnoughMemorySetsTheCapacityAndWritesNothing) {
+TEST_F(CheckMemoryTest, EnoughMemoryGoesOnAndWritesNothing) {
   ShowBanner(sim);
   sim.SetFreeMemory(240000);
   CheckMemory(program);
-  EXPECT_EQ(program.state.log.qsoCapacity, 5000);
   EXPECT_EQ(sim.Row(8, 17, 42), std::string(26, ' '));
   EXPECT_EQ(sim.nowMs(), 0);
 }
@@ -72,7 +71,6 @@ TEST_F(StartUpTest, ShowsTheBannerAndTheMachineNotices) {
   }
   EXPECT_EQ(sim.Row(4, 16, 41), " GOOD LUCK IN THE CONTEST!");
   EXPECT_EQ(sim.Row(22, 4, 15), "Keying port ");
-  EXPECT_GT(program.state.log.qsoCapacity, 2000);
 }
 
 // A keying device that cannot be opened is only found when the setup dialog prepares the port; the

@@ -319,7 +319,6 @@ class SetupDialogTest : public SimProgramTest {
  protected:
   SetupDialogTest() {
     sim.SetStationArgument("Q1ABC");
-    program.state.log.qsoCapacity = 5000;
     ShowBanner(sim);
   }
   void WriteLog(std::vector<std::string> qsoLines) {
@@ -346,7 +345,7 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   EXPECT_EQ(s.setup.timingFactor, 120);
   EXPECT_EQ(s.station.contestName.str(), "OLD TEST");
   EXPECT_EQ(s.station.operatorName.str(), "Anna");
-  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 1);
   // One below the serial after the last QSO read back.
   EXPECT_EQ(s.setup.serialNumber, 17);
   EXPECT_NE(s.keyer.keyingPortAddress, 0) << "the keying port was prepared";
@@ -376,10 +375,9 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutQsosSendsTheStationFilesSerial) {
         "Q1ABC.log", {"<START-OF-HEAD>", "Station  : Q1ABC", "Name     : Anna", "Team     : Club",
                       "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
     run.sim.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
-    run.s.log.qsoCapacity = 5000;
     SetUpRun(run.program);
     ASSERT_TRUE(run.sim.ScriptEmpty());
-    EXPECT_EQ(run.s.log.qsoCount, 0);
+    EXPECT_EQ(run.s.log.qsos.qsoCount(), 0);
     EXPECT_EQ(run.s.setup.sentExchange.str(), c.exchange);
     // The first iteration raises the serial that the dialog left one below.
     BeginIteration(run.program, kLogQso);
@@ -407,7 +405,6 @@ TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
                             {"<START-OF-HEAD>", station, "Name     : Anna", "Team     : Club",
                              "Address  : Street 1", "<END-OF-HEAD>"});
     Program run(sim);
-    run.state.log.qsoCapacity = 5000;
     sim.Press(keys::kCtrlEnter);
     SetUpRun(run);
     EXPECT_EQ(run.state.setup.ownCall.str(), "Q1ABC") << station;
@@ -423,7 +420,6 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutALogAsksForTheStationData) {
   EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
 
   Program again(sim);
-  again.state.log.qsoCapacity = 5000;
   sim.Press(keys::kCtrlEnter);  // dupes period: previous setup
   sim.Press(keys::kEnter);      // not found. OK?
   sim.Press(keys::kCtrlEnter);  // own call unchanged: previous setup, but the check finds nothing
@@ -532,7 +528,6 @@ TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
   EXPECT_EQ(sim.Row(12, 19, 30), std::string(12, ' ')) << "no CW port field";
 
   Program again(sim);
-  again.state.log.qsoCapacity = 5000;
   sim.Type(
       "\x1b"
       "9\r\r\r");

@@ -12,9 +12,9 @@ namespace {
 std::vector<std::string> IndexCalls(const Program& program) {
   const WorkedCallIndex& index = program.state.workedCalls;
   std::vector<std::string> calls;
-  for (int i = 1; i <= index.indexCount; ++i) {
-    calls.push_back(index.indexCalls[static_cast<std::size_t>(i)].str());
-    EXPECT_EQ(index.indexTimes[static_cast<std::size_t>(i)], kNeverWorked) << calls.back();
+  for (int i = 1; i <= index.indexCount(); ++i) {
+    calls.push_back(std::string(index.IndexCall(static_cast<std::size_t>(i))));
+    EXPECT_EQ(index.IndexTime(static_cast<std::size_t>(i)), kNeverWorked) << calls.back();
   }
   return calls;
 }
@@ -54,19 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoadStationListTest, EntriesAlreadyInTheIndexAreMergedWithTheList) {
   WorkedCallIndex& index = program.state.workedCalls;
-  index.indexCount = 2;
-  index.indexCalls[1] = "Q3CC      ";
-  index.indexTimes[1] = 725;
-  index.indexCalls[2] = "Q1AA      ";
-  index.indexTimes[2] = 600;
+  index.InsertIndexEntry("Q3CC      ", 725);
+  index.InsertIndexEntry("Q1AA      ", 600);
   sim.files().RewriteFile("Stns.lst", {"Q2BB", "Q1AA"});
   LoadStationList(program);
-  ASSERT_EQ(index.indexCount, 3);
-  EXPECT_EQ(index.indexCalls[1].str(), "Q1AA      ");
-  EXPECT_EQ(index.indexTimes[1], kNeverWorked);  // of equal texts the later one, the list's, stays
-  EXPECT_EQ(index.indexCalls[2].str(), "Q2BB      ");
-  EXPECT_EQ(index.indexCalls[3].str(), "Q3CC      ");
-  EXPECT_EQ(index.indexTimes[3], 725);
+  ASSERT_EQ(index.indexCount(), 3);
+  EXPECT_EQ(std::string(index.IndexCall(1)), "Q1AA      ");
+  EXPECT_EQ(index.IndexTime(1), kNeverWorked);  // of equal texts the later one, the list's, stays
+  EXPECT_EQ(std::string(index.IndexCall(2)), "Q2BB      ");
+  EXPECT_EQ(std::string(index.IndexCall(3)), "Q3CC      ");
+  EXPECT_EQ(index.IndexTime(3), 725);
 }
 
 TEST_F(LoadStationListTest, ReadingTheListAgainChangesNothing) {
@@ -77,29 +74,30 @@ TEST_F(LoadStationListTest, ReadingTheListAgainChangesNothing) {
   EXPECT_EQ(IndexCalls(program), first);
 }
 
-TEST_F(LoadStationListTest, TheIndexFillsToItsLimit) {
+TEST_F(LoadStationListTest, EveryLineOfALongListEntersTheIndex) {
   std::vector<std::string> lines;
   for (int i = 0; i < 2500; ++i) lines.push_back("Q" + std::to_string(10000 + i));
   sim.files().RewriteFile("Stns.lst", lines);
   LoadStationList(program);
   const WorkedCallIndex& index = program.state.workedCalls;
-  EXPECT_EQ(index.indexCount, kMaxIndexEntries);
-  EXPECT_EQ(index.indexCalls[1].str(), "Q10000    ");
-  EXPECT_EQ(index.indexCalls[kMaxIndexEntries].str(), "Q11999    ");
+  EXPECT_EQ(index.indexCount(), 2500);
+  EXPECT_EQ(std::string(index.IndexCall(1)), "Q10000    ");
+  EXPECT_EQ(std::string(index.IndexCall(2500)), "Q12499    ");
 }
 
-TEST_F(LoadStationListTest, ShortMemorySkipsTheLines) {
+// Only a failed allocation limits the list: what the machine reports as free memory does not.
+TEST_F(LoadStationListTest, LittleFreeMemorySkipsNoLine) {
   sim.SetFreeMemory(23);
   sim.files().RewriteFile("Stns.lst", {"Q1AA"});
   LoadStationList(program);
-  EXPECT_EQ(program.state.workedCalls.indexCount, 0);
+  EXPECT_EQ(program.state.workedCalls.indexCount(), 1);
 }
 
 TEST_F(LoadStationListTest, MissingListLeavesTheIndexAndTheScreen) {
   ShowBanner(sim);
   std::string row7 = sim.Row(7);
   LoadStationList(program);
-  EXPECT_EQ(program.state.workedCalls.indexCount, 0);
+  EXPECT_EQ(program.state.workedCalls.indexCount(), 0);
   EXPECT_EQ(sim.Row(7), row7);
 }
 
@@ -128,9 +126,8 @@ TEST_F(LoadStationListTest, AReadErrorEndsTheProgram) {
 void AddQso(Program& program, std::string band, std::string mode, std::string hhmm,
             std::string call, std::string sent, std::string received) {
   call.resize(10, ' ');
-  ProgramState& s = program.state;
-  s.log.qsoRecords[static_cast<std::size_t>(++s.log.qsoCount)] =
-      "AUG.02" + band + mode + hhmm + "00" + call + sent + received + "1";
+  program.state.log.qsos.AddQso(
+      QsoRecord("AUG.02" + band + mode + hhmm + "00" + call + sent + received + "1"), 0);
 }
 
 using CheckCallTest = SimProgramTest;
