@@ -248,6 +248,9 @@ struct KeyerSettings {
   // it while the keyer keeps up (KeyingWait).
   int64_t lastEdgeNs = INT64_MIN;
   bool pttHeld = false;
+  // The edge of the keyer's clock at which PTT last went on, which a key-down may follow only
+  // once the PTT delay has passed.
+  int64_t pttOnEdgeNs = INT64_MIN;
   bool deviceFailed = false;
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
   std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units

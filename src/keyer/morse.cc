@@ -74,7 +74,9 @@ uint16_t AutoCqTickUnits(unsigned seconds, unsigned timingFactor) {
 
 std::array<uint16_t, 23> UnitLengthsFor(int elapsed) {
   std::array<uint16_t, 23> lengths{};
-  int base = (64000 / elapsed) * 5;
+  // A unit is 1200 ms divided by the words per minute (the length of PARIS, 50 units, once a
+  // minute), scaled by how long the 3000-count delay really took.
+  int base = 1200 * kNominalElapsed / elapsed;
   for (int k = 1; k <= kSpeedCount; ++k) {
     lengths[static_cast<std::size_t>(k)] = static_cast<uint16_t>(base / (50 - 2 * k));
   }
@@ -155,17 +157,25 @@ unsigned UnitLength(const Program& program, int speedIndex) {
       .unitLengths[static_cast<std::size_t>(std::clamp(speedIndex, 1, kSpeedCount))];
 }
 
-void SendCharDirect(Program& program, int index) {
+void SendCharDirect(Program& program, int index, const std::function<void()>& handleKey) {
   ProgramState& s = program.state;
+  const ShortString<6>& pattern = s.keyer.morseTable[static_cast<std::size_t>(index)];
   StartKeyingClock(program);
   auto unit = [&] { return UnitLength(program, s.setup.cwSpeedIndex); };
-  for (char element : s.keyer.morseTable[static_cast<std::size_t>(index)].view()) {
-    bool keyed = KeyDown(program);
-    if (keyed) KeyingWait(program, static_cast<unsigned>(element - '0') * unit());
-    if (!KeyUp(program) || !keyed) return;
-    KeyingWait(program, unit());
+  auto stopped = [&] { return s.loop.sendingAborted; };
+  if (!pattern.empty()) {
+    if (!s.keyer.pttHeld && !PttOn(program)) return;
+    KeyingWait(program, PttLeadLeft(program), handleKey);
+    if (stopped()) return;
   }
-  KeyingWait(program, 2 * unit());
+  for (char element : pattern.view()) {
+    bool keyed = KeyDown(program);
+    if (keyed) KeyingWait(program, static_cast<unsigned>(element - '0') * unit(), handleKey);
+    if (!KeyUp(program) || !keyed) return;
+    KeyingWait(program, unit(), handleKey);
+    if (stopped()) return;
+  }
+  KeyingWait(program, 2 * unit(), handleKey);
 }
 
 }  // namespace cwlog
