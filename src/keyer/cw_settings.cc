@@ -101,11 +101,19 @@ void EditSpeed(Program& program) {
   ProgramState& s = program.state;
   std::string text(SpeedLabel(s.setup.cwSpeedIndex));
   std::size_t cursor = 1;
+  // Until a key edits it, the speed shown is there to be replaced: the first digit typed is the
+  // new speed's first digit.
+  bool untouched = true;
   TextWindow(program.machine, 71, kSpeedRow, 73, kSpeedRow, kBlue, kWhite);
   for (bool done = false; !done;) {
     ShowField(program.machine, text, cursor);
     keys::PcKey key = ReadPcKey(program.machine);
-    if (key.code != 0 && IsDigit(key.code)) {
+    bool digit = key.code != 0 && IsDigit(key.code);
+    bool edits = digit || key == keys::kBackspace || key == keys::kDel || key == keys::kHome ||
+                 key == keys::kLeft || key == keys::kRight || key == keys::kEnd;
+    if (digit && untouched) text.clear();
+    if (edits) untouched = false;
+    if (digit) {
       // Two characters at most: one pushed beyond the second is lost.
       if (cursor <= 2) {
         text.insert(std::min(cursor - 1, text.size()), 1, static_cast<char>(key.code));

@@ -43,6 +43,9 @@ TEST_F(CwSettingsTest, EditSpeedKeys) {
     int want;
   } kCases[] = {
       {"3 and 1 make 31, an odd value goes down", {C('3'), C('1'), keys::kEnter}, 10},
+      {"the first digit replaces the speed shown", {C('8'), keys::kEnter}, 21},
+      {"also after a key that edits nothing", {C('a'), C('8'), keys::kEnter}, 21},
+      {"after an arrow a digit is put in", {keys::kHome, C('4'), keys::kEnter}, 4},
       {"5 gives 6", {keys::kDel, keys::kDel, C('5'), keys::kEnter}, 22},
       {"99 gives 48", {C('9'), C('9'), keys::kAltS}, 1},
       {"an empty text changes nothing", {keys::kDel, keys::kDel, keys::kEnter}, 14},
