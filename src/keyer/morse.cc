@@ -120,8 +120,8 @@ void CalibrateTiming(Program& program) {
   } else {
     elapsed = 30000 / std::max<int>(s.setup.timingFactor, 1);
   }
-  s.setup.pttDelayUnits = PttDelayUnits(s.keyer.pttDelayMs, s.setup.timingFactor);
-  s.keyer.autoCqTickUnits = AutoCqTickUnits(s.keyer.autoCqPauseSeconds, s.setup.timingFactor);
+  s.setup.pttDelayUnits = PttDelayUnits(s.setup.pttDelayMs, s.setup.timingFactor);
+  s.keyer.autoCqTickUnits = AutoCqTickUnits(s.setup.autoCqPauseSeconds, s.setup.timingFactor);
   s.keyer.unitLengths = UnitLengthsFor(std::max(elapsed, 1));
   while (machine.KeyPressed()) machine.ReadKey();
 }

@@ -126,11 +126,11 @@ TEST_F(CwSettingsTest, EditPttDelayKeys) {
       {"Left", {keys::kEnd, keys::kLeft, C('9'), keys::kEnter}, 200, 49, 98},
   };
   for (const auto& c : kCases) {
-    s.keyer.pttDelayMs = 40;
+    s.setup.pttDelayMs = 40;
     s.setup.timingFactor = static_cast<uint16_t>(c.factor);
     Keys(c.keys);
     EditPttDelay(program);
-    EXPECT_EQ(s.keyer.pttDelayMs, c.wantMs) << c.name;
+    EXPECT_EQ(s.setup.pttDelayMs, c.wantMs) << c.name;
     EXPECT_EQ(s.setup.pttDelayUnits, c.wantUnits) << c.name;
     EXPECT_EQ(sim.Row(21, 54, 78), std::string(25, ' ')) << c.name;
   }
@@ -150,7 +150,7 @@ TEST_F(CwSettingsTest, EditAutoCqPauseTakesOneToNine) {
   for (const auto& c : kCases) {
     Keys(c.keys);
     EditAutoCqPause(program);
-    EXPECT_EQ(s.keyer.autoCqPauseSeconds, c.wantSeconds);
+    EXPECT_EQ(s.setup.autoCqPauseSeconds, c.wantSeconds);
     EXPECT_EQ(s.keyer.autoCqTickUnits, c.wantTicks);
   }
   sim.Press(C('4'));

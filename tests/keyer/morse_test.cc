@@ -90,7 +90,7 @@ TEST(CalibrateTimingTest, MeasuredStoredAndZero) {
     ProgramState& s = program.state;
     s.setup.timingFactor = 50;
     s.setup.timingFactorStored = true;
-    s.keyer.autoCqPauseSeconds = 9;
+    s.setup.autoCqPauseSeconds = 9;
     CalibrateTiming(program);
     EXPECT_EQ(sim.nowMs(), 0);
     EXPECT_EQ(sim.Row(14, 13, 43), std::string(31, ' '));
