@@ -40,6 +40,7 @@ constexpr int kFirstCyrillicIndex = 58;
 // The time of the calibration: 3000 counts, 300 hundredths of a second when the delay is exact.
 constexpr unsigned kCalibrationCounts = 3000;
 constexpr int kNominalElapsed = 300;
+constexpr int64_t kNsPerHundredth = 10'000'000;
 
 }  // namespace
 
@@ -83,19 +84,6 @@ std::array<uint16_t, 23> UnitLengthsFor(int elapsed) {
   return lengths;
 }
 
-int ElapsedHundredths(int s1, int h1, int s2, int h2) {
-  int ds = s2 - s1;
-  if (s2 < s1) ds += 60;
-  int dh;
-  if (h2 >= h1) {
-    dh = h2 - h1;
-  } else {
-    dh = h2 + 100 - h1;
-    --ds;
-  }
-  return 100 * ds + dh;
-}
-
 void CalibrateTiming(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
@@ -105,11 +93,13 @@ void CalibrateTiming(Program& program) {
     console.Window(13, 14, 43, 14);
     console.TextColor(kWhite);
     console.Write("Checking CW speed.  Wait...");
-    ClockTime before = machine.TimeOfDay();
-    // The keyer's own wait is what the factor scales, so it is what is measured.
+    // The keyer's own wait is what the factor scales, so it is what is measured, against the
+    // machine's reference clock rather than the time of day: a time service that steps the clock
+    // during the 3 seconds would otherwise leave a wrong factor in the station file for good.
+    int64_t before = machine.ReferenceNs();
     machine.WaitUntil(machine.MonotonicNs() + kCalibrationCounts * kNsPerCount);
-    ClockTime after = machine.TimeOfDay();
-    elapsed = ElapsedHundredths(before.second, before.hundredths, after.second, after.hundredths);
+    int64_t after = machine.ReferenceNs();
+    elapsed = static_cast<int>((after - before) / kNsPerHundredth);
     // A delay that took no time at all would divide by zero below; it cannot be told from an
     // exact one, so it is taken as exact.
     if (elapsed <= 0) elapsed = kNominalElapsed;

@@ -39,13 +39,11 @@ uint16_t AutoCqTickUnits(unsigned seconds, unsigned timingFactor);
 // hundredths of a second: 1200 x 300 div elapsed, divided by each index's words per minute, so
 // that an exact delay gives 1200 div WpM counts (54 at "22 WpM").
 std::array<uint16_t, 23> UnitLengthsFor(int elapsed);
-// The elapsed time in hundredths of a second between two readings of the time of day (seconds
-// and hundredths); hours and minutes are not used, a turn of the minute is allowed for.
-int ElapsedHundredths(int s1, int h1, int s2, int h2);
 
 // In OPERATING and TRAINING after the setup dialog: unless the timing factor came from the
-// station file, measures a 3000-count delay against the time of day ("Checking CW speed.
-// Wait..." meanwhile) and sets the factor; then the PTT delay and AUTO-CQ tick in counts and the
+// station file, measures a 3000-count delay against the machine's reference clock, which no
+// change of the time of day can disturb ("Checking CW speed.  Wait..." meanwhile), and sets the
+// factor; then the PTT delay and AUTO-CQ tick in counts and the
 // unit lengths of every speed. Keys typed meanwhile are dropped. A measurement of no time at all
 // counts as the nominal 3 seconds.
 void CalibrateTiming(Program& program);

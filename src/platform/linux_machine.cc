@@ -264,6 +264,13 @@ std::vector<KeyDecoder::Piece> LinuxMachine::WaitForInputPieces() {
 
 void LinuxMachine::Delay(unsigned counts) { WaitUntil(clock_.NextDeadlineNs(counts)); }
 
+// The raw monotonic clock: the hardware's rate, which a time service neither steps nor slews.
+int64_t LinuxMachine::ReferenceNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_RAW, &now);
+  return static_cast<int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
 int64_t LinuxMachine::NextSecondNs() {
   timespec wall{};
   clock_gettime(CLOCK_REALTIME, &wall);

@@ -64,6 +64,7 @@ class LinuxMachine : public Machine {
   bool KeyPressed() override;
   uint8_t ReadKey() override;
   int64_t MonotonicNs() override { return DeadlineClock::NowNs(); }
+  int64_t ReferenceNs() override;
   bool WaitForKeyUntil(int64_t deadlineNs) override;
   void WaitUntil(int64_t deadlineNs) override;
   int64_t NextSecondNs() override;

@@ -62,6 +62,11 @@ class Machine {
   // turn so that TimeOfDay then reads the new second: the one wake-up a second of a clock display.
   virtual int64_t NextSecondNs() = 0;
 
+  // Nanoseconds of a clock that nothing sets, steps or slews (the machine's own oscillator),
+  // against which the start-up calibration measures how long the waits really take. Unlike the
+  // time of day it cannot jump while it is read.
+  virtual int64_t ReferenceNs() = 0;
+
   // Waits `counts` delay counts (nominally milliseconds). Successive delays are laid end to end on
   // absolute deadlines, so work done between them does not stretch a Morse element.
   virtual void Delay(unsigned counts) = 0;

@@ -52,10 +52,10 @@ TEST(MorseTableTest, IndexRuleAndPatterns) {
   EXPECT_EQ(keyer.morseTable[0].str(), "");
 }
 
-// A clock of the time of day that a delay does not move: the measurement finds no time at all.
+// A reference clock that a delay does not move: the measurement finds no time at all.
 class FrozenClockSim : public SimMachine {
  public:
-  ClockTime TimeOfDay() override { return {12, 0, 30, 40}; }
+  int64_t ReferenceNs() override { return 123'456'789; }
 };
 
 TEST(CalibrateTimingTest, MeasuredStoredAndZero) {
@@ -110,11 +110,36 @@ TEST(CalibrateTimingTest, MeasuredStoredAndZero) {
   }
 }
 
-TEST(CalibrateTimingTest, ElapsedTimeAcrossTheMinuteAndTheSecond) {
-  EXPECT_EQ(ElapsedHundredths(10, 20, 13, 20), 300);
-  EXPECT_EQ(ElapsedHundredths(58, 70, 1, 70), 300);   // the minute turned: s2 < s1
-  EXPECT_EQ(ElapsedHundredths(10, 90, 13, 10), 220);  // hundredths borrow a second
-  EXPECT_EQ(ElapsedHundredths(59, 99, 2, 98), 299);
+// The factor is how fast the delay runs against the reference clock; a step of the time of day in
+// the middle of the measurement (a time service setting the clock) changes nothing.
+TEST(CalibrateTimingTest, MeasuresAgainstTheReferenceClockNotTheTimeOfDay) {
+  const struct {
+    const char* name;
+    int referenceRate;
+    int64_t timeOfDayStepMs;
+    int factor;
+  } kCases[] = {
+      {"exact", 100, 0, 100},
+      {"the delay runs a quarter slow", 125, 0, 80},
+      {"the time of day steps half a second on", 100, 500, 100},
+      {"the time of day steps two seconds back", 100, -2000, 100},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SimMachine sim;
+    Program program(sim);
+    sim.SetReferenceRate(c.referenceRate);
+    bool stepped = false;
+    sim.SetShowHook([&] {
+      if (!stepped) sim.StepTimeOfDay(c.timeOfDayStepMs);
+      stepped = true;
+    });
+    CalibrateTiming(program);
+    EXPECT_EQ(program.state.setup.timingFactor, c.factor);
+  }
+}
+
+TEST(CalibrateTimingTest, ScaledSettings) {
   EXPECT_EQ(PttDelayUnits(500, 999), 4995);  // no 16-bit overflow in between
   EXPECT_EQ(AutoCqTickUnits(9, 100), 90);
 }

@@ -169,7 +169,7 @@ void SimMachine::Delay(unsigned counts) {
 }
 
 ClockTime SimMachine::TimeOfDay() {
-  int64_t ms = (startMsOfDay_ + nowMs()) % kMsPerDay;
+  int64_t ms = ((startMsOfDay_ + nowMs() + timeOfDayStepMs_) % kMsPerDay + kMsPerDay) % kMsPerDay;
   ClockTime time;
   time.hour = static_cast<int>(ms / 3600000);
   time.minute = static_cast<int>(ms / 60000 % 60);
@@ -180,7 +180,7 @@ ClockTime SimMachine::TimeOfDay() {
 
 CalendarDate SimMachine::Today() {
   using namespace std::chrono;
-  int64_t daysLater = (startMsOfDay_ + nowMs()) / kMsPerDay;
+  int64_t daysLater = (startMsOfDay_ + nowMs() + timeOfDayStepMs_) / kMsPerDay;
   year_month_day start{year{startDate_.year}, month{static_cast<unsigned>(startDate_.month)},
                        day{static_cast<unsigned>(startDate_.day)}};
   year_month_day today{sys_days{start} + days{daysLater}};
