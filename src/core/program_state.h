@@ -139,7 +139,7 @@ struct StationSetup {
   uint16_t pttDelayUnits = 40;  // delay counts
   uint16_t timingFactor = 100;  // percent
   bool timingFactorStored = false;
-  uint16_t pttDelayMs = 40;          // 0..500
+  uint16_t pttDelayMs = 40;         // 0..500
   uint16_t autoCqPauseSeconds = 2;  // 1..9
   // How many of the six settings of a complete station file were read (0..6); "previous setup"
   // is offered only at 6.
