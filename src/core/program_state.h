@@ -258,6 +258,8 @@ struct KeyerSettings {
   int64_t pttOnEdgeNs = INT64_MIN;
   bool deviceFailed = false;
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
+  // Texts.lst was read in code page 866 (it was no valid UTF-8), and is written back so.
+  bool textsFileInCp866 = false;
   std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
