@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/program.h"
-#include "platform/cp866.h"
 #include "keyer/keyer_fixture.h"
+#include "platform/cp866.h"
 #include "sim/sim_program.h"
 
 namespace cwlog {
@@ -92,7 +92,10 @@ TEST_F(LoadMessageTextsTest, Utf8OrCodePage866) {
       {"UTF-8 cut at 20 characters", "F2:  " + longCyrillic + "\r\n", 2, std::string(20, '\x86'),
        false},
       {"an accented letter as its plain letter", "F3:  caf\xC3\xA9\r\n", 3, "cafe", false},
-      {"a character code page 866 lacks is left out", "F4:  A\xE2\x82\xAC" "B\r\n", 4, "AB", false},
+      {"a character code page 866 lacks is left out",
+       "F4:  A\xE2\x82\xAC"
+       "B\r\n",
+       4, "AB", false},
       {"code page 866", "F5:  \x92\x85\x91\x92\r\n", 5, "\x92\x85\x91\x92", true},
       {"ASCII only", "F6:  CQ\r\n", 6, "CQ", false},
   };

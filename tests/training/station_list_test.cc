@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         // character (a Tab before a note) is a blank, UTF-8 is read as UTF-8.
         ListCase{"SmallLetters", {"q9low", "Q9LOW"}, {"Q9LOW     "}},
         ListCase{"ControlCharacters", {"Q9TAB\tnote", "Q9CR\x1b"}, {"Q9CR      ", "Q9TAB NOTE"}},
-        ListCase{"Utf8", {"Q9\xC3\x84" "B"}, {"Q9AB      "}}),
+        ListCase{"Utf8",
+                 {"Q9\xC3\x84"
+                  "B"},
+                 {"Q9AB      "}}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(LoadStationListTest, EntriesAlreadyInTheIndexAreMergedWithTheList) {
