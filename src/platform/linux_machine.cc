@@ -29,7 +29,9 @@ volatile sig_atomic_t gEndingSignal = 0;
 volatile sig_atomic_t gTracedIdleValue = -1;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
-constexpr int kIgnoredSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
+// SIGPIPE too: a keying trace written to a FIFO whose reader has gone must not end the program
+// in the middle of a message; the write reports EPIPE instead, and the keying goes on.
+constexpr int kIgnoredSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE};
 
 void OnSignal(int signal) {
   int savedErrno = errno;
@@ -354,7 +356,7 @@ bool LinuxMachine::WriteKeyingRegister(uint8_t value) {
 
 void LinuxMachine::SetKeyingIdleValue(uint8_t value) {
   keyingIdleValue_ = value;
-  KeyingDevice::SetIdleValue(value);
+  if (keying_) keying_->SetIdleValue(value);
   if (TracesRegister()) gTracedIdleValue = value;
 }
 

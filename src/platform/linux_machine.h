@@ -14,7 +14,8 @@
 // program's one exit path rather than inside a handler. Should a second such signal arrive before
 // the main thread got to the first, the handler releases the keying line and restores the
 // terminal modes itself (ioctl, write and tcsetattr only) and ends the process with _exit. SIGINT,
-// SIGQUIT and SIGTSTP are ignored; in raw mode the keys that would raise them (Ctrl+C, Ctrl+\,
+// SIGQUIT and SIGTSTP are ignored, and so is SIGPIPE (a write to a pipe whose reader has gone
+// fails with EPIPE instead); in raw mode the keys that would raise them (Ctrl+C, Ctrl+\,
 // Ctrl+Z) arrive as characters. SIGWINCH makes the screen take the new terminal size; while it is
 // too small for the screen, every key but Esc is dropped before the program can read it. A terminal
 // that goes away (end of input, EIO or a hang-up on standard input) ends the program with
