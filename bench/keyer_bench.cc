@@ -51,8 +51,8 @@ int64_t NowNs() {
 void SleepMs(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The setting of the run: 48 WpM (speed index 1) with the timing factor 100 stored, so that a
-// unit is 22 ms, the PTT delay 40 ms and a tick of the 2 s AUTO-CQ pause 20 ms.
-constexpr int kUnitUs = 22'000;
+// unit is 25 ms (1200 / 48), the PTT delay 40 ms and a tick of the 2 s AUTO-CQ pause 20 ms.
+constexpr int kUnitUs = 25'000;
 constexpr int kPttUs = 40'000;
 constexpr int kPauseUs = 2'000'000;
 constexpr const char* kOwnCall = "K1Z";
@@ -408,7 +408,9 @@ void Typing(const std::string& binary, bool realtime) {
     terminal->Type("\x7f");  // Backspace
     SleepMs(pause(random));
   }
-  for (int i = 0; i < 400; ++i) {
+  // The message under way and the one queued during it go out first (up to twice 5.7 s); the
+  // quit key is not taken while Morse is keyed.
+  for (int i = 0; i < 750; ++i) {
     std::vector<Write> writes = ReadWrites(station.trace);
     if (!writes.empty() && writes.back().value == 0) break;
     SleepMs(20);
@@ -461,7 +463,7 @@ int main(int argc, char** argv) {
     std::printf("no cwlog at %s\n", binary.c_str());
     return 1;
   }
-  std::printf("cwlog at 48 WpM (unit 22 ms), keying trace of COM1, through a pseudo-terminal\n");
+  std::printf("cwlog at 48 WpM (unit 25 ms), keying trace of COM1, through a pseudo-terminal\n");
   std::printf(
       "the sidetone: no sound device is used (--audio-device=null), so its onset after the "
       "key edge is not measured\n");
