@@ -71,6 +71,7 @@ bool PttOn(Program& program) {
   StartKeyingClock(program);
   keyer.pttHeld = true;
   keyer.pttOnEdgeNs = keyer.lastEdgeNs;
+  program.machine.SetKeyingInProgress(true);
   program.machine.PrepareTone();
   return WriteRegister(program, keyer.portPttValue);
 }
@@ -87,6 +88,7 @@ unsigned PttLeadLeft(Program& program) {
 void PttOff(Program& program) {
   program.state.keyer.pttHeld = false;
   WriteRegister(program, program.state.keyer.portIdleValue);
+  program.machine.SetKeyingInProgress(false);
 }
 
 void ReleasePtt(Program& program) {

@@ -142,8 +142,15 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
   // The kernel may let a sleep of a normal-priority thread run up to 50 us long to save
   // wake-ups; every Morse edge is such a sleep, so the keyer asks for none.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  if (options_.realtimePriority && !RequestRealtimePriority()) {
-    AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
+  // Tried once now, so that a refusal is told at the start; the priority is taken only while
+  // Morse is keyed.
+  if (options_.realtimePriority) {
+    realtimeAllowed_ = RequestRealtimePriority();
+    if (realtimeAllowed_) {
+      LeaveRealtimePriority();
+    } else {
+      AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
+    }
   }
 }
 
@@ -358,6 +365,16 @@ void LinuxMachine::SetKeyingIdleValue(uint8_t value) {
   keyingIdleValue_ = value;
   if (keying_) keying_->SetIdleValue(value);
   if (TracesRegister()) gTracedIdleValue = value;
+}
+
+void LinuxMachine::SetKeyingInProgress(bool keying) {
+  if (!realtimeAllowed_ || keying == realtimeNow_) return;
+  realtimeNow_ = keying;
+  if (keying) {
+    RequestRealtimePriority();
+  } else {
+    LeaveRealtimePriority();
+  }
 }
 
 bool LinuxMachine::PassOnKeyingNotice() {

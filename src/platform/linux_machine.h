@@ -43,7 +43,8 @@ struct LinuxMachineOptions {
   // The station named on the command line.
   std::optional<std::string> stationArgument;
   KeyingDevicePaths keyingDevicePaths;
-  // Ask for real-time scheduling, so that Morse elements keep their length on a busy machine.
+  // Ask for real-time scheduling while Morse is keyed (SetKeyingInProgress), so that Morse
+  // elements keep their length on a machine whose processors are all busy.
   bool realtimePriority = false;
   // The ALSA playback device of the sidetone.
   std::string audioDevice = "default";
@@ -81,6 +82,9 @@ class LinuxMachine : public Machine {
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
   void SetKeyingIdleValue(uint8_t value) override;
+  // At real-time priority from the start of the keying to its end, when it is asked for and
+  // granted.
+  void SetKeyingInProgress(bool keying) override;
   Files& files() override { return files_; }
   std::size_t FreeMemory() override;
   void ReleaseFreedMemory() override;
@@ -130,6 +134,10 @@ class LinuxMachine : public Machine {
   // in the setup dialog replaces the notice of the one before, which is no longer used.
   std::string keyingPortNotice_;
   uint8_t keyingIdleValue_ = 0;
+  // Real-time priority may be had (it was asked for, and granted when tried at the start), and
+  // whether the program runs at it now.
+  bool realtimeAllowed_ = false;
+  bool realtimeNow_ = false;
   std::unique_ptr<KeyingTrace> trace_;
   unsigned tracedToneHz_ = 0;  // 0: off
   unsigned tracedCallerHz_ = 0;

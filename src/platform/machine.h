@@ -102,6 +102,11 @@ class Machine {
   // program ends, by whatever way (a signal or a closed terminal included), so the transmitter is
   // never left keyed.
   virtual void SetKeyingIdleValue(uint8_t value) = 0;
+  // Told when the keyer begins to time Morse (PTT on, a training caller's answer) and when it
+  // stops (PTT off, the answer over). Meanwhile the machine may run the program at real-time
+  // priority, so that a busy machine does not stretch an element; the program's file work (the
+  // log, the summary) comes outside that time and runs at normal priority.
+  virtual void SetKeyingInProgress(bool keying) = 0;
 
   // Files of the current directory.
   virtual Files& files() = 0;

@@ -109,6 +109,7 @@ void SimMachine::FailFileOperations(FileOp op, std::string name, int error) {
 
 int SimMachine::FileFault(FileOp op, const std::string& name) {
   fileOperations_.push_back(std::string(FileOpName(op)) + " " + name);
+  if (keyingInProgress_) ++fileOperationsWhileKeying_;
   if (failNameError_ != 0 && op == failOp_ && ::strcasecmp(name.c_str(), failName_.c_str()) == 0) {
     return failNameError_;
   }

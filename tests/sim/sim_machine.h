@@ -79,6 +79,10 @@ class SimMachine : public Machine {
   void SetShowHook(std::function<void()> hook) { showHook_ = std::move(hook); }
   // The keying idle value the program gave the machine last.
   uint8_t keyingIdleValue() const { return keyingIdleValue_; }
+  // Whether the program has told the machine that it times Morse now, and how many file
+  // operations it made while it had.
+  bool keyingInProgress() const { return keyingInProgress_; }
+  int fileOperationsWhileKeying() const { return fileOperationsWhileKeying_; }
 
   // ---- Settings ----
   // The directory of the simulated current directory.
@@ -136,6 +140,7 @@ class SimMachine : public Machine {
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
   void SetKeyingIdleValue(uint8_t value) override { keyingIdleValue_ = value; }
+  void SetKeyingInProgress(bool keying) override { keyingInProgress_ = keying; }
   Files& files() override { return files_; }
   std::size_t FreeMemory() override { return freeMemory_; }
   void ReleaseFreedMemory() override {}
@@ -182,6 +187,8 @@ class SimMachine : public Machine {
   bool keyingSelected_ = false;
   uint8_t keyingRegister_ = 0;
   uint8_t keyingIdleValue_ = 0;
+  bool keyingInProgress_ = false;
+  int fileOperationsWhileKeying_ = 0;
   int keyingFailAfter_ = 0;
   std::function<void()> showHook_;
   unsigned seed_ = 12345;
