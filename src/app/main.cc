@@ -44,7 +44,10 @@ constexpr const char* kUsage =
     "                  sidetone as \"MICROSECONDS tone HZ\" or \"MICROSECONDS tone off\", a\n"
     "                  training caller as \"MICROSECONDS caller HZ\" or \"... caller off\"; a\n"
     "                  COM or LPT port without a device is traced as if it had one\n"
-    "  --no-realtime   do not ask for real-time scheduling for the keyer\n"
+    "  --realtime      ask for real-time scheduling while Morse is keyed (PTT on to PTT\n"
+    "                  off): steadier elements when every processor is busy; see the README\n"
+    "                  for when it helps and when it does not\n"
+    "  --no-realtime   normal scheduling throughout (the default)\n"
     "\n"
     "  --export=cabrillo STATION  write STATION.cbr, the log as a Cabrillo 3.0 file, and exit\n"
     "  --export=adif STATION      write STATION.adi, the log as an ADIF 3.1 file, and exit\n"
@@ -71,7 +74,16 @@ struct Command {
 // Parses the command line into `options` and `command`. Returns -1 to go on, or the exit code to
 // end with.
 int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options, Command* command) {
-  enum { kHelp = 1000, kVersion, kNoRealtime, kAudioDevice, kTraceKeying, kExport, kKeyTest };
+  enum {
+    kHelp = 1000,
+    kVersion,
+    kRealtime,
+    kNoRealtime,
+    kAudioDevice,
+    kTraceKeying,
+    kExport,
+    kKeyTest
+  };
   static const option kOptions[] = {{"com1", required_argument, nullptr, 0},
                                     {"com2", required_argument, nullptr, 1},
                                     {"com3", required_argument, nullptr, 2},
@@ -80,13 +92,13 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
                                     {"lpt2", required_argument, nullptr, 5},
                                     {"audio-device", required_argument, nullptr, kAudioDevice},
                                     {"trace-keying", required_argument, nullptr, kTraceKeying},
+                                    {"realtime", no_argument, nullptr, kRealtime},
                                     {"no-realtime", no_argument, nullptr, kNoRealtime},
                                     {"export", required_argument, nullptr, kExport},
                                     {"keytest", no_argument, nullptr, kKeyTest},
                                     {"help", no_argument, nullptr, kHelp},
                                     {"version", no_argument, nullptr, kVersion},
                                     {nullptr, 0, nullptr, 0}};
-  options->realtimePriority = true;
   for (;;) {
     int choice = getopt_long(argc, argv, "", kOptions, nullptr);
     if (choice == -1) break;
@@ -96,6 +108,8 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
       options->audioDevice = optarg;
     } else if (choice == kTraceKeying) {
       options->traceKeyingPath = optarg;
+    } else if (choice == kRealtime) {
+      options->realtimePriority = true;
     } else if (choice == kNoRealtime) {
       options->realtimePriority = false;
     } else if (choice == kExport) {

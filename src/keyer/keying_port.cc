@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "keyer/morse.h"
 #include "screen/list_chooser.h"
 #include "screen/text_window.h"
 
@@ -66,14 +67,28 @@ bool KeyUp(Program& program) {
 }
 
 bool PttOn(Program& program) {
-  program.state.keyer.pttHeld = true;
+  KeyerSettings& keyer = program.state.keyer;
+  StartKeyingClock(program);
+  keyer.pttHeld = true;
+  keyer.pttOnEdgeNs = keyer.lastEdgeNs;
+  program.machine.SetKeyingInProgress(true);
   program.machine.PrepareTone();
-  return WriteRegister(program, program.state.keyer.portPttValue);
+  return WriteRegister(program, keyer.portPttValue);
+}
+
+unsigned PttLeadLeft(Program& program) {
+  const KeyerSettings& keyer = program.state.keyer;
+  StartKeyingClock(program);
+  int64_t leadEndNs =
+      keyer.pttOnEdgeNs + static_cast<int64_t>(program.state.setup.pttDelayUnits) * kNsPerCount;
+  if (keyer.lastEdgeNs >= leadEndNs) return 0;
+  return static_cast<unsigned>((leadEndNs - keyer.lastEdgeNs + kNsPerCount - 1) / kNsPerCount);
 }
 
 void PttOff(Program& program) {
   program.state.keyer.pttHeld = false;
   WriteRegister(program, program.state.keyer.portIdleValue);
+  program.machine.SetKeyingInProgress(false);
 }
 
 void ReleasePtt(Program& program) {

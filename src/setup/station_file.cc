@@ -17,6 +17,9 @@ namespace cwlog {
 namespace {
 
 constexpr std::size_t kLineWidth = 10;
+// The five lines of the first station files, then the PTT delay and the AUTO-CQ pause as the
+// operator set them, which an older reader passes over.
+constexpr std::size_t kStationFileLines = 7;
 // Line 1 and the first-row label of the list screen.
 constexpr int kListTop = 9;
 
@@ -165,12 +168,32 @@ int ReadTimingLine(ProgramState& s, const std::string& line) {
   return 1;
 }
 
+// Line 6: the PTT delay as the operator set it, in milliseconds; more than the dialog takes is
+// taken as its largest.
+void ReadPttDelayLine(ProgramState& s, const std::string& line) {
+  if (!IsDigit(line[0]) || !IsDigit(line[1]) || !IsDigit(line[2])) return;
+  s.setup.pttDelayMs =
+      static_cast<uint16_t>(std::min(std::stoi(line.substr(0, 3)), int{kMaxPttDelayMs}));
+}
+
+// Line 7: the AUTO-CQ pause in seconds.
+void ReadAutoCqPauseLine(ProgramState& s, const std::string& line) {
+  if (line[0] >= '1' && line[0] <= '9') {
+    s.setup.autoCqPauseSeconds = static_cast<uint16_t>(DigitValue(line[0]));
+  }
+}
+
 // `value` in exactly `width` digits: leading zeros when shorter, its first digits when longer.
 std::string FixedDigits(unsigned value, std::size_t width) {
   std::string digits = std::to_string(value);
   if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
   return digits.substr(0, width);
 }
+
+// The PTT delay in delay counts as line 4 has room for it: two digits, 99 at most. A reader
+// takes it only where nothing is keyed (in WRITELOG the calibration does not run); elsewhere
+// the delay comes from line 6.
+std::string PttDelayUnitsDigits(unsigned units) { return FixedDigits(std::min(units, 99u), 2); }
 
 }  // namespace
 
@@ -206,7 +229,7 @@ void ReadStationFile(Program& program) {
   if (!status.ok()) FailFileOperation(program.machine, "clear the attributes of", name, status);
 
   int found = 0;
-  for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
+  for (std::size_t i = 0; i < lines.size() && i < kStationFileLines; ++i) {
     std::string line = PaddedLine(lines[i]);
     switch (i + 1) {
       case 1:
@@ -224,6 +247,12 @@ void ReadStationFile(Program& program) {
       case 5:
         found += ReadTimingLine(s, line);
         break;
+      case 6:
+        ReadPttDelayLine(s, line);
+        break;
+      case 7:
+        ReadAutoCqPauseLine(s, line);
+        break;
     }
   }
   s.setup.settingsFound = s.setup.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
@@ -237,8 +266,10 @@ std::vector<std::string> StationFileLines(const StationSetup& setup) {
           digit(setup.keyingPort) + FixedDigits(setup.dupesPeriod, 3),
       setup.sentExchange.str(),
       std::string{setup.cutZero, setup.cutOne, setup.cutNine} + FixedDigits(setup.cwSpeedIndex, 2) +
-          FixedDigits(setup.pttDelayUnits, 2),
+          PttDelayUnitsDigits(setup.pttDelayUnits),
       FixedDigits(setup.timingFactor, 3),
+      FixedDigits(setup.pttDelayMs, 3),
+      digit(setup.autoCqPauseSeconds),
   };
 }
 

@@ -1,7 +1,11 @@
-// The station file (StationFileName): five short lines that keep a station's setup (own
+// The station file (StationFileName): seven short lines that keep a station's setup (own
 // call; band, mode, run mode, keying port and dupes period; the sent exchange; the cut characters,
-// speed step and PTT delay; the timing factor) from one run to the next, and the choice of the
-// station at start-up, from the command line or from the station files in the directory.
+// speed step and PTT delay in delay counts; the timing factor; then the PTT delay in milliseconds
+// and the AUTO-CQ pause in seconds as the operator set them) from one run to the next, and the
+// choice of the station at start-up, from the command line or from the station files in the
+// directory. The first five lines are those of the first station files, which older readers know
+// and which are read as they always were; a file of the five only keeps the default PTT delay and
+// pause.
 #pragma once
 
 #include <string>
@@ -34,7 +38,7 @@ void ChooseStation(Program& program);
 // setup stays as it was.
 void ReadStationFile(Program& program);
 
-// The five lines of the station file for the current setup.
+// The seven lines of the station file for the current setup.
 std::vector<std::string> StationFileLines(const StationSetup& setup);
 
 // Writes the station file of `ownCall` in one rewrite, so that a crash leaves the old file or the

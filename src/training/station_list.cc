@@ -7,6 +7,7 @@
 
 #include "core/entry_fields.h"
 #include "core/program.h"
+#include "platform/cp866.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -15,6 +16,16 @@ namespace {
 constexpr std::size_t kEntryWidth = 10;
 // Calls that agree in this many characters are one station for the list and the check.
 constexpr std::size_t kCompareWidth = 8;
+
+// A line of Stns.lst as the call it holds: a control character (a Tab before a note, say) is a
+// blank, which ends the call, and letters are capitals, as the call field takes them.
+std::string StationListCall(std::string line) {
+  for (char& c : line) {
+    if (static_cast<uint8_t>(c) < 32 || c == 127) c = ' ';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return line;
+}
 
 std::string PadTo(std::string_view text, std::size_t width) {
   std::string padded(text.substr(0, std::min(text.size(), width)));
@@ -42,13 +53,16 @@ void LoadStationList(Program& program) {
       machine.files().ReadLines(std::string(kStationListFile), &lines, Links::kFollow);
   if (status.notFound() || status.error == EACCES || status.error == EPERM) return;
   if (!status.ok()) FailFileOperation(machine, "read", kStationListFile, status);
+  LinesToCp866(lines);
 
   Console& console = program.console();
   console.Window(17, 7, 60, 7);
   console.Write("Reading stations data...");
   std::vector<ShortString<10>> calls;
   calls.reserve(lines.size());
-  for (const std::string& line : lines) calls.emplace_back(PadTo(line, kEntryWidth));
+  for (const std::string& line : lines) {
+    calls.emplace_back(PadTo(StationListCall(line), kEntryWidth));
+  }
   program.state.workedCalls.AddKnownCalls(calls);
   console.Window(17, 7, 60, 7);
   console.ClrScr();

@@ -84,10 +84,10 @@ TEST_F(LargeIndexScenarioTest, AMasterListEntersTheIndexWholeAndNewStationsScore
   sim.files().RewriteFile(std::string(kStationListFile), MasterList());
   LoadStationList(program);
   const WorkedCallIndex& index = s.workedCalls;
-  // Every line is a call, the comment lines too (a station list has no comments): they sort
-  // first.
+  // Every line is a call, the comment lines too (a station list has no comments; in capitals):
+  // they sort first.
   ASSERT_EQ(index.indexCount(), 40002);
-  EXPECT_EQ(std::string(index.IndexCall(1)), "# Master c");
+  EXPECT_EQ(std::string(index.IndexCall(1)), "# MASTER C");
   EXPECT_NE(index.FindIndexEntry(PadCall(MasterCall(1997))), 0);
   EXPECT_NE(index.FindIndexEntry(PadCall(MasterCall(39999))), 0) << "the last line too";
   StartLog();
