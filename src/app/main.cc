@@ -49,6 +49,11 @@ constexpr const char* kUsage =
     "                  for when it helps and when it does not\n"
     "  --no-realtime   normal scheduling throughout (the default)\n"
     "\n"
+    "  --known-calls=FILE  the known calls offered while a call is typed, from FILE in the\n"
+    "                  Super Check Partial format (Debian's hamradio-files package has one:\n"
+    "                  /usr/share/hamradio-files/MASTER.SCP), in place of a MASTER.SCP in\n"
+    "                  the current directory; the calls of Stns.lst join them\n"
+    "\n"
     "  --export=cabrillo STATION  write STATION.cbr, the log as a Cabrillo 3.0 file, and exit\n"
     "  --export=adif STATION      write STATION.adi, the log as an ADIF 3.1 file, and exit\n"
     "      (no terminal needed; exit code 0 when every QSO is in the file, 3 when lines of\n"
@@ -82,7 +87,8 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
     kAudioDevice,
     kTraceKeying,
     kExport,
-    kKeyTest
+    kKeyTest,
+    kKnownCalls
   };
   static const option kOptions[] = {{"com1", required_argument, nullptr, 0},
                                     {"com2", required_argument, nullptr, 1},
@@ -96,6 +102,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
                                     {"no-realtime", no_argument, nullptr, kNoRealtime},
                                     {"export", required_argument, nullptr, kExport},
                                     {"keytest", no_argument, nullptr, kKeyTest},
+                                    {"known-calls", required_argument, nullptr, kKnownCalls},
                                     {"help", no_argument, nullptr, kHelp},
                                     {"version", no_argument, nullptr, kVersion},
                                     {nullptr, 0, nullptr, 0}};
@@ -120,6 +127,8 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
       }
     } else if (choice == kKeyTest) {
       command->keyTest = true;
+    } else if (choice == kKnownCalls) {
+      options->knownCallsPath = optarg;
     } else if (choice == kHelp) {
       std::fputs(kUsage, stdout);
       return 0;

@@ -253,6 +253,17 @@ struct KeyerSettings {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
 };
 
+// Where the known calls of the index came from: each list file as it was when it was read (none
+// when it was not there), so that reading the lists again after the setup dialog is passed over
+// when neither has changed; the files read, by name; and the calls they gave.
+struct KnownCallLists {
+  std::optional<FileIdentity> stationList, superCheckPartial;
+  std::vector<std::string> namesRead;
+  int callsLoaded = 0;
+  // Why the file the command line named could not be read; empty when it was.
+  std::string problem;
+};
+
 struct ProgramState {
   StationSetup setup;
   StationData station;
@@ -262,6 +273,7 @@ struct ProgramState {
   QsoContext qso;
   LogTotals log;
   WorkedCallIndex workedCalls;
+  KnownCallLists knownCalls;
   KeyerSettings keyer;
 };
 

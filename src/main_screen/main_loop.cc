@@ -34,9 +34,11 @@ namespace {
 // Shows the machine's notices (no sound card, a keying device that cannot be opened). With
 // `acknowledge` the operator is asked for a key first: a keying device that cannot be opened means
 // the transmitter will not be keyed, which must not go unnoticed.
-void ShowMachineNotices(Program& program, bool acknowledge) {
+// Shows the machine's notices gathered so far, if any, and returns them.
+std::vector<std::string> ShowMachineNotices(Program& program, bool acknowledge) {
   std::vector<std::string> notices = program.machine.TakeNotices();
   if (!notices.empty()) ShowNotice(program.machine, notices, acknowledge);
+  return notices;
 }
 
 // A paper log continued in WRITELOG goes on from the day of its last QSO, not from the day it is
@@ -142,12 +144,17 @@ void StartUp(Program& program) {
   Machine& machine = program.machine;
   BuildKeyHandlers(program);
   ShowBanner(machine);
-  ShowMachineNotices(program, false);
+  std::vector<std::string> notices = ShowMachineNotices(program, false);
   CheckMemory(program);
   CheckDirectoryWritable(program);
   BuildMorseTable(program.state.keyer);
   LoadMessageTexts(program);
   LoadStationList(program);
+  // The start's notice tells what the known calls came to as well.
+  if (std::string known = KnownCallsNotice(program); !known.empty()) {
+    notices.push_back(known);
+    ShowNotice(machine, notices, false);
+  }
   SetUpRun(program);
   EnterMainScreen(program);
 }

@@ -95,7 +95,8 @@ int ReadAll(const std::string& path, std::string* data, bool follow = false) {
 
 FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-          static_cast<int64_t>(st.st_size)};
+          static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 // 0 when `st` is the file `identity` was taken of and no shorter than it was then; ESTALE when it
@@ -520,6 +521,16 @@ FileStatus Files::CheckIdentity(const std::string& name, const FileIdentity& ide
   if (::lstat(Resolve(name).c_str(), &st) != 0) return {errno};
   if (S_ISLNK(st.st_mode)) return {ESTALE};
   return {IdentityError(st, identity)};
+}
+
+FileStatus Files::Identify(const std::string& name, FileIdentity* identity, Links links) {
+  if (!IsPlainFileName(name)) return {EINVAL};
+  struct stat st;
+  std::string path = Resolve(name);
+  int result = links == Links::kFollow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (result != 0) return {errno};
+  *identity = IdentityOf(st);
+  return {};
 }
 
 FileStatus Files::Delete(const std::string& name) {

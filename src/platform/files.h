@@ -51,11 +51,15 @@ enum class FileKind { kMissing, kPlain, kDirectory, kLink, kOther };
 enum class Links { kRefuse, kFollow };
 
 // A file as the file system knows it, under whatever name: its device and inode, and its size in
-// bytes when it was last looked at.
+// bytes and the time of its last change (ns since the epoch) when it was last looked at.
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t size = 0;
+  int64_t modifiedNs = 0;
+
+  // The same file, unchanged since both were taken.
+  bool operator==(const FileIdentity&) const = default;
 };
 
 // The outcome of a file operation: 0 or the errno value that made it fail.
@@ -149,6 +153,9 @@ class Files {
   // was; ENOENT when nothing stands under the name; ESTALE when another file does (a link
   // included).
   FileStatus CheckIdentity(const std::string& name, const FileIdentity& identity);
+  // The file under `name` as it is now (a symbolic link followed only with `links`).
+  FileStatus Identify(const std::string& name, FileIdentity* identity,
+                      Links links = Links::kRefuse);
   FileStatus Delete(const std::string& name);
   // Renames `from` to `to`, replacing a file already called `to`.
   FileStatus Rename(const std::string& from, const std::string& to);

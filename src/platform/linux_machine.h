@@ -42,6 +42,8 @@ namespace cwlog {
 struct LinuxMachineOptions {
   // The station named on the command line.
   std::optional<std::string> stationArgument;
+  // The file of known calls the command line names (--known-calls).
+  std::optional<std::string> knownCallsPath;
   KeyingDevicePaths keyingDevicePaths;
   // Ask for real-time scheduling while Morse is keyed (SetKeyingInProgress), so that Morse
   // elements keep their length on a machine whose processors are all busy.
@@ -91,6 +93,7 @@ class LinuxMachine : public Machine {
   unsigned Random(unsigned n) override;
   void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
+  std::optional<std::string> KnownCallsArgument() override { return options_.knownCallsPath; }
 
   // For the key test: shows the screen, waits for input and returns what the decoder made of it,
   // piece by piece (KeyDecoder::Piece), at least one piece: keys, and sequences it dropped. The

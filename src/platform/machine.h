@@ -124,6 +124,9 @@ class Machine {
 
   // The first command-line argument that is not an option: the station to start with.
   virtual std::optional<std::string> StationArgument() = 0;
+  // The file of known calls in the Super Check Partial format that the command line names
+  // (--known-calls), a path anywhere; none when it names none.
+  virtual std::optional<std::string> KnownCallsArgument() = 0;
 
   // One-line notices about missing devices (no sound card, a keying port that cannot be opened)
   // gathered since the last call; the program shows them to the operator.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/entry_fields.h"
 #include "core/program.h"
+#include "core/worked_call_index.h"
 #include "platform/cp866.h"
 #include "screen/text_window.h"
 
@@ -27,6 +29,72 @@ std::string StationListCall(std::string line) {
   return line;
 }
 
+char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A blank or a control character ends a call of a Super Check Partial line.
+bool IsCallEnd(char c) { return static_cast<uint8_t>(c) <= ' ' || c == 127; }
+
+// The version line of a Super Check Partial file: "VER" and the date as eight figures.
+bool IsVersion(std::string_view token) {
+  if (token.size() != 11) return false;
+  std::string head(token.substr(0, 3));
+  for (char& c : head) c = Capital(c);
+  if (head != "VER") return false;
+  return std::all_of(token.begin() + 3, token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A line of a known-calls file as the screen's code page has it: a line that holds a character
+// beyond ASCII and is valid UTF-8 is converted, any other stays as it is.
+std::string AsCp866(std::string_view line) {
+  bool ascii =
+      std::all_of(line.begin(), line.end(), [](char c) { return static_cast<uint8_t>(c) < 128; });
+  if (ascii) return std::string(line);
+  std::optional<std::string> converted = Utf8ToCp866(line);
+  return converted ? *converted : std::string(line);
+}
+
+// A missing list, or one this user may not read, is passed over without a word.
+bool Skipped(FileStatus status) {
+  return status.notFound() || status.error == EACCES || status.error == EPERM;
+}
+
+// A list file: the files object of its directory, its name there, and how the notice names it.
+struct ListFile {
+  Files* files;
+  std::string name;
+  std::string shownName;
+  std::unique_ptr<Files> own;  // the directory of a file the command line named
+
+  ListFile(Files& in, std::string fileName) : files(&in), name(fileName), shownName(fileName) {}
+  ListFile(std::unique_ptr<Files> directory, std::string fileName, std::string shown)
+      : files(directory.get()),
+        name(std::move(fileName)),
+        shownName(std::move(shown)),
+        own(std::move(directory)) {}
+  // The file as it is now; none when there is nothing to read under its name.
+  std::optional<FileIdentity> Identity() const {
+    FileIdentity identity;
+    if (!files->Identify(name, &identity, Links::kFollow).ok()) return std::nullopt;
+    return identity;
+  }
+};
+
+// The file the command line names, anywhere: read through the files of its own directory.
+ListFile NamedFile(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return ListFile(std::make_unique<Files>(directory), name, path);
+}
+
+void ShowReading(Program& program) {
+  Console& console = program.console();
+  console.Window(17, 7, 60, 7);
+  console.Write("Reading stations data...");
+}
+
 std::string PadTo(std::string_view text, std::size_t width) {
   std::string padded(text.substr(0, std::min(text.size(), width)));
   padded.resize(width, ' ');
@@ -45,27 +113,94 @@ std::string CheckCallLine(const QsoRecord& record) {
 
 }  // namespace
 
+std::optional<ShortString<10>> SuperCheckPartialCall(std::string_view line) {
+  if (line.empty() || line[0] == '#') return std::nullopt;
+  std::size_t end = 0;
+  while (end < line.size() && !IsCallEnd(line[end])) ++end;
+  if (end == 0) return std::nullopt;
+  std::string call(line.substr(0, std::min(end, kEntryWidth)));
+  for (char& c : call) c = Capital(c);
+  if (IsVersion(line.substr(0, end))) return std::nullopt;
+  return PadCall(call);
+}
+
 void LoadStationList(Program& program) {
+  ProgramState& s = program.state;
   Machine& machine = program.machine;
+  Files& files = machine.files();
+  std::optional<std::string> named = machine.KnownCallsArgument();
+  ListFile stationList{files, std::string(kStationListFile)};
+  ListFile superCheckPartial =
+      named ? NamedFile(*named) : ListFile{files, std::string(kSuperCheckPartialFile)};
+  std::optional<FileIdentity> stationListNow = stationList.Identity();
+  std::optional<FileIdentity> superCheckPartialNow = superCheckPartial.Identity();
+  KnownCallLists& known = s.knownCalls;
+  bool readBefore = known.stationList || known.superCheckPartial;
+  if (readBefore && stationListNow == known.stationList &&
+      superCheckPartialNow == known.superCheckPartial) {
+    return;
+  }
+
+  std::vector<ShortString<10>> calls;
+  known = {};
+  bool shown = false;
+  auto showReading = [&program, &shown] {
+    if (!shown) ShowReading(program);
+    shown = true;
+  };
   std::vector<std::string> lines;
   // A list kept for several contests may be a link to it.
-  FileStatus status =
-      machine.files().ReadLines(std::string(kStationListFile), &lines, Links::kFollow);
-  if (status.notFound() || status.error == EACCES || status.error == EPERM) return;
-  if (!status.ok()) FailFileOperation(machine, "read", kStationListFile, status);
-  LinesToCp866(lines);
-
-  Console& console = program.console();
-  console.Window(17, 7, 60, 7);
-  console.Write("Reading stations data...");
-  std::vector<ShortString<10>> calls;
-  calls.reserve(lines.size());
-  for (const std::string& line : lines) {
-    calls.emplace_back(PadTo(StationListCall(line), kEntryWidth));
+  FileStatus status = files.ReadLines(stationList.name, &lines, Links::kFollow);
+  if (!Skipped(status)) {
+    if (!status.ok()) FailFileOperation(machine, "read", kStationListFile, status);
+    showReading();
+    LinesToCp866(lines);
+    calls.reserve(lines.size());
+    for (const std::string& line : lines) {
+      calls.emplace_back(PadTo(StationListCall(line), kEntryWidth));
+    }
+    lines = {};
+    known.stationList = stationListNow;
+    known.namesRead.push_back(std::string(kStationListFile));
   }
-  program.state.workedCalls.AddKnownCalls(calls);
-  console.Window(17, 7, 60, 7);
-  console.ClrScr();
+  if (superCheckPartialNow) {
+    showReading();
+    status = superCheckPartial.files->ReadEachLine(
+        superCheckPartial.name,
+        [&calls](std::string_view line) {
+          std::optional<ShortString<10>> call = SuperCheckPartialCall(AsCp866(line));
+          if (call) calls.push_back(*call);
+          return true;
+        },
+        Links::kFollow);
+  } else {
+    status = {ENOENT};
+  }
+  if (named && !status.ok()) {
+    known.problem = "Known calls not read: " + *named + ": " + status.Reason();
+  } else if (!Skipped(status)) {
+    if (!status.ok()) FailFileOperation(machine, "read", kSuperCheckPartialFile, status);
+    known.superCheckPartial = superCheckPartialNow;
+    known.namesRead.push_back(superCheckPartial.shownName);
+  }
+  if (!known.namesRead.empty()) {
+    s.workedCalls.AddKnownCalls(calls);
+    known.callsLoaded = s.workedCalls.indexCount();
+  }
+  if (shown) {
+    program.console().Window(17, 7, 60, 7);
+    program.console().ClrScr();
+  }
+}
+
+std::string KnownCallsNotice(Program& program) {
+  const KnownCallLists& known = program.state.knownCalls;
+  if (!known.problem.empty()) return known.problem;
+  if (known.namesRead.empty()) return {};
+  std::string names;
+  for (const std::string& name : known.namesRead) names += (names.empty() ? "" : " and ") + name;
+  int count = known.callsLoaded;
+  return std::to_string(count) + (count == 1 ? " known call" : " known calls") + " from " + names;
 }
 
 void CheckCall(Program& program) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "core/program.h"
+#include "main_screen/status_display.h"
 #include "screen/text_window.h"
 #include "sim/sim_program.h"
 
@@ -125,6 +129,103 @@ TEST_F(LoadStationListTest, AReadErrorEndsTheProgram) {
   } catch (const ProgramExit& exit) {
     EXPECT_NE(exit.code, 0);
   }
+}
+
+// ---- Known calls in the Super Check Partial format ----
+
+TEST(SuperCheckPartialCallTest, CommentsTheVersionAndBlanksHoldNoCall) {
+  const struct {
+    const char* line;
+    const char* call;  // nullptr: none
+  } kCases[] = {
+      {"DL1ABC", "DL1ABC    "},
+      {"dl1abc", "DL1ABC    "},        // in capitals
+      {"EA8/DL2DXA/P", "EA8/DL2DXA"},  // cut to the index's 10 characters
+      {"K1AR 599 AA", "K1AR      "},   // a blank ends the call
+      {"K1AR\tnote", "K1AR      "},    // and so does a control character
+      {"# Release 2023.05.02.00", nullptr},
+      {"#", nullptr},
+      {"VER20230502", nullptr},
+      {"ver20230502", nullptr},
+      {"VER2023050", "VER2023050"},  // seven figures: no version, a call
+      {"VERA0230502", "VERA023050"},
+      {"", nullptr},
+      {" K1AR", nullptr},
+      {"\x7fK1AR", nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::optional<ShortString<10>> call = SuperCheckPartialCall(c.line);
+    if (c.call == nullptr) {
+      EXPECT_FALSE(call) << c.line;
+    } else {
+      ASSERT_TRUE(call) << c.line;
+      EXPECT_EQ(call->str(), c.call) << c.line;
+    }
+  }
+}
+
+class KnownCallsTest : public SimProgramTest {
+ protected:
+  void WriteList(const std::string& name, const std::string& bytes) { WriteBytes(name, bytes); }
+};
+
+// Both lists at once: their calls merged into one index, a call on both once, and the count in
+// the start's notice.
+TEST_F(KnownCallsTest, TheStationListAndMasterScpAreMerged) {
+  WriteList("Stns.lst", CrLf({"Q2BB", "dl1abc", "Q1AA 599"}));
+  WriteList("MASTER.SCP", "# comment\nVER20230502\nDL1ABC\nk1ar\nQ1AA\n");
+  LoadStationList(program);
+  EXPECT_EQ(IndexCalls(program), (std::vector<std::string>{"DL1ABC    ", "K1AR      ", "Q1AA      ",
+                                                           "Q1AA 599  ", "Q2BB      "}));
+  EXPECT_EQ(KnownCallsNotice(program), "5 known calls from Stns.lst and MASTER.SCP");
+  // DL1ABC, on both lists, is offered once and completes.
+  s.entry.callEntry = "L1A";
+  ShowPartialMatches(program);
+  EXPECT_EQ(s.entry.completionCall.str(), "DL1ABC");
+  // The list's name is taken in any case, as the station's files are.
+  SimProgram lower;
+  lower.WriteBytes("master.scp", "W1AW\n");
+  LoadStationList(lower.program);
+  EXPECT_EQ(IndexCalls(lower.program), std::vector<std::string>{"W1AW      "});
+}
+
+TEST_F(KnownCallsTest, TheFileTheCommandLineNamesTakesThePlaceOfMasterScp) {
+  WriteList("MASTER.SCP", "Q9ZZ\n");
+  std::filesystem::create_directory(sim.directory() + "/lists");
+  WriteList("lists/contest.scp", "VER20230502\nQ1AA\nQ2BB\n");
+  sim.SetKnownCallsArgument(sim.directory() + "/lists/contest.scp");
+  LoadStationList(program);
+  EXPECT_EQ(IndexCalls(program), (std::vector<std::string>{"Q1AA      ", "Q2BB      "}));
+  EXPECT_EQ(KnownCallsNotice(program),
+            "2 known calls from " + sim.directory() + "/lists/contest.scp");
+
+  // A named file that cannot be read is told of; the start goes on with the station list.
+  SimProgram missing;
+  missing.WriteBytes("Stns.lst", "Q3CC\r\n");
+  missing.sim.SetKnownCallsArgument(missing.sim.directory() + "/none.scp");
+  LoadStationList(missing.program);
+  EXPECT_EQ(IndexCalls(missing.program), std::vector<std::string>{"Q3CC      "});
+  EXPECT_EQ(KnownCallsNotice(missing.program), "Known calls not read: " + missing.sim.directory() +
+                                                   "/none.scp: No such file or directory");
+}
+
+// The setup reads the lists again; unchanged files are not read twice, a changed one is.
+TEST_F(KnownCallsTest, ListsAreReadAgainOnlyWhenAFileChanged) {
+  WriteList("MASTER.SCP", "Q1AA\n");
+  LoadStationList(program);
+  int reads = sim.fileOperations();
+  LoadStationList(program);
+  EXPECT_EQ(sim.fileOperations(), reads) << "neither list read again";
+  WriteList("MASTER.SCP", "Q1AA\nQ2BB\n");
+  LoadStationList(program);
+  EXPECT_GT(sim.fileOperations(), reads);
+  EXPECT_EQ(IndexCalls(program), (std::vector<std::string>{"Q1AA      ", "Q2BB      "}));
+}
+
+TEST_F(KnownCallsTest, AReadErrorOfMasterScpEndsTheProgram) {
+  WriteList("MASTER.SCP", "Q1AA\n");
+  sim.FailFileOperations(FileOp::kRead, "MASTER.SCP", EIO);
+  EXPECT_THROW(LoadStationList(program), ProgramExit);
 }
 
 // ---- Check call ----
