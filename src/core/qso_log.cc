@@ -1,13 +1,18 @@
 #include "core/qso_log.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cwlog {
 
 int BandIndexOf(std::string_view bandText) {
-  std::string_view key = bandText.substr(0, 3);
+  // Every name has three characters, so a shorter text names none; the three are compared at
+  // once (every log line read or written asks).
+  if (bandText.size() < 3) return kUnknownBand;
   for (int band = 1; band <= kBandCount; ++band) {
-    if (key == kBandNames[static_cast<std::size_t>(band)]) return band;
+    if (std::memcmp(bandText.data(), kBandNames[static_cast<std::size_t>(band)].data(), 3) == 0) {
+      return band;
+    }
   }
   return kUnknownBand;
 }
@@ -101,6 +106,8 @@ void QsoLog::Reserve(std::size_t more) {
 }
 
 void QsoLog::ShrinkToFit() {
+  // A room of an eighth more than held is left: giving it back would copy the whole log.
+  if (records_.capacity() - records_.size() <= records_.size() / 8) return;
   records_.shrink_to_fit();
   times_.shrink_to_fit();
 }

@@ -87,7 +87,7 @@ class QsoLog {
   // Takes room for `more` QSOs beyond those held, so that adding them allocates nothing; a failed
   // allocation throws and changes nothing.
   void Reserve(std::size_t more);
-  // Gives back the room taken beyond the QSOs held.
+  // Gives back the room taken beyond the QSOs held, when it is more than an eighth of them.
   void ShrinkToFit();
 
  private:

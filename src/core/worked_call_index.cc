@@ -1,6 +1,7 @@
 #include "core/worked_call_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -20,15 +21,21 @@ constexpr int kCharacterClasses = 38;
 constexpr int kPairs = kCharacterClasses * kCharacterClasses;
 constexpr std::size_t kPairWords = (kPairs + 63) / 64;
 
-int CharacterClass(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= '0' && c <= '9') return 26 + (c - '0');
-  if (c == '/') return 36;
-  return 37;
-}
+constexpr std::array<uint8_t, 256> kCharacterClass = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    int value = 37;
+    if (c >= 'A' && c <= 'Z') value = c - 'A';
+    if (c >= '0' && c <= '9') value = 26 + (c - '0');
+    if (c == '/') value = 36;
+    classes[static_cast<std::size_t>(c)] = static_cast<uint8_t>(value);
+  }
+  return classes;
+}();
 
 int Pair(char first, char second) {
-  return CharacterClass(first) * kCharacterClasses + CharacterClass(second);
+  return kCharacterClass[static_cast<uint8_t>(first)] * kCharacterClasses +
+         kCharacterClass[static_cast<uint8_t>(second)];
 }
 
 // An entry's stamp: bit 15 marks a known call (one a reset keeps), the rest the minute of its
@@ -57,8 +64,32 @@ void RoomForOneMore(Vector& v) {
   if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(16, 2 * v.size()));
 }
 
+using CallText = std::array<char, kCallWidth>;
+
+// The first eight and the last two characters of a call as numbers that compare as the text does
+// by plain character codes (unsigned bytes): the first character the most significant byte.
+template <typename Number>
+Number InOrder(const char* bytes) {
+  Number value;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (sizeof value == 8) value = __builtin_bswap64(value);
+    if constexpr (sizeof value == 2) value = __builtin_bswap16(value);
+  }
+  return value;
+}
+
+// The order of the index on the ten characters of two calls.
+int Compare(const CallText& a, const CallText& b) {
+  uint64_t x = InOrder<uint64_t>(a.data()), y = InOrder<uint64_t>(b.data());
+  if (x != y) return x < y ? -1 : 1;
+  uint16_t p = InOrder<uint16_t>(a.data() + 8), q = InOrder<uint16_t>(b.data() + 8);
+  if (p != q) return p < q ? -1 : 1;
+  return 0;
+}
+
 struct Entry {
-  std::array<char, kCallWidth> call;
+  CallText call;
   uint16_t stamp;
 
   std::string_view text() const { return {call.data(), call.size()}; }
@@ -71,10 +102,6 @@ Entry MakeEntry(const ShortString<10>& paddedCall, uint16_t stamp) {
   std::memcpy(entry.call.data(), text.data(), std::min(text.size(), kCallWidth));
   entry.stamp = stamp;
   return entry;
-}
-
-int Compare(const std::array<char, kCallWidth>& a, std::string_view b) {
-  return std::string_view(a.data(), a.size()).compare(b);
 }
 
 }  // namespace
@@ -132,7 +159,7 @@ WorkedCallIndex::WorkedCallIndex() = default;
 WorkedCallIndex::~WorkedCallIndex() = default;
 
 WorkedCallIndex::WorkedCallIndex(const WorkedCallIndex& other)
-    : firstCalls_(other.firstCalls_), count_(other.count_) {
+    : firstCalls_(other.firstCalls_), samples_(other.samples_), count_(other.count_) {
   blocks_.reserve(other.blocks_.size());
   for (const auto& block : other.blocks_) blocks_.push_back(std::make_unique<Block>(*block));
 }
@@ -142,30 +169,54 @@ WorkedCallIndex& WorkedCallIndex::operator=(const WorkedCallIndex& other) {
     WorkedCallIndex copy(other);
     blocks_.swap(copy.blocks_);
     firstCalls_.swap(copy.firstCalls_);
+    samples_.swap(copy.samples_);
     count_ = copy.count_;
   }
   return *this;
 }
 
+void WorkedCallIndex::TakeSamples(std::size_t from) {
+  std::size_t sampled = (firstCalls_.size() + kSampleStep - 1) / kSampleStep;
+  samples_.resize(sampled);
+  for (std::size_t i = from / kSampleStep; i < sampled; ++i)
+    samples_[i] = firstCalls_[i * kSampleStep];
+}
+
+WorkedCallIndex::Key WorkedCallIndex::KeyOf(const std::array<char, 10>& call) {
+  return {InOrder<uint64_t>(call.data()), InOrder<uint16_t>(call.data() + 8)};
+}
+
+bool WorkedCallIndex::KeyBefore(const Key& a, const Key& b) {
+  return (a.high < b.high) | ((a.high == b.high) & (a.low < b.low));
+}
+
 WorkedCallIndex::Place WorkedCallIndex::Locate(const ShortString<10>& paddedCall) const {
-  std::string_view key = paddedCall;
-  // The last block whose first call does not sort after the key holds it, or would.
-  auto after = std::upper_bound(firstCalls_.begin(), firstCalls_.end(), key,
-                                [](std::string_view k, const std::array<char, kCallWidth>& first) {
-                                  return Compare(first, k) > 0;
-                                });
+  const CallText key = MakeEntry(paddedCall, 0).call;
+  const Key wanted = KeyOf(key);
   Place place;
-  if (after != firstCalls_.begin()) {
-    place.block = static_cast<std::size_t>(after - firstCalls_.begin()) - 1;
-  }
   if (blocks_.empty()) return place;
+  // The last block whose first call does not sort after the key holds it, or would: found among
+  // every 32nd first call, halving their range without a branch on the comparison (which no
+  // prediction gets right), then by a walk over the few after it. The samples stay in the
+  // fastest cache, where the first calls of all the blocks do not.
+  const Key* sample = samples_.data();
+  for (std::size_t n = samples_.size(); n > 1;) {
+    std::size_t half = n / 2;
+    sample += static_cast<std::size_t>(!KeyBefore(wanted, sample[half])) * half;
+    n -= half;
+  }
+  const Key* first = firstCalls_.data() + (sample - samples_.data()) * kSampleStep;
+  const Key* last = firstCalls_.data() + firstCalls_.size() - 1;
+  while (first < last && !KeyBefore(wanted, first[1])) ++first;
+  place.block = static_cast<std::size_t>(first - firstCalls_.data());
   const Block& block = *blocks_[place.block];
-  const Entry* begin = block.entries.data();
-  const Entry* end = begin + block.count;
-  const Entry* at = std::lower_bound(
-      begin, end, key, [](const Entry& e, std::string_view k) { return Compare(e.call, k) < 0; });
-  place.slot = static_cast<std::size_t>(at - begin);
-  place.found = at != end && Compare(at->call, key) == 0;
+  // The first entry that does not sort before the key: a walk from the start, which the cache
+  // fetches ahead of, is quicker over a block than halving it.
+  const Entry* entry = block.entries.data();
+  std::size_t before = 0;
+  while (before < block.count && KeyBefore(KeyOf(entry[before].call), wanted)) ++before;
+  place.slot = before;
+  place.found = before < block.count && Compare(entry[before].call, key) == 0;
   return place;
 }
 
@@ -227,8 +278,9 @@ void WorkedCallIndex::InsertAt(Place place, const ShortString<10>& paddedCall, u
     full.MarkAll();
     later->MarkAll();
     auto after = static_cast<std::ptrdiff_t>(place.block) + 1;
-    firstCalls_.insert(firstCalls_.begin() + after, later->entries[0].call);
+    firstCalls_.insert(firstCalls_.begin() + after, KeyOf(later->entries[0].call));
     blocks_.insert(blocks_.begin() + after, std::move(later));
+    TakeSamples(static_cast<std::size_t>(after));
     if (place.slot > kHalf) {
       ++place.block;
       place.slot -= kHalf;
@@ -243,7 +295,10 @@ void WorkedCallIndex::InsertAt(Place place, const ShortString<10>& paddedCall, u
   block.entries[place.slot] = entry;
   ++block.count;
   block.Mark(entry);
-  if (place.slot == 0) firstCalls_[place.block] = entry.call;
+  if (place.slot == 0) {
+    firstCalls_[place.block] = KeyOf(entry.call);
+    TakeSamples(place.block);
+  }
   ++count_;
 }
 
@@ -281,9 +336,10 @@ void WorkedCallIndex::Build(const Entries& entries) {
               entries.begin() + static_cast<std::ptrdiff_t>(i + block->count),
               block->entries.begin());
     block->MarkAll();
-    firstCalls_.push_back(block->entries[0].call);
+    firstCalls_.push_back(KeyOf(block->entries[0].call));
     blocks_.push_back(std::move(block));
   }
+  TakeSamples(0);
   count_ = static_cast<int>(entries.size());
 }
 
@@ -301,10 +357,7 @@ std::vector<Entry> AllEntries(const Blocks& blocks, std::size_t count) {
   return entries;
 }
 
-// The order of the index: plain character codes, as unsigned bytes.
-bool EntryBefore(const Entry& a, const Entry& b) {
-  return std::memcmp(a.call.data(), b.call.data(), kCallWidth) < 0;
-}
+bool EntryBefore(const Entry& a, const Entry& b) { return Compare(a.call, b.call) < 0; }
 
 }  // namespace
 
@@ -351,6 +404,14 @@ void WorkedCallIndex::ReplaceCalls(const std::vector<ShortString<10>>& paddedCal
 }
 
 void WorkedCallIndex::ForgetWorkedCalls() {
+  bool anyWorked = false;
+  for (const auto& block : blocks_) {
+    for (std::size_t i = 0; i < block->count && !anyWorked; ++i) {
+      anyWorked = block->entries[i].stamp != Stamp(kNeverWorked, true);
+    }
+  }
+  // An index of known calls only, never worked (at every start), is already as it would become.
+  if (!anyWorked) return;
   std::vector<Entry> kept;
   kept.reserve(static_cast<std::size_t>(count_));
   for (const auto& block : blocks_) {
@@ -365,6 +426,7 @@ void WorkedCallIndex::ForgetWorkedCalls() {
 void WorkedCallIndex::Clear() {
   blocks_.clear();
   firstCalls_.clear();
+  samples_.clear();
   count_ = 0;
 }
 

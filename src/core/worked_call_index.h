@@ -99,6 +99,12 @@ class WorkedCallIndex {
   struct Block;  // defined in the implementation
 
  private:
+  // A call as two numbers that compare as its text does: its first eight characters, the first
+  // the most significant byte, and its last two.
+  struct Key {
+    uint64_t high = 0;
+    uint16_t low = 0;
+  };
   // Where a call stands or would stand: its block and its place in it.
   struct Place {
     std::size_t block = 0;
@@ -106,6 +112,8 @@ class WorkedCallIndex {
     bool found = false;
   };
   Place Locate(const ShortString<10>& paddedCall) const;
+  static Key KeyOf(const std::array<char, 10>& call);
+  static bool KeyBefore(const Key& a, const Key& b);
   // Puts the entries, in order, into full blocks.
   template <typename Entries>
   void Build(const Entries& entries);
@@ -114,8 +122,14 @@ class WorkedCallIndex {
   Place PlaceOf(int position) const;
 
   std::vector<std::unique_ptr<Block>> blocks_;
+  // Every kSampleStep-th of firstCalls_ (from the first) again: the search looks here first.
+  static constexpr std::size_t kSampleStep = 32;
+  // Takes the samples anew from sample `from` / kSampleStep on, after firstCalls_ changed there.
+  void TakeSamples(std::size_t from);
+
   // The first call of each block, for the search.
-  std::vector<std::array<char, 10>> firstCalls_;
+  std::vector<Key> firstCalls_;
+  std::vector<Key> samples_;
   int count_ = 0;
 };
 

@@ -168,36 +168,46 @@ void PadExchange(ShortString<6>& exchange) {
 
 namespace {
 
-// The characters of a QSO line, from the date to the points.
-constexpr std::size_t kQsoLineLength = 64;
-
-// Appends `text` cut or padded with blanks to `width` characters, then `gap` blanks.
-void AppendField(std::string& line, std::string_view text, std::size_t width, std::size_t gap) {
+// Puts `text` cut or filled with blanks to `width` characters at `at`, then `gap` blanks; returns
+// where the next field begins.
+std::size_t PutField(QsoLineBuffer& line, std::size_t at, std::string_view text, std::size_t width,
+                     std::size_t gap) {
   std::string_view kept = text.substr(0, width);
-  line.append(kept).append(width - kept.size() + gap, ' ');
+  std::copy(kept.begin(), kept.end(), line.begin() + static_cast<std::ptrdiff_t>(at));
+  std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(at + kept.size()),
+              width - kept.size() + gap, ' ');
+  return at + width + gap;
+}
+
+// The first or the second group of three of an exchange, as much of it as there is.
+std::string_view Group(std::string_view exchange, std::size_t first) {
+  return first < exchange.size() ? exchange.substr(first, 3) : std::string_view();
 }
 
 }  // namespace
 
-// Built in one buffer: a start-up formats every QSO of the log again.
+void FormatQsoLineInto(QsoLineBuffer& line, std::string_view date11, std::string_view band3,
+                       std::string_view mode2, std::string_view time8, std::string_view call10,
+                       std::string_view sent6, std::string_view received6,
+                       std::string_view points1) {
+  std::size_t at = PutField(line, 0, date11, 11, 2);
+  at = PutField(line, at, band3, 3, 2);
+  at = PutField(line, at, mode2, 2, 2);
+  at = PutField(line, at, time8, 8, 2);
+  at = PutField(line, at, call10, 10, 1);
+  at = PutField(line, at, Group(sent6.substr(0, 6), 0), 3, 1);
+  at = PutField(line, at, Group(sent6.substr(0, 6), 3), 3, 3);
+  at = PutField(line, at, Group(received6.substr(0, 6), 0), 3, 1);
+  at = PutField(line, at, Group(received6.substr(0, 6), 3), 3, 3);
+  PutField(line, at, points1, 1, 0);
+}
+
 std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
                           std::string_view time8, std::string_view call10, std::string_view sent6,
                           std::string_view received6, std::string_view points1) {
-  std::string sent = FitField(sent6, 6);
-  std::string received = FitField(received6, 6);
-  std::string line;
-  line.reserve(kQsoLineLength);
-  AppendField(line, date11, 11, 2);
-  AppendField(line, band3, 3, 2);
-  AppendField(line, mode2, 2, 2);
-  AppendField(line, time8, 8, 2);
-  AppendField(line, call10, 10, 1);
-  AppendField(line, std::string_view(sent).substr(0, 3), 3, 1);
-  AppendField(line, std::string_view(sent).substr(3), 3, 3);
-  AppendField(line, std::string_view(received).substr(0, 3), 3, 1);
-  AppendField(line, std::string_view(received).substr(3), 3, 3);
-  AppendField(line, points1, 1, 0);
-  return line;
+  QsoLineBuffer line;
+  FormatQsoLineInto(line, date11, band3, mode2, time8, call10, sent6, received6, points1);
+  return std::string(line.data(), line.size());
 }
 
 std::vector<std::string> StationIdentityLines(const StationData& station,

@@ -4,6 +4,7 @@
 // the re-logged QSOs are written in one rewrite, each logged QSO is one synced append.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ std::string FitField(std::string_view text, std::size_t width);
 std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
                           std::string_view time8, std::string_view call10, std::string_view sent6,
                           std::string_view received6, std::string_view points1);
+// The same line into `line`, without an allocation: the form a pass over the whole log writes.
+using QsoLineBuffer = std::array<char, 64>;
+void FormatQsoLineInto(QsoLineBuffer& line, std::string_view date11, std::string_view band3,
+                       std::string_view mode2, std::string_view time8, std::string_view call10,
+                       std::string_view sent6, std::string_view received6,
+                       std::string_view points1);
 
 // The lines that name the contest and the station (`ownCall`), shared by the log head and the
 // summary head: contest, station, name, team, the address lines that are not empty, e-mail.

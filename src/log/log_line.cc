@@ -39,7 +39,7 @@ void SkipExchange(std::string& line, bool twoGroups) {
 
 // The time from the front of `line`: its first 8 characters cut after their first blank; a time
 // without seconds gets ":00".
-LoggedTime ParseTime(const std::string& line) {
+LoggedTime ParseTime(std::string_view line) {
   std::string text = FitField(line, 8);
   std::size_t blank = text.find(' ');
   if (blank != std::string::npos) text = FitField(text.substr(0, blank + 1), 8);
@@ -105,9 +105,9 @@ int ModeOf(char letter) { return letter == 'S' ? 2 : letter == 'F' ? 3 : kModeCw
 // A line in the written layout, read by its columns: a field the line does not have (an
 // exchange, in a line that was written by hand once and re-logged since) leaves the fields after
 // it where they stand, which the token reader would move up into its place.
-QsoLineFields ParseWrittenLine(const std::string& line, std::string_view previousDate) {
+QsoLineFields ParseWrittenLine(std::string_view line, std::string_view previousDate) {
   QsoLineFields fields;
-  fields.date = line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11) : std::string(previousDate);
+  fields.date = line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11) : previousDate;
   fields.band = BandIndexOf(line.substr(kBandColumn, 3));
   fields.bandText = KeptBandText(line.substr(kBandColumn, 3));
   fields.mode = ModeOf(line[kModeColumn]);
@@ -124,13 +124,13 @@ QsoLineFields ParseWrittenLine(const std::string& line, std::string_view previou
 
 }  // namespace
 
-bool IsQsoLine(const std::string& line) {
+bool IsQsoLine(std::string_view line) {
   std::size_t colon = line.find(':');
   return line.size() > 55 && colon != std::string::npos && colon + 1 >= 19;
 }
 
-LogLineKind LogLineSorter::Next(const std::string& line) {
-  std::string marker = line.substr(0, line.find_last_not_of(' ') + 1);
+LogLineKind LogLineSorter::Next(std::string_view line) {
+  std::string_view marker = line.substr(0, line.find_last_not_of(' ') + 1);
   if (marker == "<START-OF-LOG>" || marker == "<END-OF-LOG>") {
     inBody_ = marker == "<START-OF-LOG>";
     return LogLineKind::kOther;
@@ -159,10 +159,11 @@ void SkipToken(std::string& line) {
   line.erase(0, next == std::string::npos ? line.size() : next);
 }
 
-QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate) {
+QsoLineFields ParseQsoLine(std::string_view written, std::string_view previousDate) {
+  written.remove_prefix(std::min(written.find_first_not_of(' '), written.size()));
+  if (IsWrittenLayout(written)) return ParseWrittenLine(written, previousDate);
   QsoLineFields fields;
-  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
-  if (IsWrittenLayout(line)) return ParseWrittenLine(line, previousDate);
+  std::string line(written);
   fields.date = !line.empty() && line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11)
                                                                   : std::string(previousDate);
   SkipToken(line);

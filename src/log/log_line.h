@@ -20,7 +20,7 @@ namespace cwlog {
 inline constexpr std::size_t kLogLineLength = 78;
 
 // A QSO line for the reader: longer than 55 characters, and its first ':' at column 19 or later.
-bool IsQsoLine(const std::string& line);
+bool IsQsoLine(std::string_view line);
 
 // How a reader of a whole log takes each of its lines, in order: a QSO line; a stray line, which
 // stands between "<START-OF-LOG>" and "<END-OF-LOG>" where only QSO lines belong but is neither
@@ -31,7 +31,7 @@ enum class LogLineKind { kQso, kStray, kOther };
 class LogLineSorter {
  public:
   // `line` as the reader takes it, cut to kLogLineLength.
-  LogLineKind Next(const std::string& line);
+  LogLineKind Next(std::string_view line);
 
  private:
   bool inBody_ = false;
@@ -85,6 +85,6 @@ struct QsoLineFields {
 
 // Takes `line` (at most kLogLineLength characters, the caller cuts it) apart; `previousDate` is
 // the date of the line before. Any text at all is read without failing.
-QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate);
+QsoLineFields ParseQsoLine(std::string_view line, std::string_view previousDate);
 
 }  // namespace cwlog

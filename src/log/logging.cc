@@ -1,6 +1,7 @@
 #include "log/logging.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "core/program.h"
@@ -12,17 +13,35 @@
 namespace cwlog {
 namespace {
 
+// Puts `text` cut or filled with blanks to `width` characters at `at`; returns where the next field
+// begins.
+template <std::size_t N>
+std::size_t PutFitted(std::array<char, N>& out, std::size_t at, std::string_view text,
+                      std::size_t width) {
+  std::string_view kept = text.substr(0, width);
+  std::copy(kept.begin(), kept.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at + kept.size()), width - kept.size(),
+              ' ');
+  return at + width;
+}
+
 // The QSO's compact record from the entry and time fields, with its points and the rest of its
 // date (the point and the year of `date11`).
 QsoRecord EnteredRecord(const ProgramState& s, char points, std::string_view date11,
                         std::string_view bandText) {
-  return QsoRecord(FitField(s.clock.dateText, 6) + FitField(bandText, 3) +
-                   FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) +
-                   FitField(s.clock.hourText, 2) + FitField(s.clock.minuteText, 2) +
-                   FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
-                   FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
-                   std::string(1, points) +
-                   FitField(date11.substr(std::min<std::size_t>(6, date11.size())), 5));
+  std::array<char, 45> record;
+  std::size_t at = PutFitted(record, 0, s.clock.dateText, 6);
+  at = PutFitted(record, at, bandText, 3);
+  at = PutFitted(record, at, kModeNames[static_cast<std::size_t>(s.setup.mode)], 2);
+  at = PutFitted(record, at, s.clock.hourText, 2);
+  at = PutFitted(record, at, s.clock.minuteText, 2);
+  at = PutFitted(record, at, s.clock.secondText, 2);
+  at = PutFitted(record, at, s.entry.callEntry, 10);
+  at = PutFitted(record, at, s.setup.sentExchange, 6);
+  at = PutFitted(record, at, s.entry.exchangeEntry, 6);
+  at = PutFitted(record, at, std::string_view(&points, 1), 1);
+  PutFitted(record, at, date11.substr(std::min<std::size_t>(6, date11.size())), 5);
+  return QsoRecord(std::string_view(record.data(), record.size()));
 }
 
 }  // namespace

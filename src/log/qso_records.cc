@@ -55,19 +55,83 @@ std::string RecordDate(const QsoRecord& record, std::string_view yearText) {
          (rest.empty() ? "." + std::string(yearText) : std::string(rest));
 }
 
+namespace {
+
+// Whether the record is whole, with its band and mode as the line writes them (KeptBandText, a
+// mode's name): every record the program makes is.
+bool IsWrittenAsItStands(const QsoRecord& record) {
+  if (record.size() != 45) return false;
+  std::string_view band = RecordPart(record, 7, 3);
+  std::string_view mode = RecordPart(record, 10, 2);
+  return (mode == "CW" || mode == "SB" || mode == "FM") && KeptBandText(band) == band;
+}
+
+// The line of a record written as it stands: its fields copied to their columns.
+void CopyIntoLine(QsoLineBuffer& line, std::string_view r, char points) {
+  line.fill(' ');
+  auto put = [&line, r](std::size_t column, std::size_t from, std::size_t count) {
+    std::copy_n(r.begin() + static_cast<std::ptrdiff_t>(from), count,
+                line.begin() + static_cast<std::ptrdiff_t>(column));
+  };
+  put(0, 0, 6);    // the date
+  put(6, 40, 5);   // and the rest of it as logged
+  put(13, 6, 3);   // band
+  put(18, 9, 2);   // mode
+  put(22, 11, 2);  // hour
+  line[24] = ':';
+  put(25, 13, 2);  // minute
+  line[27] = ':';
+  put(28, 15, 2);   // second
+  put(32, 17, 10);  // call
+  put(43, 27, 3);   // sent exchange
+  put(47, 30, 3);
+  put(53, 33, 3);  // received exchange
+  put(57, 36, 3);
+  line[63] = points;
+}
+
+}  // namespace
+
+void RecordLogLineInto(QsoLineBuffer& line, const QsoRecord& record, char points,
+                       std::string_view yearText) {
+  // Most records are copied to their columns; the others are put together as RecordDate and the
+  // time "hh:mm:ss" make them, their band and mode by their names.
+  if (IsWrittenAsItStands(record)) {
+    CopyIntoLine(line, record, points);
+    return;
+  }
+  ShortString<11> date = RecordPart(record, 1, 6);
+  std::string_view rest = RecordPart(record, 41, 5);
+  if (rest.empty()) {
+    date += ".";
+    date += yearText;
+  } else {
+    date += rest;
+  }
+  ShortString<8> time = RecordPart(record, 12, 2);
+  time += ":";
+  time += RecordPart(record, 14, 2);
+  time += ":";
+  time += RecordPart(record, 16, 2);
+  FormatQsoLineInto(line, date, KeptBandText(RecordPart(record, 7, 3)),
+                    kModeNames[static_cast<std::size_t>(RecordMode(record))], time,
+                    RecordPart(record, 18, 10), RecordPart(record, 28, 6),
+                    RecordPart(record, 34, 6), std::string_view(&points, 1));
+}
+
 std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText) {
-  std::string time = std::string(RecordPart(record, 12, 2)) + ":" +
-                     std::string(RecordPart(record, 14, 2)) + ":" +
-                     std::string(RecordPart(record, 16, 2));
-  return FormatQsoLine(RecordDate(record, yearText), KeptBandText(RecordPart(record, 7, 3)),
-                       kModeNames[static_cast<std::size_t>(RecordMode(record))], time,
-                       RecordPart(record, 18, 10), RecordPart(record, 28, 6),
-                       RecordPart(record, 34, 6), std::string(1, points));
+  QsoLineBuffer line;
+  RecordLogLineInto(line, record, points, yearText);
+  return std::string(line.data(), line.size());
+}
+
+char RecordPoints(const QsoRecord& record) {
+  std::string_view points = RecordPart(record, 40, 1);
+  return points.empty() ? ' ' : points[0];
 }
 
 std::string QsoLogLine(const QsoRecord& record, std::string_view yearText) {
-  std::string_view points = RecordPart(record, 40, 1);
-  return RecordLogLine(record, points.empty() ? ' ' : points[0], yearText);
+  return RecordLogLine(record, RecordPoints(record), yearText);
 }
 
 QsoRecord JudgedRecord(const QsoRecord& record, char points, std::string_view yearText) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/program_state.h"
+#include "log/contest_log.h"
 
 namespace cwlog {
 
@@ -31,6 +32,11 @@ std::string RecordDate(const QsoRecord& record, std::string_view yearText);
 // stands for a band that is none of the eight (KeptBandText), its mode by its name (RecordMode),
 // its other texts as they stand in it.
 std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText);
+// The same line into `line`, without an allocation.
+void RecordLogLineInto(QsoLineBuffer& line, const QsoRecord& record, char points,
+                       std::string_view yearText);
+// The record's points character; a blank when it has none.
+char RecordPoints(const QsoRecord& record);
 // The log line of the record with its own points: the line a rewrite writes for it.
 std::string QsoLogLine(const QsoRecord& record, std::string_view yearText);
 // The record as a judgement of the log anew leaves it, with `points`: what its log line reads

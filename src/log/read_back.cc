@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <new>
 
 #include "core/entry_fields.h"
 #include "core/program.h"
@@ -145,6 +146,19 @@ std::string UnknownBandQso(const QsoRecord& record) {
          ":" + std::string(RecordPart(record, 16, 2));
 }
 
+// Room for as many records as the log file could hold QSO lines (each at least 60 bytes with its
+// line end), so that reading it back copies no record to a larger list. The room is only a help:
+// a log too large for it is read all the same.
+void ReserveForLog(Files& files, const std::string& name, QsoLog& qsos) {
+  constexpr int64_t kSmallestQsoLine = 60;
+  FileIdentity identity;
+  if (!files.Identify(name, &identity).ok()) return;
+  try {
+    qsos.Reserve(static_cast<std::size_t>(identity.size / kSmallestQsoLine));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Reads the old log line by line, before anything replaces it, and re-logs every QSO line of it
 // into memory; the log is never held whole. The file is looked for even when the head check did
 // not find it, so that a log the check could not read is never emptied, and a log that went
@@ -168,8 +182,9 @@ Relogged RelogOldLog(Program& program, const std::string& name) {
   bool headEnded = false;
   LogLineSorter sorter;
   RunningCount count(program.machine, 30, 14, 34, 15, true);
+  ReserveForLog(files, name, s.log.qsos);
   FileStatus status = files.ReadEachLine(name, [&](std::string_view whole) {
-    std::string line(whole.substr(0, kLogLineLength));
+    std::string_view line = whole.substr(0, kLogLineLength);
     if (!headEnded && BelongsToHead(whole)) {
       relogged.head.emplace_back(whole);
       headEnded = EndsHead(whole.substr(0, kHeadLineLength));
@@ -200,6 +215,7 @@ Relogged RelogOldLog(Program& program, const std::string& name) {
                       "The log is left as it was; nothing has been written.");
   }
   relogged.oldLog = true;
+  s.log.qsos.ShrinkToFit();
   count.End(static_cast<std::size_t>(s.log.qsos.qsoCount()));
   if (!parsedAny) {
     s.setup.band = setupBand;
@@ -258,7 +274,7 @@ void ReportUnreadLines(Program& program, std::size_t unread) {
 
 }  // namespace
 
-bool ParseLogLine(Program& program, const std::string& line, std::string& dateToken) {
+bool ParseLogLine(Program& program, std::string_view line, std::string& dateToken) {
   ProgramState& s = program.state;
   QsoLineFields fields = ParseQsoLine(line, dateToken);
   // A first token that is no date leaves the QSO with the date of the line before.

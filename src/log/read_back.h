@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/log_line.h"
@@ -31,6 +32,6 @@ void ReadBackLog(Program& program);
 // Any text at all is parsed without failing, and the re-formatted line reads back at the next
 // start as itself: every field is written as one token (the call and the date up to a blank, a
 // time that is not hh:mm:ss as the numbers of its parts).
-bool ParseLogLine(Program& program, const std::string& line, std::string& dateToken);
+bool ParseLogLine(Program& program, std::string_view line, std::string& dateToken);
 
 }  // namespace cwlog

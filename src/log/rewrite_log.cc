@@ -287,8 +287,12 @@ void WriteLogLines(Program& program, LineWriter& writer) {
   const ProgramState& s = program.state;
   writer.Lines(LogHeadLines(program));
   const QsoLog& qsos = s.log.qsos;
-  for (int n = 1; n <= qsos.qsoCount(); ++n)
-    writer.Line(QsoLogLine(qsos.record(n), s.clock.yearText));
+  QsoLineBuffer line;
+  for (int n = 1; n <= qsos.qsoCount(); ++n) {
+    const QsoRecord& record = qsos.record(n);
+    RecordLogLineInto(line, record, RecordPoints(record), s.clock.yearText);
+    writer.Line(std::string_view(line.data(), line.size()));
+  }
 }
 
 std::vector<std::string> LogLinesFromMemory(Program& program) {

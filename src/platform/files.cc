@@ -116,6 +116,12 @@ int IdentifyOpen(int fd, FileIdentity* identity) {
   return 0;
 }
 
+// The first `c` in `from`..`end`, or `end`.
+const char* Find(const char* from, const char* end, char c) {
+  const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+  return found == nullptr ? end : static_cast<const char*>(found);
+}
+
 // Splits text, handed over in pieces, at CR LF, LF or CR alone, after the byte-order marks at its
 // start (an editor that adds one to a file that had one leaves two), and hands each line on as
 // soon as it is whole. A last line without a line end counts as a line.
@@ -125,20 +131,28 @@ class LineSplitter {
 
   // The next piece of the text; false once the receiver of the lines wants no more.
   bool Take(std::string_view piece) {
-    while (!piece.empty()) {
+    const char* at = piece.data();
+    const char* end = at + piece.size();
+    // The next CR and the next LF of the piece, each looked for again only once passed, so that a
+    // piece is searched through once for each whatever its line ends.
+    const char* lf = Find(at, end, '\n');
+    const char* cr = Find(at, end, '\r');
+    while (at < end) {
       if (lfEndsLine_) {
         lfEndsLine_ = false;
-        if (piece[0] == '\n') piece.remove_prefix(1);
+        if (*at == '\n') ++at;
         continue;
       }
-      std::size_t end = piece.find_first_of("\r\n");
-      if (end == std::string_view::npos) {
-        partial_.append(piece);
+      if (lf < at) lf = Find(at, end, '\n');
+      if (cr < at) cr = Find(at, end, '\r');
+      const char* stop = std::min(lf, cr);
+      if (stop == end) {
+        partial_.append(at, static_cast<std::size_t>(end - at));
         return true;
       }
-      lfEndsLine_ = piece[end] == '\r';
-      bool more = Hand(piece.substr(0, end));
-      piece.remove_prefix(end + 1);
+      lfEndsLine_ = *stop == '\r';
+      bool more = Hand(std::string_view(at, static_cast<std::size_t>(stop - at)));
+      at = stop + 1;
       if (!more) return false;
     }
     return true;
