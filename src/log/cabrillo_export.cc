@@ -1,7 +1,6 @@
 #include "log/cabrillo_export.h"
 
 #include <array>
-#include <cstdio>
 #include <optional>
 
 #include "platform/cp866.h"
@@ -89,24 +88,47 @@ void AddCategories(std::vector<std::string>& lines, const std::vector<ExportedQs
          mode ? kCategoryModes[static_cast<std::size_t>(*mode)] : std::string_view("MIXED"));
 }
 
-std::string QsoLine(const ExportedQso& qso, std::string_view ownCall) {
+// `text` and blanks after it to `width` characters (a longer text whole).
+void AppendLeft(std::string& line, std::string_view text, std::size_t width) {
+  line.append(text).append(text.size() < width ? width - text.size() : 0, ' ');
+}
+
+// `value` in `width` digits with zeros in front.
+void AppendDigits(std::string& line, unsigned value, std::size_t width) {
+  char digits[8];
+  for (std::size_t i = width; i > 0; --i, value /= 10)
+    digits[i - 1] = static_cast<char>('0' + value % 10);
+  line.append(digits, width);
+}
+
+// The QSO line of one QSO, built in `line` (whose room is kept from one QSO to the next).
+void BuildQsoLine(std::string& line, const ExportedQso& qso, std::string_view ownCall) {
   std::string_view report = qso.mode == kModeCw ? "599" : "59";
-  char line[160];
-  std::snprintf(
-      line, sizeof line, "QSO: %5s %s %04d-%02d-%02d %s%s %-13s %-3s %s %s %-13s %-3s %s %s",
-      std::string(kFrequencies[static_cast<std::size_t>(qso.band)]).c_str(),
-      std::string(kQsoModes[static_cast<std::size_t>(qso.mode)]).c_str(), qso.year, qso.month,
-      qso.day, qso.hour.c_str(), qso.minute.c_str(), std::string(ownCall).c_str(),
-      std::string(report).c_str(), qso.sent.substr(0, 3).c_str(), qso.sent.substr(3).c_str(),
-      qso.call.c_str(), std::string(report).c_str(), qso.received.substr(0, 3).c_str(),
-      qso.received.substr(3).c_str());
-  return line;
+  std::string_view frequency = kFrequencies[qso.band];
+  std::string_view sent = qso.sent, received = qso.received;
+  line.assign("QSO: ");
+  line.append(frequency.size() < 5 ? 5 - frequency.size() : 0, ' ').append(frequency);
+  line.append(" ").append(kQsoModes[qso.mode]).append(" ");
+  AppendDigits(line, qso.year, 4);
+  line.append("-");
+  AppendDigits(line, qso.month, 2);
+  line.append("-");
+  AppendDigits(line, qso.day, 2);
+  line.append(" ").append(qso.hour).append(qso.minute).append(" ");
+  AppendLeft(line, ownCall, 13);
+  line.append(" ");
+  AppendLeft(line, report, 3);
+  line.append(" ").append(sent.substr(0, 3)).append(" ").append(sent.substr(3)).append(" ");
+  AppendLeft(line, qso.call, 13);
+  line.append(" ");
+  AppendLeft(line, report, 3);
+  line.append(" ").append(received.substr(0, 3)).append(" ").append(received.substr(3));
 }
 
 }  // namespace
 
-std::vector<std::string> CabrilloLines(const ExportedLog& log, std::string_view ownCall,
-                                       std::string_view createdBy) {
+void WriteCabrillo(const ExportedLog& log, std::string_view ownCall, std::string_view createdBy,
+                   const LineSink& out) {
   std::vector<std::string> lines;
   AddTag(lines, "START-OF-LOG", "3.0");
   AddTag(lines, "CREATED-BY", createdBy);
@@ -132,9 +154,13 @@ std::vector<std::string> CabrilloLines(const ExportedLog& log, std::string_view 
   if (!station.antennae.empty()) {
     AddWrappedTags(lines, "SOAPBOX", "Antennae: " + station.antennae.str(), kSoapboxWidth);
   }
-  for (const ExportedQso& qso : log.qsos) lines.push_back(QsoLine(qso, ownCall));
-  lines.push_back("END-OF-LOG:");
-  return lines;
+  for (const std::string& line : lines) out(line);
+  std::string line;
+  for (const ExportedQso& qso : log.qsos) {
+    BuildQsoLine(line, qso, ownCall);
+    out(line);
+  }
+  out("END-OF-LOG:");
 }
 
 }  // namespace cwlog

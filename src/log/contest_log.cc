@@ -144,26 +144,18 @@ std::string FitField(std::string_view text, std::size_t width) {
 }
 
 void PadExchange(ShortString<6>& exchange) {
-  const std::string d = exchange.str();
-  switch (d.size()) {
-    case 1:
-      exchange = "00000" + d;
-      break;
-    case 2:
-      exchange = "00" + d.substr(0, 1) + "00" + d.substr(1);
-      break;
-    case 3:
-      exchange = "00" + d.substr(0, 1) + "0" + d.substr(1);
-      break;
-    case 4:
-      exchange = "0" + d.substr(0, 2) + "0" + d.substr(2);
-      break;
-    case 5:
-      exchange = "0" + d;
-      break;
-    default:
-      break;  // empty or complete
+  // Where each character of an exchange of 1..5 characters goes among the six; zeros fill the
+  // rest (read down a column: the table of the format).
+  static constexpr std::array<std::array<int, 5>, 6> kPlaces = {
+      {{}, {5}, {2, 5}, {2, 4, 5}, {1, 2, 4, 5}, {1, 2, 3, 4, 5}}};
+  std::size_t length = exchange.size();
+  if (length == 0 || length >= 6) return;  // empty or complete
+  std::array<char, 6> padded;
+  padded.fill('0');
+  for (std::size_t i = 0; i < length; ++i) {
+    padded[static_cast<std::size_t>(kPlaces[length][i])] = exchange[i];
   }
+  exchange = std::string_view(padded.data(), padded.size());
 }
 
 namespace {

@@ -77,25 +77,33 @@ std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
   std::optional<Date> date = DateOf(fields.date);
   if (!date) {
     return fields.date.empty() ? "no date, and no QSO line with a date before it"
-                               : "the date " + fields.date + " is no date like AUG.02.2002";
+                               : "the date " + fields.date.str() + " is no date like AUG.02.2002";
   }
   const LoggedTime& time = *fields.time;  // a complete line has had room for its time
   if (!IsTwoDigitsBelow(time.hour, 24) || !IsTwoDigitsBelow(time.minute, 60) ||
       !IsTwoDigitsBelow(time.second, 60)) {
-    return "the time " + time.text + " is no time like 12:34:56";
+    return "the time " + time.text.str() + " is no time like 12:34:56";
   }
   if (fields.band < 1 || fields.band > kBandCount) return "the band is not one of the eight";
-  std::optional<std::string> call = CallOf(fields.call);
+  std::optional<std::string> call = CallOf(fields.call.str());
   if (!call) return "the call holds a blank or a character that is not plain ASCII";
   if (fields.sent.empty()) return "no sent exchange";
   if (fields.received.empty()) return "no received exchange";
   if (fields.exchangeCharacterPassedOver) {
     return "an exchange holds a character that is neither a digit nor '?'";
   }
-  *qso = ExportedQso{date->year,        date->month,           date->day,
-                     time.hour,         time.minute,           time.second,
-                     fields.band,       fields.mode,           *call,
-                     fields.sent.str(), fields.received.str(), fields.points == "-"};
+  qso->year = static_cast<uint16_t>(date->year);
+  qso->month = static_cast<uint8_t>(date->month);
+  qso->day = static_cast<uint8_t>(date->day);
+  qso->hour = time.hour;
+  qso->minute = time.minute;
+  qso->second = time.second;
+  qso->band = static_cast<uint8_t>(fields.band);
+  qso->mode = static_cast<uint8_t>(fields.mode);
+  qso->call = *call;
+  qso->sent = fields.sent;
+  qso->received = fields.received;
+  qso->dupe = fields.points.view() == "-";
   return {};
 }
 
@@ -130,34 +138,42 @@ std::string ExportCallOf(std::string_view ownCall) {
   return call;
 }
 
-ExportedLog ReadExportedLog(const std::vector<std::string>& lines) {
-  ExportedLog log;
-  log.station.contestName.clear();
-  uint8_t fieldsFound = 0;
-  ReadLogHead(lines, log.station, log.ownCall, fieldsFound);
-  std::string date;
-  LogLineSorter sorter;
-  int number = 0;
-  for (const std::string& whole : lines) {
-    ++number;
-    std::string line = whole.substr(0, kLogLineLength);
-    LogLineKind kind = sorter.Next(line);
-    if (kind == LogLineKind::kStray) {
-      log.leftOut.push_back(
-          {number, whole, "not a QSO line (too short, or no ':' at column 19 or later)"});
-    }
-    if (kind != LogLineKind::kQso) continue;
-    QsoLineFields fields = ParseQsoLine(line, date);
-    date = fields.date;
-    ExportedQso qso;
-    std::string reason = Check(fields, &qso);
-    if (reason.empty()) {
-      log.qsos.push_back(std::move(qso));
-    } else {
-      log.leftOut.push_back({number, whole, std::move(reason)});
-    }
+void ExportedLogReader::Line(std::string_view whole) {
+  ++number_;
+  if (!headEnded_ && BelongsToHead(whole)) {
+    head_.emplace_back(whole);
+    headEnded_ = EndsHead(whole.substr(0, kHeadLineLength));
   }
-  return log;
+  std::string_view line = whole.substr(0, kLogLineLength);
+  LogLineKind kind = sorter_.Next(line);
+  if (kind == LogLineKind::kStray) {
+    log_.leftOut.push_back({number_, std::string(whole),
+                            "not a QSO line (too short, or no ':' at column 19 or later)"});
+  }
+  if (kind != LogLineKind::kQso) return;
+  QsoLineFields fields = ParseQsoLine(line, date_);
+  date_ = fields.date.str();
+  ExportedQso qso;
+  std::string reason = Check(fields, &qso);
+  if (reason.empty()) {
+    log_.qsos.push_back(qso);
+  } else {
+    log_.leftOut.push_back({number_, std::string(whole), std::move(reason)});
+  }
+}
+
+ExportedLog ExportedLogReader::Finish() {
+  log_.station.contestName.clear();
+  uint8_t fieldsFound = 0;
+  ReadLogHead(head_, log_.station, log_.ownCall, fieldsFound);
+  head_.clear();
+  return std::move(log_);
+}
+
+ExportedLog ReadExportedLog(const std::vector<std::string>& lines) {
+  ExportedLogReader reader;
+  for (const std::string& line : lines) reader.Line(line);
+  return reader.Finish();
 }
 
 }  // namespace cwlog

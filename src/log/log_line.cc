@@ -1,6 +1,7 @@
 #include "log/log_line.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/program_state.h"
 #include "log/contest_log.h"
@@ -40,13 +41,18 @@ void SkipExchange(std::string& line, bool twoGroups) {
 // The time from the front of `line`: its first 8 characters cut after their first blank; a time
 // without seconds gets ":00".
 LoggedTime ParseTime(std::string_view line) {
-  std::string text = FitField(line, 8);
-  std::size_t blank = text.find(' ');
-  if (blank != std::string::npos) text = FitField(text.substr(0, blank + 1), 8);
-  LoggedTime time{text, text.substr(0, 2), text.substr(3, 2), text.substr(6, 2)};
+  std::array<char, 8> text;
+  text.fill(' ');
+  line = line.substr(0, 8);
+  line = line.substr(0, std::min(line.find(' '), line.size()));
+  std::copy(line.begin(), line.end(), text.begin());
+  std::string_view whole(text.data(), text.size());
+  LoggedTime time{whole, whole.substr(0, 2), whole.substr(3, 2), whole.substr(6, 2)};
   if (time.second[1] == ' ') {
     time.second = "00";
-    time.text = text.substr(0, 5) + ":00";
+    text[5] = ':';
+    text[6] = text[7] = '0';
+    time.text = whole;
   }
   return time;
 }
@@ -85,13 +91,13 @@ bool IsWrittenLayout(std::string_view line) {
 }
 
 // The exchange in the groups at `groups`: their digits and '?', as the token reader keeps them.
-std::string LayoutExchange(std::string_view line, const std::size_t (&groups)[2],
-                           bool* passedOver) {
-  std::string exchange;
+ShortString<6> LayoutExchange(std::string_view line, const std::size_t (&groups)[2],
+                              bool* passedOver) {
+  ShortString<6> exchange;
   for (std::size_t group : groups) {
     for (char c : line.substr(group, 3)) {
       if (IsExchangeCharacter(c)) {
-        exchange += c;
+        exchange += std::string_view(&c, 1);
       } else if (c != ' ') {
         *passedOver = true;
       }
@@ -164,8 +170,9 @@ QsoLineFields ParseQsoLine(std::string_view written, std::string_view previousDa
   if (IsWrittenLayout(written)) return ParseWrittenLine(written, previousDate);
   QsoLineFields fields;
   std::string line(written);
-  fields.date = !line.empty() && line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11)
-                                                                  : std::string(previousDate);
+  fields.date = !line.empty() && line[0] >= 'A' && line[0] <= 'S'
+                    ? std::string_view(line).substr(0, 11)
+                    : previousDate;
   SkipToken(line);
   // The band token as the written line will hold it, in its three columns: a "7" is the band
   // 7 MHz there, whatever stood after it here.
@@ -181,7 +188,7 @@ QsoLineFields ParseQsoLine(std::string_view written, std::string_view previousDa
   SkipToken(line);
   if (line.size() < 12) return fields;
   fields.complete = true;
-  fields.call = line.substr(0, 10);
+  fields.call = std::string_view(line).substr(0, 10);
   SkipToken(line);
   bool twoGroups = false;
   fields.sent = CollectExchange(line, &twoGroups, &fields.exchangeCharacterPassedOver);
@@ -191,7 +198,7 @@ QsoLineFields ParseQsoLine(std::string_view written, std::string_view previousDa
   fields.received = CollectExchange(line, &twoGroups, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.received);
   SkipExchange(line, twoGroups);
-  fields.points = line.substr(0, std::min<std::size_t>(1, line.size()));
+  fields.points = std::string_view(line).substr(0, std::min<std::size_t>(1, line.size()));
   return fields;
 }
 

@@ -49,7 +49,7 @@ std::string FirstToken(std::string_view text) {
 // The date a QSO line is written with: its date token up to a blank. A token with a ':' is no
 // date (written, it would put the line's first ':' before column 19, where no reader looks for a
 // QSO line): the QSO keeps the date of the line before.
-std::string WrittenDate(const std::string& date, const std::string& previous) {
+std::string WrittenDate(std::string_view date, const std::string& previous) {
   std::string token = FirstToken(date);
   return token.find(':') == std::string::npos ? token : previous;
 }
@@ -64,18 +64,19 @@ std::string TwoDigits(unsigned value) {
 // numbers its parts between the colons begin with (0 for a part that is missing), so that
 // "1:2:3" is written 01:02:03 and a text that is no time one token still.
 LoggedTime WrittenTime(const LoggedTime& time) {
-  const std::string& text = time.text;
+  std::string_view text = time.text;
   bool whole = text.size() == 8 && text[2] == ':' && text[5] == ':';
   for (std::size_t i : {0, 1, 3, 4, 6, 7}) whole = whole && text[i] != ' ' && text[i] != ':';
   if (whole) return time;
-  std::string_view rest = std::string_view(text).substr(0, text.find(' '));
+  std::string_view rest = text.substr(0, text.find(' '));
   std::string parts[3];
   for (std::string& part : parts) {
     std::size_t colon = rest.find(':');
     part = TwoDigits(LeadingNumber(rest.substr(0, colon)));
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
   }
-  return {parts[0] + ":" + parts[1] + ":" + parts[2], parts[0], parts[1], parts[2]};
+  return {ShortString<8>(parts[0] + ":" + parts[1] + ":" + parts[2]), ShortString<2>(parts[0]),
+          ShortString<2>(parts[1]), ShortString<2>(parts[2])};
 }
 
 // The time fields of the clock from the time of a QSO line; the clock shows it as the last QSO's.

@@ -61,7 +61,7 @@ LogCounters TotalsOfLogLines(const std::vector<std::string>& lines) {
     if (sorter.Next(line) != LogLineKind::kQso) continue;
     QsoLineFields fields = ParseQsoLine(line, "");
     if (!fields.complete) continue;
-    totals.Count(fields.band, fields.mode, fields.points == "1");
+    totals.Count(fields.band, fields.mode, fields.points.view() == "1");
   }
   return totals;
 }
