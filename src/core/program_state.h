@@ -35,8 +35,10 @@ inline constexpr std::array<std::string_view, 4> kRunModeNames = {"", " OPERATIN
                                                                   " TRAINING"};
 
 inline constexpr int kKeyingPortCount = 7;
-inline constexpr std::array<std::string_view, 8> kKeyingPortNames = {
-    "", " COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2", " NONE"};
+// Ports 8 and 9 are the keyers outside the program, offered once their device is known.
+inline constexpr int kOutsideKeyerPortCount = 2;
+inline constexpr std::array<std::string_view, 10> kKeyingPortNames = {
+    "", " COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2", " NONE", " WINKEY", " CWDAEMON"};
 
 inline constexpr int kSpeedCount = 22;
 // The words-per-minute label of speed index 1..22 (50 - 2 x index), shown followed by " WpM".
@@ -65,8 +67,9 @@ inline constexpr uint16_t kNoRateMinute = 65535;
 // A QSO in the compact form of the in-memory log, characters 1..40: date (6), band (3), mode (2),
 // hour (2), minute (2), second (2), call filled to 10, sent exchange (6), received exchange (6),
 // points character ("1" or "-"); then, characters 41..45, the rest of its date as logged (the
-// point and the year, ".2002"), so that a rewrite gives every QSO back its own year.
-using QsoRecord = ShortString<46>;
+// point and the year, ".2002"), so that a rewrite gives every QSO back its own year; and, for a
+// QSO made with the radio read, characters 46..53, its frequency in kHz as its log line has it.
+using QsoRecord = ShortString<54>;
 
 // The calls known to the program, sorted by plain character code, each filled with blanks to 10
 // characters, with the minute of day of its last QSO or kNeverWorked.
@@ -116,6 +119,20 @@ class Program;
 // A handler of the entry line's key table; it acts on `lastKey`.
 using KeyHandler = void (*)(Program&);
 
+// How the station reaches its radio and a keyer outside the program, as the command line gives
+// them and the station file keeps them; an empty text is not set.
+struct DeviceSettings {
+  // A Hamlib model number, or "rigctld[:HOST[:PORT]]".
+  std::string rig;
+  std::string rigDevice;  // the radio's serial device
+  std::string rigSpeed;   // its baud rate
+  // The radio is read and followed, never tuned by the program.
+  bool rigFollowOnly = false;
+  std::string winkey;    // the serial device of a WinKeyer
+  std::string cwdaemon;  // HOST[:PORT] of cwdaemon
+  bool operator==(const DeviceSettings&) const = default;
+};
+
 // The station's setup: what the station file keeps from one run to the next (the own call; band,
 // mode, run mode, keying port and dupes period; the sent exchange; the characters sent for 0, 1
 // and 9, the speed and the PTT delay; the timing factor), and the serial number and the group
@@ -138,6 +155,7 @@ struct StationSetup {
   // How many of the six settings of a complete station file were read (0..6); "previous setup"
   // is offered only at 6.
   uint8_t settingsFound = 0;
+  DeviceSettings devices;
 };
 
 // The contest and the station as the heads of the log and the summary name them: the setup
@@ -255,6 +273,19 @@ struct KeyerSettings {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
 };
 
+// The radio as the last reading found it: whether it answers (and why not), its frequency and
+// the band that holds it (0 outside the eight), the frequency it was last on on each band, and
+// whether the notice that it went away is on the screen.
+struct RadioState {
+  bool reading = false;  // a radio is being read (one was set up, and the run is not WRITELOG)
+  bool connected = false;
+  std::string problem;
+  int64_t frequencyHz = 0;
+  int band = 0;
+  std::array<int64_t, kBandCount + 1> lastFrequencyHz{};
+  bool noticeShown = false;
+};
+
 struct ProgramState {
   StationSetup setup;
   StationData station;
@@ -265,6 +296,7 @@ struct ProgramState {
   LogTotals log;
   WorkedCallIndex workedCalls;
   KeyerSettings keyer;
+  RadioState radio;
 };
 
 }  // namespace cwlog

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/pc_keys.h"
 
 namespace cwlog {
 
 class Program;
+struct StationSetup;
 
 // The register of keying port 1..7 by the PC's port table, and the values written to it. The
 // standard base addresses of COM1, COM2, LPT1 and LPT2 stand in for the BIOS table.
@@ -25,11 +27,16 @@ struct KeyingPortValues {
 KeyingPortValues PortTableEntry(int port, uint8_t registerRead);
 
 // The CW port field of the setup dialog, on rows 12..18 from column 32, with the Ctrl+S legend of
-// the sidetone below it: Up and Down move through the seven ports (wrapping), Home and PgUp (also
+// the sidetone below it: Up and Down move through the ports offered (wrapping), Home and PgUp (also
 // with Ctrl) go to the first, End and PgDn to the last, and `keyingPort` follows the choice.
 // Enter, Tab, Ctrl+Enter or Shift+Tab leave the field: the chosen port stays shown, the port is
 // prepared (PrepareKeyingPort) and the key that left is returned. Alt+X ends the program.
 keys::PcKey ChooseKeyingPort(Program& program);
+
+// The ports the CW port field offers: the seven of the PC, then WINKEY and CWDAEMON, each once
+// its device is known or it is the port chosen, so that a station without an outside keyer is
+// offered what it always was.
+std::vector<int> OfferedKeyingPorts(const StationSetup& setup);
 
 // Selects the device behind `keyingPort` (a device that cannot be opened leaves a notice and is
 // keyed like NONE), sets the register's address and values from the port table, the parallel

@@ -8,7 +8,9 @@
 #include "log/contest_log.h"
 #include "log/qso_records.h"
 #include "log/rewrite_log.h"
+#include "log/worked_calls.h"
 #include "platform/pc_keys.h"
+#include "rig/radio.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -278,8 +280,8 @@ void DeleteQso(LogTotals& log, Editor& e, int number) {
   KeepCursorOnAQso(log, e);
 }
 
-// Takes the changed row of QSO `number` apart and stores it: its date, points and year stay,
-// the rest is as typed.
+// Takes the changed row of QSO `number` apart and stores it: its date, points, year and frequency
+// stay, the rest is as typed.
 void StoreEditedQso(LogTotals& log, Editor& e, int number) {
   EditedQso q = TakeApart(e.editText);
   if (q.deletes) {
@@ -287,9 +289,12 @@ void StoreEditedQso(LogTotals& log, Editor& e, int number) {
     return;
   }
   QsoRecord& record = log.qsoRecords[static_cast<std::size_t>(number)];
+  // A QSO moved to another band by hand was not made on the frequency it kept.
+  bool sameBand = BandOfFrequency(RecordFrequencyHz(record)) == BandIndexOf(q.band);
+  std::string_view frequency = sameBand ? RecordPart(record, 46, 8) : std::string_view();
   record = std::string(RecordPart(record, 1, 6)) + q.band + q.mode + q.hour + q.minute + q.second +
            q.call + q.sent.str() + q.received.str() + std::string(RecordPart(record, 40, 1)) +
-           std::string(RecordPart(record, 41, 5));
+           std::string(RecordPart(record, 41, 5)) + std::string(frequency);
 }
 
 }  // namespace

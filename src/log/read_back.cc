@@ -266,7 +266,7 @@ bool ParseLogLine(Program& program, const std::string& line, std::string& dateTo
   s.setup.sentExchange = fields.sent;
   s.entry.exchangeEntry = fields.received;
   s.clock.dateText = dateToken.substr(0, 6);
-  logLines.push_back(CountQso(program, dateToken, s.clock.timeText));
+  logLines.push_back(CountQso(program, dateToken, s.clock.timeText, fields.frequencyHz));
   return true;
 }
 

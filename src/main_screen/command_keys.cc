@@ -1,5 +1,6 @@
 #include "main_screen/command_keys.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "main_screen/status_display.h"
 #include "main_screen/time_entry.h"
 #include "platform/pc_keys.h"
+#include "rig/radio.h"
 #include "screen/text_window.h"
 #include "training/callers.h"
 #include "training/station_list.h"
@@ -107,14 +109,27 @@ void RunPendingCommands(Program& program) {
   } while (s.loop.pendingCommand != 0);
 }
 
-// The idle wait: the clock is brought up to date, then the machine sleeps until a key arrives or
-// the shown second changes, whichever is first, so an idle screen wakes once a second and a key
-// is handled the moment it comes.
+// While a radio is read, the idle wait looks at its readings this often.
+constexpr int64_t kRadioLookNs = 200'000'000;
+
+// When the idle wait wakes next without a key: at the turn of the shown second, and while a
+// radio is read, in time for its next reading.
+int64_t NextWakeNs(Program& program) {
+  Machine& machine = program.machine;
+  int64_t wake = machine.NextSecondNs();
+  if (program.state.radio.reading) wake = std::min(wake, machine.MonotonicNs() + kRadioLookNs);
+  return wake;
+}
+
+// The idle wait: the clock is brought up to date and the radio followed, then the machine sleeps
+// until a key arrives or the shown second changes (or the radio's next reading is due), whichever
+// is first, so an idle screen wakes once a second and a key is handled the moment it comes.
 void WaitForKey(Program& program) {
   Machine& machine = program.machine;
   do {
     UpdateClock(program);
-  } while (!machine.WaitForKeyUntil(machine.NextSecondNs()));
+    FollowRadio(program);
+  } while (!machine.WaitForKeyUntil(NextWakeNs(program)));
   program.state.loop.sendingAborted = false;
   program.state.loop.autoCqRunning = false;
 }
@@ -240,13 +255,16 @@ void ToggleHelp(Program& program) {
   ShowHelp(program);
 }
 
+// The radio goes with the mode and the band the operator chooses.
 void ChangeModeAndEnd(Program& program, int mode) {
   SetMode(program, mode);
+  TuneRadioToMode(program);
   program.state.loop.loopRequest = kEndIteration;
 }
 
 void StepBandAndEnd(Program& program, int direction) {
   StepBand(program, direction);
+  TuneRadioToBand(program);
   program.state.loop.loopRequest = kEndIteration;
 }
 

@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "log/summary.h"
 #include "main_screen/log_exports.h"
+#include "main_screen/status_display.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
@@ -57,6 +58,7 @@ void ConfirmQuit(Program& program) {
   keys::PcKey key = ReadPcKey(machine);
   if (key != keys::Char('Y') && key != keys::Char('y')) {
     RestoreFrameLine(program);
+    ShowRadioStatus(program);
     return;
   }
   ShowGoodbye(program);

@@ -114,7 +114,7 @@ int ReadSettingsLine(ProgramState& s, const std::string& line) {
     s.setup.runMode = static_cast<RunMode>(DigitValue(line[2]));
     ++found;
   }
-  if (line[3] >= '1' && line[3] <= '7') {
+  if (line[3] >= '1' && line[3] <= '0' + kKeyingPortCount + kOutsideKeyerPortCount) {
     s.setup.keyingPort = static_cast<uint8_t>(DigitValue(line[3]));
     ++found;
   }
@@ -165,6 +165,61 @@ int ReadTimingLine(ProgramState& s, const std::string& line) {
   return 1;
 }
 
+// The lines after the five of the settings: "LABEL : VALUE", one for each device that is set.
+struct DeviceLine {
+  std::string_view label;
+  std::string DeviceSettings::*text;  // null for follow-only, which is "yes" or absent
+};
+constexpr DeviceLine kDeviceLines[] = {
+    {"Rig", &DeviceSettings::rig},
+    {"Rig device", &DeviceSettings::rigDevice},
+    {"Rig speed", &DeviceSettings::rigSpeed},
+    {"Rig follow only", nullptr},
+    {"WinKeyer", &DeviceSettings::winkey},
+    {"cwdaemon", &DeviceSettings::cwdaemon},
+};
+constexpr std::size_t kDeviceLabelWidth = 16;
+
+std::string Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// A device line read into the settings; any other line is passed over, and so is a value that
+// holds a control character, which no device name has.
+void ReadDeviceLine(DeviceSettings& devices, const std::string& line) {
+  std::size_t colon = line.find(':');
+  if (colon == std::string::npos) return;
+  std::string label = Trimmed(std::string_view(line).substr(0, colon));
+  std::string value = Trimmed(std::string_view(line).substr(colon + 1));
+  if (value.empty() || std::any_of(value.begin(), value.end(), IsControl)) return;
+  for (const DeviceLine& device : kDeviceLines) {
+    if (label != device.label) continue;
+    if (device.text == nullptr) {
+      devices.rigFollowOnly = value == "yes";
+    } else {
+      devices.*device.text = value;
+    }
+  }
+}
+
+std::vector<std::string> DeviceLines(const DeviceSettings& devices) {
+  std::vector<std::string> lines;
+  for (const DeviceLine& device : kDeviceLines) {
+    std::string value = device.text == nullptr ? (devices.rigFollowOnly ? "yes" : "")
+                                               : devices.*device.text;
+    if (value.empty()) continue;
+    std::string label(device.label);
+    label.resize(kDeviceLabelWidth, ' ');
+    lines.push_back(label + ": " + value);
+  }
+  return lines;
+}
+
+// A device named on the command line: "none" is none.
+std::string DeviceOption(const std::string& value) { return value == "none" ? "" : value; }
+
 // `value` in exactly `width` digits: leading zeros when shorter, its first digits when longer.
 std::string FixedDigits(unsigned value, std::size_t width) {
   std::string digits = std::to_string(value);
@@ -191,6 +246,29 @@ void ChooseStation(Program& program) {
   }
   if (!s.setup.ownCall.empty()) ReadStationFile(program);
   if (s.setup.ownCall.empty()) s.setup.settingsFound = 0;
+  ApplyDeviceOptions(s.setup, program.deviceOptions);
+}
+
+void ApplyDeviceOptions(StationSetup& setup, const DeviceOptions& options) {
+  DeviceSettings& devices = setup.devices;
+  if (options.rig) {
+    devices.rig = DeviceOption(*options.rig);
+    devices.rigDevice = options.rigDevice ? DeviceOption(*options.rigDevice) : "";
+    devices.rigSpeed = options.rigSpeed ? DeviceOption(*options.rigSpeed) : "";
+    devices.rigFollowOnly = options.rigFollowOnly;
+  } else {
+    if (options.rigDevice) devices.rigDevice = DeviceOption(*options.rigDevice);
+    if (options.rigSpeed) devices.rigSpeed = DeviceOption(*options.rigSpeed);
+    if (options.rigFollowOnly) devices.rigFollowOnly = true;
+  }
+  auto applyKeyer = [&](const std::optional<std::string>& option, std::string& device, int port) {
+    if (!option) return;
+    device = DeviceOption(*option);
+    if (device.empty() && setup.keyingPort == port) setup.keyingPort = kPortNone;
+    if (!device.empty() && options.keyerPort == port) setup.keyingPort = static_cast<uint8_t>(port);
+  };
+  applyKeyer(options.winkey, devices.winkey, kPortWinkey);
+  applyKeyer(options.cwdaemon, devices.cwdaemon, kPortCwdaemon);
 }
 
 void ReadStationFile(Program& program) {
@@ -206,6 +284,7 @@ void ReadStationFile(Program& program) {
   if (!status.ok()) FailFileOperation(program.machine, "clear the attributes of", name, status);
 
   int found = 0;
+  for (std::size_t i = 5; i < lines.size(); ++i) ReadDeviceLine(s.setup.devices, lines[i]);
   for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
     std::string line = PaddedLine(lines[i]);
     switch (i + 1) {
@@ -231,7 +310,7 @@ void ReadStationFile(Program& program) {
 
 std::vector<std::string> StationFileLines(const StationSetup& setup) {
   auto digit = [](int value) { return std::string(1, static_cast<char>('0' + value)); };
-  return {
+  std::vector<std::string> lines = {
       setup.ownCall.str(),
       digit(setup.band) + digit(setup.mode) + digit(static_cast<int>(setup.runMode)) +
           digit(setup.keyingPort) + FixedDigits(setup.dupesPeriod, 3),
@@ -240,6 +319,9 @@ std::vector<std::string> StationFileLines(const StationSetup& setup) {
           FixedDigits(setup.pttDelayUnits, 2),
       FixedDigits(setup.timingFactor, 3),
   };
+  std::vector<std::string> devices = DeviceLines(setup.devices);
+  lines.insert(lines.end(), devices.begin(), devices.end());
+  return lines;
 }
 
 void WriteStationFile(Program& program) {
