@@ -35,8 +35,6 @@ inline constexpr std::array<std::string_view, 4> kRunModeNames = {"", " OPERATIN
                                                                   " TRAINING"};
 
 inline constexpr int kKeyingPortCount = 7;
-// Ports 8 and 9 are the keyers outside the program, offered once their device is known.
-inline constexpr int kOutsideKeyerPortCount = 2;
 inline constexpr std::array<std::string_view, 10> kKeyingPortNames = {
     "", " COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2", " NONE", " WINKEY", " CWDAEMON"};
 

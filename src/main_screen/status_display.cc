@@ -441,13 +441,14 @@ void ShowRadioNotice(Program& program) {
   console.Window(kRadioNoticeLeft, kRadioNoticeRow, kRadioNoticeRight + 1, kRadioNoticeRow);
   console.TextBackground(kLightGrey);
   std::size_t width = kRadioNoticeRight - kRadioNoticeLeft + 1;
+  // The frame line first, so that a shorter notice leaves nothing of a longer one.
+  console.TextColor(kBlue);
+  console.Write(std::string(width, glyph::kSingleHorizontal));
   if (wanted) {
+    console.GotoXY(1, 1);
     console.TextColor(kRed);
     std::string notice = " Radio: " + radio.problem + " ";
     console.Write(std::string_view(notice).substr(0, width));
-  } else {
-    console.TextColor(kBlue);
-    console.Write(std::string(width, glyph::kSingleHorizontal));
   }
   radio.noticeShown = wanted;
 }

@@ -130,7 +130,10 @@ std::optional<RigReading> Read(RIG* rig, std::string* problem) {
   int result = rig_get_freq(rig, RIG_VFO_CURR, &frequency);
   if (result == RIG_OK) result = rig_get_mode(rig, RIG_VFO_CURR, &mode, &width);
   if (result != RIG_OK) {
-    *problem = ErrorWords(result);
+    // On the network an input/output error is the connection closed by the other end.
+    *problem = rig->caps->port_type == RIG_PORT_NETWORK && std::abs(result) == RIG_EIO
+                   ? "lost the connection to " + Conf(rig, "rig_pathname")
+                   : ErrorWords(result);
     return std::nullopt;
   }
   return RigReading{true, static_cast<int64_t>(frequency + 0.5), rig_strrmode(mode), {}};

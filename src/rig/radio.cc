@@ -73,7 +73,7 @@ std::optional<RigConnection> RigConnectionOf(const DeviceSettings& devices, std:
     std::string host = rest.substr(0, rest.find(':'));
     std::string port = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
     if (!port.empty() && !AllDigits(port)) {
-      *error = "the port of rigctld is a number: " + rig;
+      *error = "--rig=rigctld:HOST:PORT takes a port number, not '" + port + "'";
       return std::nullopt;
     }
     if (host.empty()) host = "localhost";

@@ -114,7 +114,7 @@ int ReadSettingsLine(ProgramState& s, const std::string& line) {
     s.setup.runMode = static_cast<RunMode>(DigitValue(line[2]));
     ++found;
   }
-  if (line[3] >= '1' && line[3] <= '0' + kKeyingPortCount + kOutsideKeyerPortCount) {
+  if (line[3] >= '1' && line[3] <= '7') {
     s.setup.keyingPort = static_cast<uint8_t>(DigitValue(line[3]));
     ++found;
   }
@@ -165,11 +165,14 @@ int ReadTimingLine(ProgramState& s, const std::string& line) {
   return 1;
 }
 
-// The lines after the five of the settings: "LABEL : VALUE", one for each device that is set.
+// The lines after the five of the settings: "LABEL : VALUE", one for each device that is set, and
+// the keying port when it is a keyer outside the program, which line 2 (read by older versions
+// too) holds as NONE, so that such a version keys nothing rather than the wrong port.
 struct DeviceLine {
   std::string_view label;
   std::string DeviceSettings::*text;  // null for follow-only, which is "yes" or absent
 };
+constexpr std::string_view kKeyingPortLabel = "Keying port";
 constexpr DeviceLine kDeviceLines[] = {
     {"Rig", &DeviceSettings::rig},
     {"Rig device", &DeviceSettings::rigDevice},
@@ -186,14 +189,29 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+std::string Label(std::string_view label) {
+  std::string padded(label);
+  padded.resize(kDeviceLabelWidth, ' ');
+  return padded + ": ";
+}
+
 // A device line read into the settings; any other line is passed over, and so is a value that
-// holds a control character, which no device name has.
-void ReadDeviceLine(DeviceSettings& devices, const std::string& line) {
+// holds a control character, which no device name has. An outside keyer's port is taken where
+// line 2 left NONE.
+void ReadDeviceLine(StationSetup& setup, const std::string& line) {
+  DeviceSettings& devices = setup.devices;
   std::size_t colon = line.find(':');
   if (colon == std::string::npos) return;
   std::string label = Trimmed(std::string_view(line).substr(0, colon));
   std::string value = Trimmed(std::string_view(line).substr(colon + 1));
   if (value.empty() || std::any_of(value.begin(), value.end(), IsControl)) return;
+  if (label == kKeyingPortLabel && setup.keyingPort == kPortNone) {
+    for (int port : {kPortWinkey, kPortCwdaemon}) {
+      if (value == Trimmed(kKeyingPortNames[static_cast<std::size_t>(port)])) {
+        setup.keyingPort = static_cast<uint8_t>(port);
+      }
+    }
+  }
   for (const DeviceLine& device : kDeviceLines) {
     if (label != device.label) continue;
     if (device.text == nullptr) {
@@ -204,15 +222,17 @@ void ReadDeviceLine(DeviceSettings& devices, const std::string& line) {
   }
 }
 
-std::vector<std::string> DeviceLines(const DeviceSettings& devices) {
+std::vector<std::string> DeviceLines(const StationSetup& setup) {
+  const DeviceSettings& devices = setup.devices;
   std::vector<std::string> lines;
   for (const DeviceLine& device : kDeviceLines) {
     std::string value = device.text == nullptr ? (devices.rigFollowOnly ? "yes" : "")
                                                : devices.*device.text;
-    if (value.empty()) continue;
-    std::string label(device.label);
-    label.resize(kDeviceLabelWidth, ' ');
-    lines.push_back(label + ": " + value);
+    if (!value.empty()) lines.push_back(Label(device.label) + value);
+  }
+  if (setup.keyingPort > kPortNone) {
+    lines.push_back(Label(kKeyingPortLabel) +
+                    Trimmed(kKeyingPortNames[static_cast<std::size_t>(setup.keyingPort)]));
   }
   return lines;
 }
@@ -284,7 +304,6 @@ void ReadStationFile(Program& program) {
   if (!status.ok()) FailFileOperation(program.machine, "clear the attributes of", name, status);
 
   int found = 0;
-  for (std::size_t i = 5; i < lines.size(); ++i) ReadDeviceLine(s.setup.devices, lines[i]);
   for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
     std::string line = PaddedLine(lines[i]);
     switch (i + 1) {
@@ -305,6 +324,7 @@ void ReadStationFile(Program& program) {
         break;
     }
   }
+  for (std::size_t i = 5; i < lines.size(); ++i) ReadDeviceLine(s.setup, lines[i]);
   s.setup.settingsFound = s.setup.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
 }
 
@@ -313,13 +333,13 @@ std::vector<std::string> StationFileLines(const StationSetup& setup) {
   std::vector<std::string> lines = {
       setup.ownCall.str(),
       digit(setup.band) + digit(setup.mode) + digit(static_cast<int>(setup.runMode)) +
-          digit(setup.keyingPort) + FixedDigits(setup.dupesPeriod, 3),
+          digit(std::min<int>(setup.keyingPort, kPortNone)) + FixedDigits(setup.dupesPeriod, 3),
       setup.sentExchange.str(),
       std::string{setup.cutZero, setup.cutOne, setup.cutNine} + FixedDigits(setup.cwSpeedIndex, 2) +
           FixedDigits(setup.pttDelayUnits, 2),
       FixedDigits(setup.timingFactor, 3),
   };
-  std::vector<std::string> devices = DeviceLines(setup.devices);
+  std::vector<std::string> devices = DeviceLines(setup);
   lines.insert(lines.end(), devices.begin(), devices.end());
   return lines;
 }
