@@ -247,6 +247,19 @@ struct LogTotals {
   int32_t totalPoints = 0;
 };
 
+// A keyer outside the program (WINKEY, CWDAEMON) as the sender left it: whether it answered its
+// opening, the settings last sent to it (so that only a change is sent again), the tag of the
+// last reply asked for and of the one the keyboard sender still awaits (0: none), what came from
+// it that is not a whole reply yet, and when PTT went on (a cwdaemon's PTT is keyed by the
+// program, with its lead).
+struct OutsideKeyerState {
+  bool open = false;
+  int sentWpm = 0, sentLeadMs = -1, sentSidetone = -1;
+  unsigned tag = 0, awaitedTag = 0;
+  std::string received;
+  int64_t pttOnNs = 0;
+};
+
 // The keyer's settings and tables: the PTT delay and the AUTO-CQ pause (as set and in delay
 // counts), the sidetone, the keying register and its values, the message texts, the Morse table
 // and the unit length of each speed; and where the keying stands: the last edge of its clock,
@@ -269,6 +282,7 @@ struct KeyerSettings {
   std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
+  OutsideKeyerState outside;
 };
 
 // The radio as the last reading found it: whether it answers (and why not), its frequency and

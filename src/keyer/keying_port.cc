@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "keyer/outside_keyer.h"
 #include "screen/list_chooser.h"
 #include "screen/text_window.h"
 
@@ -52,6 +53,7 @@ void PrepareKeyingPort(Program& program) {
   keyer.pttHeld = false;
   machine.SetKeyingIdleValue(values.idle);
   WriteRegister(program, values.idle);
+  OpenOutsideKeyer(program);
 }
 
 bool KeyDown(Program& program) {
@@ -70,11 +72,13 @@ bool KeyUp(Program& program) {
 bool PttOn(Program& program) {
   program.state.keyer.pttHeld = true;
   program.machine.PrepareTone();
+  OutsideKeyerPtt(program, true);
   return WriteRegister(program, program.state.keyer.portPttValue);
 }
 
 void PttOff(Program& program) {
   program.state.keyer.pttHeld = false;
+  OutsideKeyerPtt(program, false);
   WriteRegister(program, program.state.keyer.portIdleValue);
 }
 

@@ -40,7 +40,8 @@ std::vector<int> OfferedKeyingPorts(const StationSetup& setup);
 
 // Selects the device behind `keyingPort` (a device that cannot be opened leaves a notice and is
 // keyed like NONE), sets the register's address and values from the port table, the parallel
-// port's upper bits as the register reads, and writes the idle value.
+// port's upper bits as the register reads, and writes the idle value; for WINKEY and CWDAEMON
+// opens the keyer outside the program (OpenOutsideKeyer), which has no register.
 void PrepareKeyingPort(Program& program);
 
 // The register writes of the senders; nothing is written while the address is 0 (NONE). Each
@@ -49,9 +50,9 @@ void PrepareKeyingPort(Program& program);
 bool KeyDown(Program& program);
 // Key up: the PTT value (PTT stays on), then the sidetone stops.
 bool KeyUp(Program& program);
-// PTT on: the PTT value, and the sound gets ready for the first element.
+// PTT on: the PTT value, and the sound gets ready for the first element; cwdaemon's PTT on.
 bool PttOn(Program& program);
-// PTT off: the idle value.
+// PTT off: the idle value; cwdaemon's PTT off.
 void PttOff(Program& program);
 // PTT off when a message left it on for a next one that did not come.
 void ReleasePtt(Program& program);

@@ -7,6 +7,7 @@
 #include "keyer/cw_settings.h"
 #include "keyer/keying_port.h"
 #include "keyer/morse.h"
+#include "keyer/outside_keyer.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -26,6 +27,8 @@ struct Message {
   bool pollKeys;
   int current = 0;
   int base = 0;
+  // With a keyer outside the program the walk of the text only gathers it for the keyer.
+  OutsideText* outside = nullptr;
 };
 
 bool Stopped(const Message& m) { return m.program.state.loop.sendingAborted; }
@@ -43,6 +46,15 @@ void Wait(Message& m, unsigned counts) {
 
 unsigned Unit(const Message& m) { return UnitLength(m.program, m.current); }
 
+// The silence of a word gap or a pause, of `counts` delay counts; an outside keyer gets a word gap.
+void Gap(Message& m, unsigned counts) {
+  if (m.outside) {
+    m.outside->Gap();
+  } else {
+    Wait(m, counts);
+  }
+}
+
 // A keying device that failed ends the message as Esc does.
 void StopForFailedDevice(Message& m) { m.program.state.loop.sendingAborted = true; }
 
@@ -51,6 +63,7 @@ void StopForFailedDevice(Message& m) { m.program.state.loop.sendingAborted = tru
 // and the unit that follows it, once the message is stopped.
 void SendMorseChar(Message& m, int index) {
   ProgramState& s = m.program.state;
+  if (m.outside) return m.outside->Character(s, index, m.current);
   s.entry.callChanged = false;
   for (char element : s.keyer.morseTable[static_cast<std::size_t>(index)].view()) {
     if (!KeyDown(m.program)) {
@@ -95,7 +108,7 @@ void SendText(Message& m) {
       case ' ': {
         // A word gap at the normal speed; '+' or '-' right after it works from the normal speed.
         m.current = s.setup.cwSpeedIndex;
-        Wait(m, 2 * Unit(m));
+        Gap(m, 2 * Unit(m));
         bool markFollows = i + 1 < m.text.size() && (m.text[i + 1] == '+' || m.text[i + 1] == '-');
         if (!markFollows) m.current = m.base;
         break;
@@ -109,7 +122,7 @@ void SendText(Message& m) {
         if (i > 0 && m.text[i - 1] == ' ') m.current = s.setup.cwSpeedIndex;
         break;
       case '%':
-        Wait(m, 3 * Unit(m));
+        Gap(m, 3 * Unit(m));
         break;
       case '+':
         m.current = m.current > kHalfBaudStep ? m.current - kHalfBaudStep : 1;
@@ -310,12 +323,19 @@ void SendMessage(Program& program, std::string_view text, bool pollKeys) {
   s.loop.sendingAborted = false;
   s.keyer.deviceFailed = false;
   StartKeyingClock(program);
-  if (PttOn(program)) {
-    Wait(m, s.setup.pttDelayUnits);
-  } else {
+  OutsideText outside;
+  if (UsesOutsideKeyer(s)) m.outside = &outside;
+  if (!PttOn(program)) {
     s.loop.sendingAborted = true;
+  } else if (!KeyerTimesPtt(s)) {
+    Wait(m, s.setup.pttDelayUnits);
   }
   SendText(m);
+  if (m.outside) {
+    SendThroughOutsideKeyer(program, outside,
+                            pollKeys ? std::function<void()>([&m] { HandleKeyWhileSending(m); })
+                                     : std::function<void()>());
+  }
   EndMessage(m);
 }
 

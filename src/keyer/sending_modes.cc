@@ -8,6 +8,7 @@
 #include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
 #include "keyer/morse.h"
+#include "keyer/outside_keyer.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -176,9 +177,15 @@ bool KeyboardCharacter(Program& program, uint8_t code) {
       s.keyer.sidetoneOn = !s.keyer.sidetoneOn;
       return false;
     case keys::kEsc.code:
+      // What an outside keyer has not sent yet goes no further.
+      StopOutsideKeyer(program);
       return true;
     case keys::kSpace.code:
-      KeyingWait(program, kKeyboardSpaceUnits * UnitLength(program, s.setup.cwSpeedIndex));
+      if (UsesOutsideKeyer(s)) {
+        KeyGapThroughOutsideKeyer(program);
+      } else {
+        KeyingWait(program, kKeyboardSpaceUnits * UnitLength(program, s.setup.cwSpeedIndex));
+      }
       return false;
     case '+':
     case '=': {
@@ -199,7 +206,13 @@ bool KeyboardCharacter(Program& program, uint8_t code) {
       SendSlotDirect(program, 23);
       return false;
     default:
-      if (int index = MorseIndex(code)) SendCharDirect(program, index);
+      if (int index = MorseIndex(code)) {
+        if (UsesOutsideKeyer(s)) {
+          KeyThroughOutsideKeyer(program, index);
+        } else {
+          SendCharDirect(program, index);
+        }
+      }
       return false;
   }
 }
@@ -319,6 +332,8 @@ void KeyboardSender(Program& program) {
     done = code != 0 ? KeyboardCharacter(program, code)
                      : KeyboardExtendedKey(program, machine.ReadKey());
   }
+  // PTT stays on until an outside keyer has sent what was typed.
+  FinishOutsideKeyer(program);
   PttOff(program);
   program.mainScreen.showSenderKind(program, false);
 }

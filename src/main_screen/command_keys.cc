@@ -9,6 +9,7 @@
 #include "keyer/cw_settings.h"
 #include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
+#include "keyer/outside_keyer.h"
 #include "keyer/sending_modes.h"
 #include "keyer/texts_file.h"
 #include "log/last_qso.h"
@@ -109,26 +110,31 @@ void RunPendingCommands(Program& program) {
   } while (s.loop.pendingCommand != 0);
 }
 
-// While a radio is read, the idle wait looks at its readings this often.
-constexpr int64_t kRadioLookNs = 200'000'000;
+// While a radio is read or an outside keyer is used, the idle wait looks at what they say this
+// often.
+constexpr int64_t kDeviceLookNs = 200'000'000;
 
 // When the idle wait wakes next without a key: at the turn of the shown second, and while a
-// radio is read, in time for its next reading.
+// radio or an outside keyer may have something to say, in time for it.
 int64_t NextWakeNs(Program& program) {
   Machine& machine = program.machine;
   int64_t wake = machine.NextSecondNs();
-  if (program.state.radio.reading) wake = std::min(wake, machine.MonotonicNs() + kRadioLookNs);
+  if (program.state.radio.reading || UsesOutsideKeyer(program.state)) {
+    wake = std::min(wake, machine.MonotonicNs() + kDeviceLookNs);
+  }
   return wake;
 }
 
-// The idle wait: the clock is brought up to date and the radio followed, then the machine sleeps
-// until a key arrives or the shown second changes (or the radio's next reading is due), whichever
-// is first, so an idle screen wakes once a second and a key is handled the moment it comes.
+// The idle wait: the clock is brought up to date, the radio followed and the outside keyer's
+// speed pot taken, then the machine sleeps until a key arrives or the shown second changes (or a
+// device is to be looked at), whichever is first, so an idle screen wakes once a second and a key
+// is handled the moment it comes.
 void WaitForKey(Program& program) {
   Machine& machine = program.machine;
   do {
     UpdateClock(program);
     FollowRadio(program);
+    FollowOutsideKeyer(program);
   } while (!machine.WaitForKeyUntil(NextWakeNs(program)));
   program.state.loop.sendingAborted = false;
   program.state.loop.autoCqRunning = false;

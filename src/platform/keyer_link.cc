@@ -15,13 +15,16 @@ namespace cwlog {
 namespace {
 
 // The open link as the signal handler's last-resort release sees it: its descriptor (-1 when none
-// is open) and its closing bytes.
+// is open) and its closing writes.
 volatile sig_atomic_t gLinkFd = -1;
-char gClosingBytes[32];
-volatile sig_atomic_t gClosingLength = 0;
+constexpr int kMaxClosingWrites = 4;
+constexpr std::size_t kMaxClosingBytes = 16;
+char gClosingBytes[kMaxClosingWrites][kMaxClosingBytes];
+std::size_t gClosingLengths[kMaxClosingWrites];
+volatile sig_atomic_t gClosingWrites = 0;
 
 std::string Unusable(const std::string& label, const std::string& what) {
-  return label + ": " + what + "; nothing is keyed";
+  return label + ": " + what + "; keying with the sidetone only";
 }
 
 // The serial line of a WinKeyer: 1200 baud, 8N2, raw, no flow control; the modem lines are not
@@ -108,29 +111,37 @@ std::unique_ptr<KeyerLink> KeyerLink::Open(KeyerLinkKind kind, const std::string
     *notice = Unusable(label, why);
     return nullptr;
   }
-  gClosingLength = 0;
+  gClosingWrites = 0;
   gLinkFd = fd;
   return std::unique_ptr<KeyerLink>(new KeyerLink(fd, std::move(label)));
 }
 
 KeyerLink::~KeyerLink() {
   gLinkFd = -1;
-  if (!closingBytes_.empty()) Send(closingBytes_);
+  for (const std::string& bytes : closing_) Send(bytes);
   // A serial line keeps what is still to go out for the keyer after the close.
   close(fd_);
 }
 
-void KeyerLink::SetClosingBytes(std::string_view bytes) {
-  closingBytes_ = bytes.substr(0, sizeof gClosingBytes);
-  gClosingLength = 0;
-  std::memcpy(gClosingBytes, closingBytes_.data(), closingBytes_.size());
-  gClosingLength = static_cast<sig_atomic_t>(closingBytes_.size());
+void KeyerLink::SetClosing(std::vector<std::string> writes) {
+  gClosingWrites = 0;
+  closing_.clear();
+  for (const std::string& bytes : writes) {
+    if (closing_.size() == kMaxClosingWrites || bytes.size() > kMaxClosingBytes) break;
+    std::size_t n = closing_.size();
+    std::memcpy(gClosingBytes[n], bytes.data(), bytes.size());
+    gClosingLengths[n] = bytes.size();
+    closing_.push_back(bytes);
+  }
+  gClosingWrites = static_cast<sig_atomic_t>(closing_.size());
 }
 
 void KeyerLink::ReleaseFromSignalHandler() {
   int fd = gLinkFd;
-  if (fd < 0 || gClosingLength == 0) return;
-  [[maybe_unused]] ssize_t written = write(fd, gClosingBytes, static_cast<size_t>(gClosingLength));
+  if (fd < 0) return;
+  for (int i = 0; i < gClosingWrites; ++i) {
+    [[maybe_unused]] ssize_t written = write(fd, gClosingBytes[i], gClosingLengths[i]);
+  }
 }
 
 bool KeyerLink::Send(std::string_view bytes) {
@@ -182,7 +193,7 @@ std::string KeyerLink::TakeNotice() { return std::exchange(notice_, {}); }
 void KeyerLink::Refused() {
   if (refused_) return;
   refused_ = true;
-  notice_ = label_ + ": nothing listens there (is the daemon running?); nothing is keyed";
+  notice_ = label_ + ": nothing listens there (is the daemon running?)";
 }
 
 void KeyerLink::Failed(const char* what, int error) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cwlog {
 
@@ -32,10 +33,10 @@ class KeyerLink {
   // One line about the first failure of the link, once; empty otherwise.
   std::string TakeNotice();
 
-  // The bytes that leave the keyer stopped and unkeyed: written when the link is let go of, and
-  // by ReleaseFromSignalHandler.
-  void SetClosingBytes(std::string_view bytes);
-  // Writes the closing bytes of the link that is open, if any, using only what a signal handler
+  // The writes (on UDP each one datagram) that leave the keyer stopped and unkeyed: made when the
+  // link is let go of, and by ReleaseFromSignalHandler.
+  void SetClosing(std::vector<std::string> writes);
+  // Makes the closing writes of the link that is open, if any, using only what a signal handler
   // may call: for a process that ends from inside a signal handler.
   static void ReleaseFromSignalHandler();
 
@@ -47,7 +48,7 @@ class KeyerLink {
   int fd_;
   std::string label_;
   std::string notice_;
-  std::string closingBytes_;
+  std::vector<std::string> closing_;
   bool failed_ = false;
   bool refused_ = false;
 };

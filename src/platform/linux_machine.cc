@@ -360,9 +360,9 @@ void LinuxMachine::SetKeyingIdleValue(uint8_t value) {
 
 void LinuxMachine::CloseKeyerLink() {
   if (!keyerLink_) return;
-  if (!keyerClosingBytes_.empty()) SendToKeyer(keyerClosingBytes_);
-  keyerLink_->SetClosingBytes({});
-  keyerClosingBytes_.clear();
+  for (const std::string& bytes : keyerClosing_) SendToKeyer(bytes);
+  keyerLink_->SetClosing({});
+  keyerClosing_.clear();
   keyerLink_.reset();
 }
 
@@ -391,10 +391,10 @@ std::string LinuxMachine::ReceiveFromKeyer() {
   return bytes;
 }
 
-void LinuxMachine::SetKeyerClosingBytes(std::string bytes) {
+void LinuxMachine::SetKeyerClosing(std::vector<std::string> writes) {
   if (!keyerLink_) return;
-  keyerLink_->SetClosingBytes(bytes);
-  keyerClosingBytes_ = std::move(bytes);
+  keyerLink_->SetClosing(writes);
+  keyerClosing_ = std::move(writes);
 }
 
 void LinuxMachine::PassOnKeyerNotice() {

@@ -84,7 +84,7 @@ class LinuxMachine : public Machine {
   bool OpenKeyerLink(KeyerLinkKind kind, const std::string& address) override;
   bool SendToKeyer(std::string_view bytes) override;
   std::string ReceiveFromKeyer() override;
-  void SetKeyerClosingBytes(std::string bytes) override;
+  void SetKeyerClosing(std::vector<std::string> writes) override;
   void ConnectRig(const RigConnection& connection) override;
   std::optional<RigReading> TakeRigReading() override;
   void TuneRig(const RigTuning& tuning) override;
@@ -121,7 +121,7 @@ class LinuxMachine : public Machine {
   void TraceCallerTone(unsigned hz);
   // A failed write or read of the keyer link becomes a notice for the operator.
   void PassOnKeyerNotice();
-  // Writes the link's closing bytes (traced) and lets go of it.
+  // Makes the link's closing writes (traced) and lets go of it.
   void CloseKeyerLink();
   // The trace records register writes for COM and LPT ports, with or without a device.
   bool TracesRegister() const { return trace_ && keyingPort_ >= 1 && keyingPort_ < kPortNone; }
@@ -142,7 +142,7 @@ class LinuxMachine : public Machine {
   std::string keyingPortNotice_;
   uint8_t keyingIdleValue_ = 0;
   std::unique_ptr<KeyerLink> keyerLink_;
-  std::string keyerClosingBytes_;
+  std::vector<std::string> keyerClosing_;
   std::unique_ptr<RigLink> rig_;
   std::unique_ptr<KeyingTrace> trace_;
   unsigned tracedToneHz_ = 0;  // 0: off

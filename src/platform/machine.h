@@ -108,12 +108,12 @@ class Machine {
   // OpenKeyerLink lets go of the link open before; false when the new one cannot be opened,
   // which leaves a notice. SendToKeyer writes at once (false when the link failed, leaving a
   // notice); ReceiveFromKeyer takes what has come and never waits. Without a link nothing is
-  // sent and nothing comes. The closing bytes are written when the link is let go of, by
-  // whatever way the program ends, so that the keyer is left stopped and unkeyed.
+  // sent and nothing comes. The closing writes (on UDP each one datagram) are made when the link
+  // is let go of, by whatever way the program ends, so that the keyer is left stopped and unkeyed.
   virtual bool OpenKeyerLink(KeyerLinkKind kind, const std::string& address) = 0;
   virtual bool SendToKeyer(std::string_view bytes) = 0;
   virtual std::string ReceiveFromKeyer() = 0;
-  virtual void SetKeyerClosingBytes(std::string bytes) = 0;
+  virtual void SetKeyerClosing(std::vector<std::string> writes) = 0;
 
   // The radio (RigLink): ConnectRig starts reading it in the background, in place of any radio
   // connected before; TakeRigReading gives the newest reading since the last call, or none, and
@@ -148,8 +148,11 @@ class Machine {
     return taken;
   }
 
- protected:
+  // Adds a notice about a device; the program's own too, for a device that answers its protocol
+  // wrongly or not at all (a keyer that does not answer its opening).
   void AddNotice(std::string notice) { notices_.push_back(std::move(notice)); }
+
+ protected:
   // Called by TakeNotices first: adds the notices of devices that are set up in the background
   // (the sound card), as far as they are known by now.
   virtual void CollectNotices() {}

@@ -233,7 +233,7 @@ bool SimMachine::WriteKeyingRegister(uint8_t value) {
 bool SimMachine::OpenKeyerLink(KeyerLinkKind kind, const std::string& address) {
   keyerLinkOpen_ = keyerPeer_ != nullptr;
   keyerLinks_.push_back({kind, address});
-  keyerClosingBytes_.clear();
+  keyerClosing_.clear();
   if (!keyerLinkOpen_) AddNotice(address + ": no keyer there; nothing is keyed");
   return keyerLinkOpen_;
 }

@@ -115,11 +115,11 @@ class SimMachine : public Machine {
   // recorded, it leaves a notice, and the device is gone from then on.
   void FailKeyingWrite(int n) { keyingFailAfter_ = n; }
   // The keyer behind a keyer link (none: the link cannot be opened), what the program wrote to it
-  // and the closing bytes it left, and the links it opened.
+  // and the closing writes it left, and the links it opened.
   void SetKeyerPeer(SimKeyerPeer* peer) { keyerPeer_ = peer; }
   const std::vector<SimKeyerWrite>& keyerBytes() const { return keyerBytes_; }
   void ClearKeyerBytes() { keyerBytes_.clear(); }
-  const std::string& keyerClosingBytes() const { return keyerClosingBytes_; }
+  const std::vector<std::string>& keyerClosing() const { return keyerClosing_; }
   const std::vector<std::pair<KeyerLinkKind, std::string>>& keyerLinks() const {
     return keyerLinks_;
   }
@@ -167,7 +167,9 @@ class SimMachine : public Machine {
   bool OpenKeyerLink(KeyerLinkKind kind, const std::string& address) override;
   bool SendToKeyer(std::string_view bytes) override;
   std::string ReceiveFromKeyer() override;
-  void SetKeyerClosingBytes(std::string bytes) override { keyerClosingBytes_ = std::move(bytes); }
+  void SetKeyerClosing(std::vector<std::string> writes) override {
+    keyerClosing_ = std::move(writes);
+  }
   void ConnectRig(const RigConnection& connection) override;
   std::optional<RigReading> TakeRigReading() override;
   void TuneRig(const RigTuning& tuning) override;
@@ -220,7 +222,7 @@ class SimMachine : public Machine {
   SimKeyerPeer* keyerPeer_ = nullptr;
   bool keyerLinkOpen_ = false;
   std::vector<SimKeyerWrite> keyerBytes_;
-  std::string keyerClosingBytes_;
+  std::vector<std::string> keyerClosing_;
   std::vector<std::pair<KeyerLinkKind, std::string>> keyerLinks_;
   std::vector<RigConnection> rigConnections_;
   std::vector<RigTuning> rigTunings_;
