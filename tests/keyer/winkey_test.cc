@@ -164,7 +164,7 @@ TEST_F(WinkeyTest, EveryMessageOfTheTextsFileIsKeyedWhole) {
   EXPECT_FALSE(RegisterWritten());
 }
 
-TEST_F(WinkeyTest, EscClearsTheKeyersBufferAndDropsWhatWasQueued) {
+TEST_F(WinkeyTest, EscClearsTheKeyersBufferAtOnce) {
   sim.PressAt(150, keys::kF2);  // queued while the CQ goes out
   sim.PressAt(250, keys::kEsc);
   Send("CQ TEST DL1ABC");
