@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/export_command.h"
 #include "core/program.h"
@@ -121,7 +122,13 @@ bool CheckRig(const cwlog::DeviceOptions& devices) {
 }
 
 int ListRigs() {
-  for (const cwlog::RigModel& rig : cwlog::RigLink::Models()) {
+  std::string error;
+  std::vector<cwlog::RigModel> models = cwlog::RigLink::Models(&error);
+  if (models.empty()) {
+    std::fprintf(stderr, "cwlog: %s\n", error.c_str());
+    return 1;
+  }
+  for (const cwlog::RigModel& rig : models) {
     std::printf("%7d  %-20s %s\n", rig.model, rig.manufacturer.c_str(), rig.name.c_str());
   }
   return 0;

@@ -4,9 +4,11 @@
 // out the settings handed to it; the program takes the newest reading when it likes, which never
 // waits. A radio that cannot be opened, or stops answering, is tried again every few seconds.
 //
-// Hamlib's own messages are kept off the terminal, and the thread runs at normal priority even
-// when the keyer has real-time scheduling, so that a radio's traffic never competes with the
-// Morse edges.
+// Hamlib (libhamlib.so.4) is loaded only once a radio is asked for, so that a station without one
+// starts as lean as ever; a Hamlib that cannot be loaded is a radio that cannot be reached, told
+// as such. Hamlib's own messages are kept off the terminal, and the thread runs at normal priority
+// even when the keyer has real-time scheduling, so that a radio's traffic never competes with
+// the Morse edges.
 #pragma once
 
 #include <condition_variable>
@@ -71,8 +73,9 @@ class RigLink {
   // Hands a setting to the thread; returns at once.
   void Tune(const RigTuning& tuning);
 
-  // Every model Hamlib knows, by model number.
-  static std::vector<RigModel> Models();
+  // Every model Hamlib knows, by model number; none, with `error` saying why, when Hamlib cannot
+  // be loaded.
+  static std::vector<RigModel> Models(std::string* error);
 
  private:
   void Run();
