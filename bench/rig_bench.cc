@@ -103,8 +103,8 @@ class Rigctld {
   int port() const { return port_; }
   // Turns the dummy radio as its knobs would.
   void Tune(const char* hz, const char* mode) {
-    std::string command = "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port_) + " F " + hz +
-                          " M " + mode + " 0";
+    std::string command =
+        "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port_) + " F " + hz + " M " + mode + " 0";
     if (std::system(command.c_str()) != 0) std::printf("  %s failed\n", command.c_str());
   }
 
@@ -183,7 +183,8 @@ std::vector<Write> ReadWrites(const fs::path& trace) {
     std::istringstream fields(line);
     int64_t us;
     std::string what;
-    if (fields >> us >> what && what.size() == 2) writes.push_back({us, std::stoi(what, nullptr, 16)});
+    if (fields >> us >> what && what.size() == 2)
+      writes.push_back({us, std::stoi(what, nullptr, 16)});
   }
   return writes;
 }
@@ -326,9 +327,11 @@ void Print(const Run& run, const char* extra) {
   std::vector<double> absolute;
   for (double e : run.edges) absolute.push_back(std::fabs(e));
   Figures off = Summarise(absolute);
-  std::printf("| %-38s | %5.2f / %5.2f / %5.2f | %5.2f / %5.2f / %5.2f | %4zu | %6.3f / %6.3f / %6.3f |%s\n",
-              run.what, idle.median, idle.p99, idle.max, keying.median, keying.p99, keying.max,
-              run.edges.size(), edges.median, off.p99, off.max, extra);
+  std::printf(
+      "| %-38s | %5.2f / %5.2f / %5.2f | %5.2f / %5.2f / %5.2f | %4zu | %6.3f / %6.3f / %6.3f "
+      "|%s\n",
+      run.what, idle.median, idle.p99, idle.max, keying.median, keying.p99, keying.max,
+      run.edges.size(), edges.median, off.p99, off.max, extra);
   if (run.missed > 0) std::printf("  (%d letters not seen within 50 ms)\n", run.missed);
 }
 
@@ -344,7 +347,8 @@ int main(int argc, char** argv) {
     std::printf("no cwlog at %s\n", binary.c_str());
     return 1;
   }
-  std::printf("cwlog at 48 WpM, keying trace of COM1, normal priority, through a pseudo-terminal\n");
+  std::printf(
+      "cwlog at 48 WpM, keying trace of COM1, normal priority, through a pseudo-terminal\n");
   std::printf("typed letter to the screen, ms (median / p99 / max); keying edges: their count,\n");
   std::printf("the error against whole units, ms (median / p99 of |error| / max of |error|)\n\n");
   std::printf("| %-38s | %-21s | %-21s | %-4s | %-26s |\n", "radio", "idle", "while keying",

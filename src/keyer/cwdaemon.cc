@@ -7,7 +7,6 @@ std::string Escaped(char request, std::string_view value) {
   return std::string("\x1b") + request + std::string(value);
 }
 
-
 }  // namespace
 
 std::string Speed(int wpm) { return Escaped('2', std::to_string(wpm)); }

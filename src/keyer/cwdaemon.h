@@ -11,11 +11,11 @@ namespace cwlog::cwdaemon {
 
 inline constexpr int kDefaultPort = 6789;
 
-std::string Speed(int wpm);     // <ESC>2<speed>
-std::string Ptt(bool on);       // <ESC>a1 / <ESC>a0
-std::string Abort();            // <ESC>4
-std::string PttDelay(int ms);   // <ESC>d<delay>: 0 leaves PTT to the requests above
-std::string Tone(int hz);       // <ESC>3<tone>: 0 silences cwdaemon's own sidetone
+std::string Speed(int wpm);    // <ESC>2<speed>
+std::string Ptt(bool on);      // <ESC>a1 / <ESC>a0
+std::string Abort();           // <ESC>4
+std::string PttDelay(int ms);  // <ESC>d<delay>: 0 leaves PTT to the requests above
+std::string Tone(int hz);      // <ESC>3<tone>: 0 silences cwdaemon's own sidetone
 // Asks for the reply "h" + `tag` once the next text request has been sent.
 std::string ReplyRequest(std::string_view tag);
 

@@ -17,7 +17,9 @@ std::string Bytes(std::initializer_list<int> values) {
 
 }  // namespace
 
-std::string SyncAndEchoTest() { return Bytes({kNull, kNull, kNull, kAdmin, kAdminEcho, kEchoByte}); }
+std::string SyncAndEchoTest() {
+  return Bytes({kNull, kNull, kNull, kAdmin, kAdminEcho, kEchoByte});
+}
 
 std::string HostOpen() { return Bytes({kAdmin, kAdminHostOpen}); }
 

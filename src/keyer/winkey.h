@@ -20,7 +20,7 @@ inline constexpr uint8_t kSetSpeed = 0x02;        // words per minute
 inline constexpr uint8_t kSetPttLeadTail = 0x04;  // lead-in and tail, in 10 ms each
 inline constexpr uint8_t kSetupSpeedPot = 0x05;   // the pot's lowest speed, its range, 0
 inline constexpr uint8_t kSetPinConfig = 0x09;
-inline constexpr uint8_t kClearBuffer = 0x0A;     // stops what is being sent
+inline constexpr uint8_t kClearBuffer = 0x0A;  // stops what is being sent
 inline constexpr uint8_t kNull = 0x13;
 inline constexpr uint8_t kRequestStatus = 0x15;
 // Buffered commands: they take effect in their place among the characters.
@@ -71,10 +71,10 @@ std::string TextBytes(const std::vector<Character>& characters, int baseWpm);
 // A byte the keyer sent.
 struct Reply {
   enum Kind { kStatus, kSpeedPot, kEcho } kind;
-  bool busy = false;      // status: the keyer is sending Morse
-  bool breakIn = false;   // status: the paddle broke in
+  bool busy = false;        // status: the keyer is sending Morse
+  bool breakIn = false;     // status: the paddle broke in
   bool bufferFull = false;  // status: more than two thirds of the buffer are taken
-  int potWpm = 0;         // speed pot: the speed it is set to
+  int potWpm = 0;           // speed pot: the speed it is set to
 };
 Reply Decode(uint8_t byte);
 

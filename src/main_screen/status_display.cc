@@ -418,7 +418,7 @@ namespace {
 void ShowFrequency(Program& program) {
   const RadioState& radio = program.state.radio;
   // Nothing until the first reading has told whether the radio answers.
-  std::string text = radio.connected          ? FrequencyDisplayText(radio.frequencyHz)
+  std::string text = radio.connected         ? FrequencyDisplayText(radio.frequencyHz)
                      : radio.problem.empty() ? ""
                                              : "no radio";
   Console& console = program.console();

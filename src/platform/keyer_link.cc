@@ -1,8 +1,8 @@
 #include "platform/keyer_link.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <netdb.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>

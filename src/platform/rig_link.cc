@@ -62,21 +62,19 @@ const Hamlib* LoadHamlib(std::string* error) {
       return;
     }
     Hamlib& h = hamlib;
-    loaded = Find(library, "rig_init", &h.init) && Find(library, "rig_set_conf", &h.setConf) &&
-             Find(library, "rig_get_conf", &h.getConf) &&
-             Find(library, "rig_token_lookup", &h.tokenLookup) &&
-             Find(library, "rig_open", &h.open) && Find(library, "rig_close", &h.close) &&
-             Find(library, "rig_cleanup", &h.cleanup) &&
-             Find(library, "rig_get_freq", &h.getFreq) &&
-             Find(library, "rig_get_mode", &h.getMode) &&
-             Find(library, "rig_set_freq", &h.setFreq) &&
-             Find(library, "rig_set_mode", &h.setMode) &&
-             Find(library, "rig_strrmode", &h.strrmode) &&
-             Find(library, "rig_parse_mode", &h.parseMode) && Find(library, "rigerror", &h.error) &&
-             Find(library, "rig_list_foreach", &h.listForeach) &&
-             Find(library, "rig_load_all_backends", &h.loadAllBackends) &&
-             Find(library, "rig_set_debug", &h.setDebug) &&
-             Find(library, "rig_set_debug_callback", &h.setDebugCallback);
+    loaded =
+        Find(library, "rig_init", &h.init) && Find(library, "rig_set_conf", &h.setConf) &&
+        Find(library, "rig_get_conf", &h.getConf) &&
+        Find(library, "rig_token_lookup", &h.tokenLookup) && Find(library, "rig_open", &h.open) &&
+        Find(library, "rig_close", &h.close) && Find(library, "rig_cleanup", &h.cleanup) &&
+        Find(library, "rig_get_freq", &h.getFreq) && Find(library, "rig_get_mode", &h.getMode) &&
+        Find(library, "rig_set_freq", &h.setFreq) && Find(library, "rig_set_mode", &h.setMode) &&
+        Find(library, "rig_strrmode", &h.strrmode) &&
+        Find(library, "rig_parse_mode", &h.parseMode) && Find(library, "rigerror", &h.error) &&
+        Find(library, "rig_list_foreach", &h.listForeach) &&
+        Find(library, "rig_load_all_backends", &h.loadAllBackends) &&
+        Find(library, "rig_set_debug", &h.setDebug) &&
+        Find(library, "rig_set_debug_callback", &h.setDebugCallback);
     if (!loaded) {
       why = "cannot load Hamlib: libhamlib.so.4 lacks a function cwlog uses";
       return;

@@ -26,9 +26,9 @@ constexpr std::array<BandEdges, kBandCount + 1> kBandEdges = {{
 }};
 
 // Where CW is worked in a contest on bands 1..8.
-constexpr std::array<int64_t, kBandCount + 1> kCwSegments = {
-    0, 1'830'000, 3'530'000, 7'030'000, 14'030'000, 21'030'000, 28'030'000, 144'050'000,
-    432'050'000};
+constexpr std::array<int64_t, kBandCount + 1> kCwSegments = {0,          1'830'000,   3'530'000,
+                                                             7'030'000,  14'030'000,  21'030'000,
+                                                             28'030'000, 144'050'000, 432'050'000};
 
 // Below this the sideband is LSB, from it on USB.
 constexpr int64_t kUpperSidebandFromHz = 10'000'000;
@@ -81,8 +81,9 @@ std::optional<RigConnection> RigConnectionOf(const DeviceSettings& devices, std:
     return RigConnection{kRigctldModel, host + ":" + port, 0};
   }
   if (!AllDigits(rig) || rig.size() > 9) {
-    *error = "--rig takes a Hamlib model number (cwlog --list-rigs) or rigctld[:HOST[:PORT]], not '" +
-             rig + "'";
+    *error =
+        "--rig takes a Hamlib model number (cwlog --list-rigs) or rigctld[:HOST[:PORT]], not '" +
+        rig + "'";
     return std::nullopt;
   }
   if (!devices.rigSpeed.empty() && (!AllDigits(devices.rigSpeed) || devices.rigSpeed.size() > 7)) {

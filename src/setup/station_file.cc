@@ -226,8 +226,8 @@ std::vector<std::string> DeviceLines(const StationSetup& setup) {
   const DeviceSettings& devices = setup.devices;
   std::vector<std::string> lines;
   for (const DeviceLine& device : kDeviceLines) {
-    std::string value = device.text == nullptr ? (devices.rigFollowOnly ? "yes" : "")
-                                               : devices.*device.text;
+    std::string value =
+        device.text == nullptr ? (devices.rigFollowOnly ? "yes" : "") : devices.*device.text;
     if (!value.empty()) lines.push_back(Label(device.label) + value);
   }
   if (setup.keyingPort > kPortNone) {

@@ -2,6 +2,8 @@
 // the far end of the keyer link: the opening and the settings, the bytes of each sending mode
 // checked against the command table, every message of docs/Texts.lst, Esc, speed changes and
 // the speed pot, PTT left to the keyer, and a keyer that does not answer.
+#include "keyer/winkey.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "keyer/message_sender.h"
 #include "keyer/outside_keyer.h"
 #include "keyer/texts_file.h"
-#include "keyer/winkey.h"
 #include "keyer/winkey_emulator.h"
 
 namespace cwlog {
@@ -58,7 +59,8 @@ TEST_F(WinkeyTest, TheOpeningAndTheSettingsFollowTheCommandTable) {
   EXPECT_EQ(keyer.commands(), (Commands{"null", "null", "null", "echo 55", "open", "pins 05",
                                         "ptt 5 0", "pot 6 42", "speed 22"}));
   EXPECT_TRUE(keyer.hostOpen());
-  EXPECT_EQ(sim.keyerLinks().back(), std::make_pair(KeyerLinkKind::kSerial, std::string("/dev/ttyUSB0")));
+  EXPECT_EQ(sim.keyerLinks().back(),
+            std::make_pair(KeyerLinkKind::kSerial, std::string("/dev/ttyUSB0")));
   // Left for the end of the program, however it ends: the buffer cleared, the host closed.
   EXPECT_EQ(sim.keyerClosing(), (std::vector<std::string>{std::string("\x0a\x00\x03", 3)}));
   EXPECT_TRUE(sim.TakeNotices().empty());
@@ -70,9 +72,9 @@ TEST_F(WinkeyTest, TheOpeningAndTheSettingsFollowTheCommandTable) {
 TEST_F(WinkeyTest, AKeyerThatDoesNotAnswerIsToldOfAndNothingIsKeyed) {
   keyer.SetDead(true);
   PrepareKeyingPort(program);
-  EXPECT_EQ(sim.TakeNotices(), (std::vector<std::string>{
-                                   "WINKEY (/dev/ttyUSB0): no answer to the echo test; keying "
-                                   "with the sidetone only"}));
+  EXPECT_EQ(sim.TakeNotices(),
+            (std::vector<std::string>{"WINKEY (/dev/ttyUSB0): no answer to the echo test; keying "
+                                      "with the sidetone only"}));
   keyer.ClearCommands();
   int64_t start = sim.nowMs();  // after the two seconds the echo was waited for
   Send("E");
@@ -96,9 +98,11 @@ TEST_F(WinkeyTest, TheTextOfAMessageWithItsSpeedChanges) {
       {"CQ TEST $", false, {"text CQ TEST DL1ABC"}},
       {"@ #", false, {"text Q2AAA TT1 T12"}},
       {"+TEST", false, {"speed-buffered 34", "text TEST", "speed-cancelled"}},
-      {"-TEST X", false,
+      {"-TEST X",
+       false,
        {"speed-buffered 10", "text TEST ", "speed-buffered 22", "text X", "speed-cancelled"}},
-      {"CQ TEST $", true,
+      {"CQ TEST $",
+       true,
        {"text CQ ", "speed-buffered 34", "text TEST ", "speed-buffered 22", "text DL1ABC",
         "speed-cancelled"}},
       // Ч (code page 866 0x97) has no Latin letter: T and G merged; the quote is S and N's.
@@ -225,8 +229,9 @@ TEST_F(WinkeyTest, AKeyerThatNeverSaysTheMessageEndedIsStoppedWithANotice) {
   Send("CQ");
   EXPECT_TRUE(s.loop.sendingAborted);
   EXPECT_EQ(MessageCommands().back(), "clear");
-  EXPECT_TRUE(shown.starts_with("WINKEY (/dev/ttyUSB0): the keyer did not say that the message "
-                                "had ended; stopped"))
+  EXPECT_TRUE(
+      shown.starts_with("WINKEY (/dev/ttyUSB0): the keyer did not say that the message "
+                        "had ended; stopped"))
       << shown;
 }
 

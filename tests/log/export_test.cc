@@ -506,14 +506,15 @@ TEST(ExportedLogTest, TheFrequencyOfAQsoGoesIntoBothFiles) {
   ASSERT_EQ(read.qsos.size(), 3u);
   std::vector<std::string> cabrillo = CabrilloLines(read, "Q1ABC", kCreatedBy);
   std::vector<std::string> qsoLines(cabrillo.end() - 4, cabrillo.end() - 1);
-  EXPECT_EQ(qsoLines,
-            (std::vector<std::string>{
-                "QSO: 14026 CW 2002-08-02 1200 Q1ABC         599 000 001 Q2AAA         599 001 001",
-                "QSO:   144 CW 2002-08-02 1201 Q1ABC         599 001 002 Q2BBB         599 002 002",
-                "QSO:  3500 CW 2002-08-02 1202 Q1ABC         599 002 003 Q2CCC         599 003 003"}));
+  EXPECT_EQ(
+      qsoLines,
+      (std::vector<std::string>{
+          "QSO: 14026 CW 2002-08-02 1200 Q1ABC         599 000 001 Q2AAA         599 001 001",
+          "QSO:   144 CW 2002-08-02 1201 Q1ABC         599 001 002 Q2BBB         599 002 002",
+          "QSO:  3500 CW 2002-08-02 1202 Q1ABC         599 002 003 Q2CCC         599 003 003"}));
   EXPECT_EQ(CabrilloFaults(cabrillo), std::vector<std::string>());
-  std::vector<std::string> adif = AdifLines(read, "Q1ABC", "20030101 010203", "Q1ABC.log",
-                                            CWLOG_VERSION);
+  std::vector<std::string> adif =
+      AdifLines(read, "Q1ABC", "20030101 010203", "Q1ABC.log", CWLOG_VERSION);
   AdifFile file = ReadAdi(Joined(adif));
   ASSERT_EQ(file.records.size(), 3u);
   for (const auto& record : file.records) {

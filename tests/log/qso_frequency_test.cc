@@ -24,10 +24,17 @@ TEST(QsoFrequencyTest, TheFieldWrittenAndRead) {
   const struct {
     const char* text;
     int64_t hz;  // 0: no frequency
-  } kTexts[] = {{"14025.3", 14'025'300}, {"  144050.0 ", 144'050'000}, {"1830.0", 1'830'000},
-                {"14025", 0},            {"14025.35", 0},              {"14.025.3", 0},
-                {"abc", 0},              {"0.0", 0},                   {"-1.0", 0},
-                {"", 0},                 {"12345678.0", 0}};
+  } kTexts[] = {{"14025.3", 14'025'300},
+                {"  144050.0 ", 144'050'000},
+                {"1830.0", 1'830'000},
+                {"14025", 0},
+                {"14025.35", 0},
+                {"14.025.3", 0},
+                {"abc", 0},
+                {"0.0", 0},
+                {"-1.0", 0},
+                {"", 0},
+                {"12345678.0", 0}};
   for (const auto& c : kTexts) EXPECT_EQ(ParseQsoFrequency(c.text).value_or(0), c.hz) << c.text;
 }
 
@@ -40,11 +47,11 @@ TEST(QsoFrequencyTest, OnlyALineAsTheProgramWritesItCarriesAFrequency) {
   } kLines[] = {
       {kLine + "   14025.3", 14'025'300},
       {kLine + "   14025.3   ", 14'025'300},
-      {kLine, 0},                        // a line of every earlier log
-      {kLine + "    7012.0", 0},         // a frequency of another band than the line's
-      {kLine + "   14025.3 x", 0},       // something after it
-      {kLine + " 14025.3", 0},           // not in its columns
-      {kLine + "   14025", 0},           // no decimal
+      {kLine, 0},                   // a line of every earlier log
+      {kLine + "    7012.0", 0},    // a frequency of another band than the line's
+      {kLine + "   14025.3 x", 0},  // something after it
+      {kLine + " 14025.3", 0},      // not in its columns
+      {kLine + "   14025", 0},      // no decimal
       {"AUG.02.2002 14 CW 14:03:20 Q2AAA 000042 599001 1 14025.3", 0},  // written by hand
   };
   for (const auto& c : kLines) {

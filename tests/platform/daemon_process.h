@@ -40,7 +40,8 @@ class DaemonProcess {
   explicit DaemonProcess(const std::vector<std::string>& arguments,
                          const std::string& outputPath = "/dev/null") {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -79,16 +79,21 @@ TEST(KeyerLinkTest, CwdaemonGetsEachRequestAsOneDatagramAndAnswers) {
     received += ReceiveUntil(*link, "hup\r\n", 0.5);
   }
   ASSERT_NE(received.find("hup\r\n"), std::string::npos) << received;
-  EXPECT_TRUE(link->Send("\x1b" "248"));
+  EXPECT_TRUE(
+      link->Send("\x1b"
+                 "248"));
   EXPECT_TRUE(link->Send("\x1bhlong"));
   EXPECT_TRUE(link->Send("PARIS PARIS PARIS"));
-  EXPECT_TRUE(link->Send("\x1b" "4"));
+  EXPECT_TRUE(
+      link->Send("\x1b"
+                 "4"));
   EXPECT_NE(ReceiveUntil(*link, "break\r\n").find("break\r\n"), std::string::npos)
       << "the abort answers the reply asked for";
   std::ifstream file(debug);
   std::stringstream text;
   text << file.rdbuf();
-  EXPECT_NE(text.str().find("requested morse speed [wpm]: \"48\""), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("requested morse speed [wpm]: \"48\""), std::string::npos)
+      << text.str();
   EXPECT_NE(text.str().find("request: \"PARIS PARIS PARIS\""), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("<ESC>4"), std::string::npos) << text.str();
   cwdaemon.Stop();

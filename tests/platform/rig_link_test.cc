@@ -37,8 +37,8 @@ bool On(const RigReading& r, int64_t hz, const std::string& mode) {
 
 // rigctld with Hamlib's dummy radio on `port`, ready for clients.
 std::unique_ptr<test::DaemonProcess> StartRigctld(int port) {
-  auto daemon = std::make_unique<test::DaemonProcess>(
-      std::vector<std::string>{"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
+  auto daemon = std::make_unique<test::DaemonProcess>(std::vector<std::string>{
+      "rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
   std::string probe = "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " f >/dev/null 2>&1";
   test::WaitUntil([&] { return std::system(probe.c_str()) == 0; }, 5);
   return daemon;
@@ -53,9 +53,8 @@ void Turn(int port, int64_t hz, const std::string& mode) {
 
 TEST(RigLinkTest, TheDummyRadioInThisProcessIsReadAndTuned) {
   RigLink link({1, "", 0}, 20 * kMs, 200 * kMs);
-  std::optional<RigReading> first = WaitForReading(link, [](const RigReading& r) {
-    return r.connected;
-  });
+  std::optional<RigReading> first =
+      WaitForReading(link, [](const RigReading& r) { return r.connected; });
   ASSERT_TRUE(first && first->connected) << (first ? first->problem : "no reading");
   EXPECT_EQ(first->frequencyHz, 145'000'000);
   EXPECT_EQ(first->mode, "FM");
@@ -107,7 +106,8 @@ TEST(RigLinkTest, ARadioThatCannotBeReachedSaysWhyInAFewWords) {
   };
   for (const auto& c : kCases) {
     RigLink link(c.connection, 20 * kMs, 200 * kMs);
-    std::optional<RigReading> reading = WaitForReading(link, [](const RigReading&) { return true; });
+    std::optional<RigReading> reading =
+        WaitForReading(link, [](const RigReading&) { return true; });
     ASSERT_TRUE(reading) << c.problem;
     EXPECT_FALSE(reading->connected);
     EXPECT_TRUE(reading->problem.starts_with(c.problem)) << reading->problem;

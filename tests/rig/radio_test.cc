@@ -21,9 +21,9 @@ TEST(RadioTablesTest, BandsByTheirEdges) {
     int64_t hz;
     int band;
   } kCases[] = {
-      {1'799'999, 0},   {1'800'000, 1},   {2'000'000, 1},   {2'000'001, 0},   {3'573'000, 2},
-      {7'300'000, 3},   {7'300'001, 0},   {10'116'000, 0},  {14'000'000, 4},  {14'350'000, 4},
-      {21'025'000, 5},  {29'700'000, 6},  {50'100'000, 0},  {144'050'000, 7}, {432'100'000, 8},
+      {1'799'999, 0},   {1'800'000, 1},  {2'000'000, 1},  {2'000'001, 0},   {3'573'000, 2},
+      {7'300'000, 3},   {7'300'001, 0},  {10'116'000, 0}, {14'000'000, 4},  {14'350'000, 4},
+      {21'025'000, 5},  {29'700'000, 6}, {50'100'000, 0}, {144'050'000, 7}, {432'100'000, 8},
       {440'000'001, 0}, {0, 0},
   };
   for (const auto& c : kCases) EXPECT_EQ(BandOfFrequency(c.hz), c.band) << c.hz;
@@ -33,7 +33,7 @@ TEST(RadioTablesTest, ModesBothWays) {
   const struct {
     const char* rig;
     int mode;
-  } kModes[] = {{"CW", 1}, {"CWR", 1}, {"USB", 2}, {"LSB", 2}, {"FM", 3},
+  } kModes[] = {{"CW", 1}, {"CWR", 1},  {"USB", 2},    {"LSB", 2}, {"FM", 3},
                 {"AM", 0}, {"RTTY", 0}, {"PKTUSB", 0}, {"", 0}};
   for (const auto& c : kModes) EXPECT_EQ(ModeOfRigMode(c.rig), c.mode) << c.rig;
   EXPECT_EQ(RigModeFor(1, 14'025'000), "CW");
@@ -68,8 +68,9 @@ TEST(RadioTablesTest, TheSettingsNameTheConnection) {
     EXPECT_EQ(connection->pathname, c.pathname) << c.rig;
     EXPECT_EQ(connection->serialSpeed, c.baud) << c.rig;
   }
-  for (DeviceSettings wrong : {DeviceSettings{.rig = "ic7300"}, DeviceSettings{.rig = "rigctld:h:x"},
-                               DeviceSettings{.rig = "3073", .rigSpeed = "fast"}}) {
+  for (DeviceSettings wrong :
+       {DeviceSettings{.rig = "ic7300"}, DeviceSettings{.rig = "rigctld:h:x"},
+        DeviceSettings{.rig = "3073", .rigSpeed = "fast"}}) {
     std::string error;
     EXPECT_FALSE(RigConnectionOf(wrong, &error)) << wrong.rig;
     EXPECT_FALSE(error.empty()) << wrong.rig;
@@ -119,9 +120,8 @@ TEST_F(RadioLoopTest, TheEntryLineFollowsTheRadiosBandAndMode) {
     if (seen.empty() || seen.back() != now) seen.push_back(now);
   });
   RunUntilScriptEnds();
-  EXPECT_EQ(seen, (std::vector<std::string>{"14  CW| 14025.3 kHz ",
-                                            "7   SB|  7012.0 kHz ", "144 FM|144300.0 kHz ",
-                                            "144 FM| 10116.0 kHz "}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"14  CW| 14025.3 kHz ", "7   SB|  7012.0 kHz ",
+                                            "144 FM|144300.0 kHz ", "144 FM| 10116.0 kHz "}));
   EXPECT_EQ(sim.Foreground(26, 2), kRed);
   EXPECT_EQ(s.entry.callEntry.str(), "Q2A") << "the call typed meanwhile stays";
 }
@@ -133,10 +133,9 @@ TEST_F(RadioLoopTest, BandAndModeKeysTuneTheRadio) {
   sim.Press(keys::kAltM);  // SB: upper sideband on 14
   sim.Press(keys::kAltV);  // 7 in SB: lower sideband on its CW segment
   RunUntilScriptEnds();
-  EXPECT_EQ(sim.rigTunings(), (std::vector<RigTuning>{{21'030'000, "CW"},
-                                                      {14'025'300, "CW"},
-                                                      {0, "USB"},
-                                                      {7'030'000, "LSB"}}));
+  EXPECT_EQ(sim.rigTunings(),
+            (std::vector<RigTuning>{
+                {21'030'000, "CW"}, {14'025'300, "CW"}, {0, "USB"}, {7'030'000, "LSB"}}));
   EXPECT_EQ(BandAndMode(), "7   SB");
   EXPECT_EQ(Frequency(), "  7030.0 kHz ");
 }

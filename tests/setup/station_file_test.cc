@@ -307,14 +307,20 @@ TEST_F(WriteStationFileTest, TheDevicesFollowTheFiveLinesAndReadBack) {
   WriteStationFile(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC.INI", &lines).ok());
-  EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC", "7117005", "000001", "T191440", "100",
-                                             "Rig             : 3073",
-                                             "Rig device      : /dev/ttyUSB1",
-                                             "Rig speed       : 19200",
-                                             "Rig follow only : yes",
-                                             "WinKeyer        : /dev/ttyUSB0",
-                                             "cwdaemon        : shack:6789",
-                                             "Keying port     : CWDAEMON"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Q1ABC",
+                       "7117005",
+                       "000001",
+                       "T191440",
+                       "100",
+                       "Rig             : 3073",
+                       "Rig device      : /dev/ttyUSB1",
+                       "Rig speed       : 19200",
+                       "Rig follow only : yes",
+                       "WinKeyer        : /dev/ttyUSB0",
+                       "cwdaemon        : shack:6789",
+                       "Keying port     : CWDAEMON",
+                   }));
   Program second(sim);
   second.state.setup.ownCall = "Q1ABC";
   ReadStationFile(second);
@@ -334,8 +340,11 @@ TEST_F(WriteStationFileTest, TheDevicesFollowTheFiveLinesAndReadBack) {
 TEST(ApplyDeviceOptionsTest, TheCommandLineOverTheStationFile) {
   const StationSetup kept = [] {
     StationSetup setup;
-    setup.devices = {.rig = "3073", .rigDevice = "/dev/ttyUSB1", .rigSpeed = "19200",
-                     .rigFollowOnly = true, .winkey = "/dev/ttyUSB0"};
+    setup.devices = {.rig = "3073",
+                     .rigDevice = "/dev/ttyUSB1",
+                     .rigSpeed = "19200",
+                     .rigFollowOnly = true,
+                     .winkey = "/dev/ttyUSB0"};
     setup.keyingPort = kPortWinkey;
     return setup;
   }();
@@ -352,17 +361,21 @@ TEST(ApplyDeviceOptionsTest, TheCommandLineOverTheStationFile) {
        kPortWinkey},
       {"the device alone changes the radio kept",
        {.rigDevice = "/dev/ttyACM0"},
-       {.rig = "3073", .rigDevice = "/dev/ttyACM0", .rigSpeed = "19200", .rigFollowOnly = true,
+       {.rig = "3073",
+        .rigDevice = "/dev/ttyACM0",
+        .rigSpeed = "19200",
+        .rigFollowOnly = true,
         .winkey = "/dev/ttyUSB0"},
        kPortWinkey},
-      {"none removes the radio",
-       {.rig = "none"},
-       {.winkey = "/dev/ttyUSB0"},
-       kPortWinkey},
+      {"none removes the radio", {.rig = "none"}, {.winkey = "/dev/ttyUSB0"}, kPortWinkey},
       {"cwdaemon given becomes the port",
        {.cwdaemon = "localhost", .keyerPort = kPortCwdaemon},
-       {.rig = "3073", .rigDevice = "/dev/ttyUSB1", .rigSpeed = "19200", .rigFollowOnly = true,
-        .winkey = "/dev/ttyUSB0", .cwdaemon = "localhost"},
+       {.rig = "3073",
+        .rigDevice = "/dev/ttyUSB1",
+        .rigSpeed = "19200",
+        .rigFollowOnly = true,
+        .winkey = "/dev/ttyUSB0",
+        .cwdaemon = "localhost"},
        kPortCwdaemon},
       {"the keyer in use removed leaves NONE",
        {.winkey = "none", .keyerPort = kPortWinkey},

@@ -28,13 +28,25 @@ struct Message {
   const char* text;
 };
 constexpr Message kMessages[] = {
-    {"F1", "CQ TEST Q1ABC Q1ABC TEST"}, {"F2", "TTT TT1"},     {"F3", "TU Q1ABC TEST"},
-    {"F4", "DE Q1ABC"},                 {"F5", "Q2AAA"},       {"F6", "CL?"},
-    {"F7", "NR?"},                      {"F8", "QSO B4 TU"},   {"F9", "CQ TEST Q1ABC"},
-    {"S-F1", "CQ CQ TEST Q1ABC Q1ABC Q1ABC"}, {"S-F2", "TTT TT1 TTT TT1"},
-    {"S-F3", "AGN?"},                   {"S-F4", "Q1ABC Q1ABC"}, {"S-F5", "Q2AAA Q2AAA"},
-    {"S-F6", "QRL?"},                   {"S-F7", "?"},         {"S-F8", "QRS PSE"},
-    {"S-F9", "TNX"},                    {"S-F10", "73 GL"},
+    {"F1", "CQ TEST Q1ABC Q1ABC TEST"},
+    {"F2", "TTT TT1"},
+    {"F3", "TU Q1ABC TEST"},
+    {"F4", "DE Q1ABC"},
+    {"F5", "Q2AAA"},
+    {"F6", "CL?"},
+    {"F7", "NR?"},
+    {"F8", "QSO B4 TU"},
+    {"F9", "CQ TEST Q1ABC"},
+    {"S-F1", "CQ CQ TEST Q1ABC Q1ABC Q1ABC"},
+    {"S-F2", "TTT TT1 TTT TT1"},
+    {"S-F3", "AGN?"},
+    {"S-F4", "Q1ABC Q1ABC"},
+    {"S-F5", "Q2AAA Q2AAA"},
+    {"S-F6", "QRL?"},
+    {"S-F7", "?"},
+    {"S-F8", "QRS PSE"},
+    {"S-F9", "TNX"},
+    {"S-F10", "73 GL"},
 };
 
 class OutsideKeyerTmuxTest : public ::testing::Test {

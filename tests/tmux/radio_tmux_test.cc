@@ -20,16 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unique_ptr<test::DaemonProcess> StartRigctld(int port) {
-  auto daemon = std::make_unique<test::DaemonProcess>(
-      std::vector<std::string>{"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
+  auto daemon = std::make_unique<test::DaemonProcess>(std::vector<std::string>{
+      "rigctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
   std::string probe = "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " f >/dev/null 2>&1";
   test::WaitUntil([&] { return std::system(probe.c_str()) == 0; }, 5);
   return daemon;
 }
 
 ::testing::AssertionResult Turn(int port, const std::string& hz, const std::string& mode) {
-  std::string command = "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " F " + hz + " M " +
-                        mode + " 0";
+  std::string command =
+      "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " F " + hz + " M " + mode + " 0";
   if (std::system(command.c_str()) == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << command;
 }
