@@ -133,6 +133,20 @@ TEST_F(OutsideKeyerTmuxTest, AWinkeyerSendsEveryMessageAndStopsOnEsc) {
   EXPECT_FALSE(keyer.With([](test::WinkeyEmulator& k) { return k.hostOpen(); }));
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at) ++n;
+  return n;
+}
+
+// The trace line of bytes written to the keyer.
+std::string KeyerOut(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string line = " keyer-out";
+  for (unsigned char c : bytes) line += {' ', kHex[c >> 4], kHex[c & 0x0F]};
+  return line + "\n";
+}
+
 // cwdaemon's debug output: the requests it got, in order, as it names them.
 std::vector<std::string> Requests(const fs::path& debug) {
   std::vector<std::string> requests;
@@ -163,9 +177,7 @@ TEST_F(OutsideKeyerTmuxTest, CwdaemonGetsEveryMessageItsSpeedAndPttAndTheAbortOn
     return test::WaitUntil(
         [&] {
           std::string text = TraceText();
-          std::size_t n = 0;
-          for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at) ++n;
-          return n >= count && text.ends_with(" keyer-out 1b 61 30\n");
+          return Count(text, what) >= count && text.ends_with(" keyer-out 1b 61 30\n");
         },
         10);
   };
@@ -178,11 +190,15 @@ TEST_F(OutsideKeyerTmuxTest, CwdaemonGetsEveryMessageItsSpeedAndPttAndTheAbortOn
       << "PTT off only once the reply came";
 
   // Every message, each stopped by Esc right after its key: the text has gone out whole.
-  const std::string kAbort = " keyer-out 1b 34\n";
+  // Esc once the text has gone out (an Esc during the PTT lead would stop the message before it).
+  const std::string kAbort = KeyerOut("\x1b" "4");
   std::size_t aborts = 0;
   for (const Message& message : kMessages) {
+    const std::string sent = KeyerOut(message.text);
+    std::size_t before = Count(TraceText(), sent);
     session->SendKeys({message.key});
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(test::WaitUntil([&] { return Count(TraceText(), sent) > before; }, 10))
+        << message.key;
     session->SendKeys({"Escape"});
     EXPECT_TRUE(endedAfter(kAbort, ++aborts)) << message.key;
   }
@@ -190,7 +206,14 @@ TEST_F(OutsideKeyerTmuxTest, CwdaemonGetsEveryMessageItsSpeedAndPttAndTheAbortOn
   session->SendKeys({"M-F10"});
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   session->SendKeys({"F7"});
-  ASSERT_TRUE(endedAfter(" keyer-out 4e 52 3f\n", 1)) << TraceText();  // "NR?"
+  ASSERT_TRUE(endedAfter(KeyerOut("NR?"), 1)) << TraceText();
+  // The keyboard sender: each letter as it is typed, PTT off once cwdaemon has sent the last.
+  session->SendKeys({"M-k"});
+  ASSERT_TRUE(session->WaitFor("KeyBoard sender")) << session->CaptureText();
+  session->SendLiteral("tu");
+  ASSERT_TRUE(test::WaitUntil([&] { return Count(TraceText(), KeyerOut("U")) > 0; }, 10));
+  session->SendKeys({"M-k"});
+  ASSERT_TRUE(endedAfter(KeyerOut("U"), 1)) << TraceText();
   Quit(*session);
 
   std::vector<std::string> requests = Requests(debug);
@@ -216,6 +239,12 @@ TEST_F(OutsideKeyerTmuxTest, CwdaemonGetsEveryMessageItsSpeedAndPttAndTheAbortOn
   }
   std::size_t faster = static_cast<std::size_t>(position(at, "<ESC>224"));
   EXPECT_LT(faster, static_cast<std::size_t>(position(at, "NR?")));
+  at = static_cast<std::size_t>(position(at, "NR?"));
+  for (const char* request : {"<ESC>a1", "T", "U", "<ESC>a0"}) {
+    std::size_t found = static_cast<std::size_t>(position(at, request));
+    EXPECT_LT(found, requests.size()) << request << " of the keyboard sender";
+    at = found + 1;
+  }
   // The quit: abort and PTT off, whatever was under way.
   ASSERT_GE(requests.size(), 2u);
   EXPECT_EQ(requests[requests.size() - 2], "<ESC>4");
