@@ -189,9 +189,9 @@ TEST_F(OutsideKeyerTmuxTest, CwdaemonGetsEveryMessageItsSpeedAndPttAndTheAbortOn
   EXPECT_LT(text.find(kSecondReply), text.rfind(" keyer-out 1b 61 30\n"))
       << "PTT off only once the reply came";
 
-  // Every message, each stopped by Esc right after its key: the text has gone out whole.
-  // Esc once the text has gone out (an Esc during the PTT lead would stop the message before it).
-  const std::string kAbort = KeyerOut("\x1b" "4");
+  // Every message, each stopped by Esc once its text has gone out whole (an Esc during the PTT
+  // lead would stop the message before it).
+  const std::string kAbort = KeyerOut(std::string("\x1b") + "4");
   std::size_t aborts = 0;
   for (const Message& message : kMessages) {
     const std::string sent = KeyerOut(message.text);
