@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "log/rewrite_log.h"
 #include "log/summary.h"
 #include "main_screen/log_exports.h"
 #include "main_screen/status_display.h"
@@ -63,12 +64,17 @@ void ConfirmQuit(Program& program) {
   }
   ShowGoodbye(program);
   WriteStationFile(program);
-  CloseContestLog(program);
-  AddScoreTableToSummary(program);
+  LogAtQuit log = SettleLogAtQuit(program);
+  CloseContestLog(program, log.scoreTable);
+  AddScoreTableToSummary(program, log.scoreTable);
   ShowExporting(program);
   std::string exported = ExportAtQuit(program);
   machine.Delay(kClosingPauseMs * program.state.setup.timingFactor / 100);
-  EndProgram(machine, 0, exported);
+  // A log that still lacks what the screen showed is a failure to write it, whatever else went
+  // well.
+  std::string message = log.note;
+  if (!exported.empty()) message += (message.empty() ? "" : "\n") + exported;
+  EndProgram(machine, log.failed ? 1 : 0, message);
 }
 
 }  // namespace cwlog
