@@ -219,14 +219,16 @@ double UnitUs(const std::vector<Write>& writes) {
 
 // The error of every interval between two edges within a message, in ms, against the nearest
 // whole number of units; the PTT lead and the gaps between messages (idle or PTT held) are
-// passed over.
+// passed over. A PTT-on write shows as a second 02 after a key-up (PTT held for a queued
+// message) or as 02 after the idle 00; the interval after it holds the PTT delay.
 std::vector<double> EdgeErrors(const std::vector<Write>& writes) {
   double unit = UnitUs(writes);
   std::vector<double> errors;
   if (unit <= 0) return errors;
-  for (std::size_t i = 1; i < writes.size(); ++i) {
+  for (std::size_t i = 2; i < writes.size(); ++i) {
     int before = writes[i - 1].value, now = writes[i].value;
-    bool elementEdge = (before == 3 && now == 2) || (before == 2 && now == 3);
+    bool afterPttOn = before == 2 && writes[i - 2].value != 3;
+    bool elementEdge = !afterPttOn && ((before == 3 && now == 2) || (before == 2 && now == 3));
     double interval = static_cast<double>(writes[i].us - writes[i - 1].us);
     // A gap longer than a word gap is the PTT lead after a message or the time between two.
     if (!elementEdge || interval > 8 * unit) continue;
@@ -328,7 +330,7 @@ void Print(const Run& run, const char* extra) {
   for (double e : run.edges) absolute.push_back(std::fabs(e));
   Figures off = Summarise(absolute);
   std::printf(
-      "| %-38s | %5.2f / %5.2f / %5.2f | %5.2f / %5.2f / %5.2f | %4zu | %6.3f / %6.3f / %6.3f "
+      "| %-38s | %5.2f / %5.2f / %5.2f | %5.2f / %5.2f / %5.2f | %5zu | %6.3f / %6.3f / %6.3f "
       "|%s\n",
       run.what, idle.median, idle.p99, idle.max, keying.median, keying.p99, keying.max,
       run.edges.size(), edges.median, off.p99, off.max, extra);
@@ -351,10 +353,10 @@ int main(int argc, char** argv) {
       "cwlog at 48 WpM, keying trace of COM1, normal priority, through a pseudo-terminal\n");
   std::printf("typed letter to the screen, ms (median / p99 / max); keying edges: their count,\n");
   std::printf("the error against whole units, ms (median / p99 of |error| / max of |error|)\n\n");
-  std::printf("| %-38s | %-21s | %-21s | %-4s | %-26s |\n", "radio", "idle", "while keying",
+  std::printf("| %-38s | %-21s | %-21s | %-5s | %-26s |\n", "radio", "idle", "while keying",
               "edges", "edge error");
   std::printf("|%s|%s|%s|%s|%s|\n", std::string(40, '-').c_str(), std::string(23, '-').c_str(),
-              std::string(23, '-').c_str(), std::string(6, '-').c_str(),
+              std::string(23, '-').c_str(), std::string(7, '-').c_str(),
               std::string(28, '-').c_str());
   Print(Measure(binary, "none", 0, seconds), "");
   Rigctld rigctld(FreePort());
