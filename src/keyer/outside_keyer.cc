@@ -319,8 +319,10 @@ void SendThroughCwdaemon(Program& program, const OutsideText& text,
     if (runs.empty()) runs.push_back({Wpm(s.setup.cwSpeedIndex), ""});
     runs.back().second += piece.letters.empty() ? " " : piece.letters;
   }
+  // What was sent before goes out before this message; its replies are not waited for.
   Received(program);
   k.received.clear();
+  k.awaitedTag = 0;
   std::string tag = "cwlog" + std::to_string(++k.tag);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (runs[i].first != k.sentWpm && !Send(program, cwdaemon::Speed(runs[i].first))) return;
@@ -434,6 +436,8 @@ void StopOutsideKeyer(Program& program) {
   if (IsWinkey(s)) {
     StopWinkey(program);
   } else {
+    // The reply awaited never comes: cwdaemon answers an abort with "break".
+    s.keyer.outside.awaitedTag = 0;
     Send(program, cwdaemon::Abort());
   }
 }

@@ -214,6 +214,16 @@ TEST_F(OutsideKeyerTmuxTest, CwdaemonGetsEveryMessageItsSpeedAndPttAndTheAbortOn
   ASSERT_TRUE(test::WaitUntil([&] { return Count(TraceText(), KeyerOut("U")) > 0; }, 10));
   session->SendKeys({"M-k"});
   ASSERT_TRUE(endedAfter(KeyerOut("U"), 1)) << TraceText();
+  // Esc in the keyboard sender: the abort, and the sender is left at once.
+  std::size_t abortsBefore = Count(TraceText(), kAbort);
+  session->SendKeys({"M-k"});
+  ASSERT_TRUE(session->WaitFor("KeyBoard sender")) << session->CaptureText();
+  session->SendLiteral("paris");
+  ASSERT_TRUE(test::WaitUntil([&] { return Count(TraceText(), KeyerOut("S")) > 0; }, 10));
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitFor("FuncKeys sender", 3)) << session->CaptureText();
+  EXPECT_EQ(Count(TraceText(), kAbort), abortsBefore + 1);
+  EXPECT_TRUE(TraceText().ends_with(" keyer-out 1b 61 30\n"));
   Quit(*session);
 
   std::vector<std::string> requests = Requests(debug);
