@@ -276,13 +276,14 @@ struct LogTotals {
 
 // A keyer outside the program (WINKEY, CWDAEMON) as the sender left it: whether it answered its
 // opening, the settings last sent to it (so that only a change is sent again), the tag of the
-// last reply asked for and of the one the keyboard sender still awaits (0: none), what came from
-// it that is not a whole reply yet, and when PTT went on (a cwdaemon's PTT is keyed by the
-// program, with its lead).
+// last reply asked for and of the one the keyboard sender still awaits (0: none) with the time
+// what it handed over takes, what came from it that is not a whole reply yet, and when PTT went
+// on (a cwdaemon's PTT is keyed by the program, with its lead).
 struct OutsideKeyerState {
   bool open = false;
   int sentWpm = 0, sentLeadMs = -1, sentSidetone = -1;
   unsigned tag = 0, awaitedTag = 0;
+  int64_t awaitedNs = 0;
   std::string received;
   int64_t pttOnNs = 0;
 };

@@ -201,15 +201,20 @@ void OpenCwdaemon(Program& program) {
   SyncCwdaemon(program);
 }
 
-// How long the keyer may take for `text`: twice its length at its speeds, and the slack.
-int64_t TimeAllowedNs(const ProgramState& s, const OutsideText& text) {
-  int64_t ns = static_cast<int64_t>(s.keyer.pttDelayMs) * kNsPerCount;
-  int wpm = Wpm(s.setup.cwSpeedIndex);
+// How long `text` takes at its speeds (a gap at the speed of what stands before it).
+int64_t TimeToSendNs(const OutsideText& text, int wpm = 50) {
+  int64_t ns = 0;
   for (const OutsideText::Piece& piece : text.pieces()) {
     if (piece.wpm > 0) wpm = piece.wpm;
     ns += piece.units * 1200 * kNsPerCount / wpm;
   }
-  return 2 * ns + kEndSlackNs;
+  return ns;
+}
+
+// How long the keyer may take for `text` after its PTT lead: twice its length, and the slack.
+int64_t TimeAllowedNs(const ProgramState& s, const OutsideText& text) {
+  int64_t lead = static_cast<int64_t>(s.keyer.pttDelayMs) * kNsPerCount;
+  return 2 * (lead + TimeToSendNs(text, Wpm(s.setup.cwSpeedIndex))) + kEndSlackNs;
 }
 
 void GiveUp(Program& program) {
@@ -323,6 +328,7 @@ void SendThroughCwdaemon(Program& program, const OutsideText& text,
   Received(program);
   k.received.clear();
   k.awaitedTag = 0;
+  k.awaitedNs = 0;
   std::string tag = "cwlog" + std::to_string(++k.tag);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (runs[i].first != k.sentWpm && !Send(program, cwdaemon::Speed(runs[i].first))) return;
@@ -423,6 +429,7 @@ void KeyThroughOutsideKeyer(Program& program, int index) {
   Send(program, cwdaemon::ReplyRequest("cwlog" + std::to_string(++k.tag)));
   Send(program, letters);
   k.awaitedTag = k.tag;
+  k.awaitedNs += TimeToSendNs(text);
 }
 
 void KeyGapThroughOutsideKeyer(Program& program) {
@@ -438,6 +445,7 @@ void StopOutsideKeyer(Program& program) {
   } else {
     // The reply awaited never comes: cwdaemon answers an abort with "break".
     s.keyer.outside.awaitedTag = 0;
+    s.keyer.outside.awaitedNs = 0;
     Send(program, cwdaemon::Abort());
   }
 }
@@ -445,23 +453,14 @@ void StopOutsideKeyer(Program& program) {
 void FinishOutsideKeyer(Program& program) {
   ProgramState& s = program.state;
   OutsideKeyerState& k = s.keyer.outside;
-  if (!UsesOutsideKeyer(s)) return;
-  Machine& machine = program.machine;
-  // What was typed last may still be seconds from its end at a slow speed.
-  int64_t until = machine.MonotonicNs() + 60'000 * kNsPerCount;
-  if (IsWinkey(s)) {
-    while (machine.MonotonicNs() < until && Send(program, StatusRequest())) {
-      if (WinkeyIdle(program)) return;
-      machine.WaitUntil(machine.MonotonicNs() + kStatusRequestNs);
-    }
-    return;
-  }
-  if (k.awaitedTag == 0) return;
+  // A WinKeyer keys PTT itself and holds it until it has sent what it has.
+  if (!UsesOutsideKeyer(s) || IsWinkey(s) || k.awaitedTag == 0) return;
   std::string ended = cwdaemon::ReplyFor("cwlog" + std::to_string(k.awaitedTag)) + "\r\n";
-  WaitForAnswer(program, until - machine.MonotonicNs(),
+  WaitForAnswer(program, 2 * k.awaitedNs + kEndSlackNs,
                 [&](const std::string& r) { return r.find(ended) != std::string::npos; });
   k.received.clear();
   k.awaitedTag = 0;
+  k.awaitedNs = 0;
 }
 
 void FollowOutsideKeyer(Program& program) {

@@ -64,8 +64,9 @@ void OutsideKeyerPtt(Program& program, bool on);
 
 // The keyboard sender: the character of Morse table entry `index` goes to the keyer at once,
 // which keys it after what it has still to send (after the PTT lead, when PTT has just gone on);
-// `StopOutsideKeyer` drops what it has not sent yet, `FinishOutsideKeyer` waits until it has sent
-// it all.
+// `StopOutsideKeyer` drops what it has not sent yet; `FinishOutsideKeyer` waits, before PTT goes
+// off, until cwdaemon has sent it all (twice its length and a few seconds at the most; a WinKeyer
+// holds its PTT itself).
 void KeyThroughOutsideKeyer(Program& program, int index);
 void KeyGapThroughOutsideKeyer(Program& program);
 void StopOutsideKeyer(Program& program);
