@@ -11,9 +11,10 @@
 //            field: the time from writing '/' to the terminal until cwlog's output carries it is
 //            the latency of a typed letter reaching the screen while a message is keyed; the
 //            edges of those messages are compared with the ideal schedule of each message.
-// Both run at normal priority (--no-realtime) and at the real-time priority cwlog asks for by
-// default (granted to root or with an RLIMIT_RTPRIO). Figures are printed; nothing is asserted.
-// Usage: keyer_bench [CWLOG [SECONDS]] (default: the cwlog next to this program, 60 s of AUTO-CQ).
+// Both run at normal priority (the default) and at the real-time priority cwlog asks for while it
+// keys with --realtime (granted to root or with an RLIMIT_RTPRIO). Figures are printed; nothing is
+// asserted. Usage: keyer_bench [CWLOG [SECONDS [DIRECTORY]]] (default: the cwlog next to this
+// program, 60 s of AUTO-CQ, the stations and their traces in /tmp).
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,8 +41,8 @@ using cwlog::bench::SleepMs;
 using Terminal = cwlog::bench::PtyProgram;
 
 // The setting of the run: 48 WpM (speed index 1) with the timing factor 100 stored, so that a
-// unit is 22 ms, the PTT delay 40 ms and a tick of the 2 s AUTO-CQ pause 20 ms.
-constexpr int kUnitUs = 22'000;
+// unit is 25 ms (1200 / 48), the PTT delay 40 ms and a tick of the 2 s AUTO-CQ pause 20 ms.
+constexpr int kUnitUs = 25'000;
 constexpr int kPttUs = 40'000;
 constexpr int kPauseUs = 2'000'000;
 constexpr const char* kOwnCall = "K1Z";
@@ -152,9 +153,13 @@ struct Station {
   fs::path trace;
 };
 
+// Where the stations and their traces live: a directory on the disk by default; one on a tmpfs
+// (/dev/shm) keeps the trace's writes off a disk that other work keeps busy.
+fs::path gStationsDirectory = "/tmp";
+
 Station MakeStation() {
-  char pattern[] = "/tmp/cwlog-keyer-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::exit(1);
+  std::string pattern = (gStationsDirectory / "cwlog-keyer-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::exit(1);
   Station station{pattern, fs::path(pattern) / "trace.txt"};
   // COM1, speed index 01, PTT units 40, timing factor 100.
   WriteLines(station.directory / "K1Z.INI", {"K1Z", "7111005", "000001", "T190140", "100"});
@@ -171,7 +176,7 @@ std::unique_ptr<Terminal> Start(const std::string& binary, const Station& statio
   std::vector<std::string> arguments = {binary, "--com1=" + (station.directory / "none").string(),
                                         "--trace-keying=" + station.trace.string(),
                                         "--audio-device=null"};
-  if (!realtime) arguments.push_back("--no-realtime");
+  arguments.push_back(realtime ? "--realtime" : "--no-realtime");
   arguments.push_back(kOwnCall);
   auto terminal = std::make_unique<Terminal>(arguments, station.directory);
   if (!terminal->ok() || !terminal->WaitFor("previous setup")) {
@@ -297,7 +302,9 @@ void Typing(const std::string& binary, bool realtime) {
     terminal->Type("\x7f");  // Backspace
     SleepMs(pause(random));
   }
-  for (int i = 0; i < 400; ++i) {
+  // The message under way and the one queued during it go out first (up to twice 5.7 s); the
+  // quit key is not taken while Morse is keyed.
+  for (int i = 0; i < 750; ++i) {
     std::vector<Write> writes = ReadWrites(station.trace);
     if (!writes.empty() && writes.back().value == 0) break;
     SleepMs(20);
@@ -345,18 +352,20 @@ int main(int argc, char** argv) {
       argc > 1 ? argv[1] : (fs::read_symlink("/proc/self/exe").parent_path() / "cwlog").string();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+  if (argc > 3) gStationsDirectory = argv[3];
   binary = fs::absolute(binary).string();
   if (!fs::exists(binary)) {
     std::printf("no cwlog at %s\n", binary.c_str());
     return 1;
   }
-  std::printf("cwlog at 48 WpM (unit 22 ms), keying trace of COM1, through a pseudo-terminal\n");
+  std::printf(
+      "cwlog at 48 WpM (unit 25 ms), keying trace of COM1 in %s, through a pseudo-terminal\n",
+      gStationsDirectory.c_str());
   std::printf(
       "the sidetone: no sound device is used (--audio-device=null), so its onset after the "
       "key edge is not measured\n");
   for (bool realtime : {false, true}) {
-    std::printf("%s priority:\n",
-                realtime ? "real-time (cwlog's own SCHED_FIFO request)" : "normal");
+    std::printf("%s priority:\n", realtime ? "real-time while keying (--realtime)" : "normal");
     AutoCq(binary, realtime, seconds);
     Typing(binary, realtime);
   }

@@ -48,7 +48,10 @@ constexpr const char* kUsage =
     "                  sidetone as \"MICROSECONDS tone HZ\" or \"MICROSECONDS tone off\", a\n"
     "                  training caller as \"MICROSECONDS caller HZ\" or \"... caller off\"; a\n"
     "                  COM or LPT port without a device is traced as if it had one\n"
-    "  --no-realtime   do not ask for real-time scheduling for the keyer\n"
+    "  --realtime      ask for real-time scheduling while Morse is keyed (PTT on to PTT\n"
+    "                  off): steadier elements when every processor is busy; see the README\n"
+    "                  for when it helps and when it does not\n"
+    "  --no-realtime   normal scheduling throughout (the default)\n"
     "\n"
     "The radio (through Hamlib) and a keyer outside cwlog; each is kept in the station\n"
     "file once given, and NAME=none removes it:\n"
@@ -140,6 +143,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
   enum {
     kHelp = 1000,
     kVersion,
+    kRealtime,
     kNoRealtime,
     kAudioDevice,
     kTraceKeying,
@@ -161,6 +165,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
                                     {"lpt2", required_argument, nullptr, 5},
                                     {"audio-device", required_argument, nullptr, kAudioDevice},
                                     {"trace-keying", required_argument, nullptr, kTraceKeying},
+                                    {"realtime", no_argument, nullptr, kRealtime},
                                     {"no-realtime", no_argument, nullptr, kNoRealtime},
                                     {"export", required_argument, nullptr, kExport},
                                     {"keytest", no_argument, nullptr, kKeyTest},
@@ -174,7 +179,6 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
                                     {"help", no_argument, nullptr, kHelp},
                                     {"version", no_argument, nullptr, kVersion},
                                     {nullptr, 0, nullptr, 0}};
-  options->realtimePriority = true;
   cwlog::DeviceOptions& devices = command->devices;
   for (;;) {
     int choice = getopt_long(argc, argv, "", kOptions, nullptr);
@@ -185,6 +189,8 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
       options->audioDevice = optarg;
     } else if (choice == kTraceKeying) {
       options->traceKeyingPath = optarg;
+    } else if (choice == kRealtime) {
+      options->realtimePriority = true;
     } else if (choice == kNoRealtime) {
       options->realtimePriority = false;
     } else if (choice == kExport) {

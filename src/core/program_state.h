@@ -115,6 +115,9 @@ struct PreviousQsoTime {
   bool nextDay = false;
 };
 
+// The longest PTT delay the operator can set, in milliseconds.
+inline constexpr uint16_t kMaxPttDelayMs = 500;
+
 inline constexpr int kMessageSlots = 25;
 using MessageText = ShortString<20>;
 
@@ -138,8 +141,9 @@ struct DeviceSettings {
 
 // The station's setup: what the station file keeps from one run to the next (the own call; band,
 // mode, run mode, keying port and dupes period; the sent exchange; the characters sent for 0, 1
-// and 9, the speed and the PTT delay; the timing factor), and the serial number and the group
-// passed on that the sent exchange is made of.
+// and 9, the speed and the PTT delay in delay counts; the timing factor; the PTT delay and the
+// AUTO-CQ pause as the operator set them), and the serial number and the group passed on that the
+// sent exchange is made of.
 struct StationSetup {
   ShortString<10> ownCall;
   int8_t band = 7;  // "144"
@@ -155,6 +159,8 @@ struct StationSetup {
   uint16_t pttDelayUnits = 40;  // delay counts
   uint16_t timingFactor = 100;  // percent
   bool timingFactorStored = false;
+  uint16_t pttDelayMs = 40;         // 0..500
+  uint16_t autoCqPauseSeconds = 2;  // 1..9
   // How many of the six settings of a complete station file were read (0..6); "previous setup"
   // is offered only at 6.
   uint8_t settingsFound = 0;
@@ -288,13 +294,12 @@ struct OutsideKeyerState {
   int64_t pttOnNs = 0;
 };
 
-// The keyer's settings and tables: the PTT delay and the AUTO-CQ pause (as set and in delay
-// counts), the sidetone, the keying register and its values, the message texts, the Morse table
-// and the unit length of each speed; and where the keying stands: the last edge of its clock,
-// whether PTT is held, and a keying device that failed during the message.
+// The keyer's settings and tables: the tick of the AUTO-CQ pause in delay counts, the sidetone,
+// the keying register and its values, the message texts, the Morse table and the unit length of
+// each speed; and where the keying stands: the last edge of its clock, whether PTT is held and
+// since when, and a keying device that failed during the message.
 struct KeyerSettings {
-  uint16_t pttDelayMs = 40;
-  uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
+  uint16_t autoCqTickUnits = 20;
   bool sidetoneOn = true;
   uint16_t sidetonePitch = 544;  // Hz
   // The keying register: its address in the PC's port table (0 means NONE: nothing is written)
@@ -305,8 +310,13 @@ struct KeyerSettings {
   // it while the keyer keeps up (KeyingWait).
   int64_t lastEdgeNs = INT64_MIN;
   bool pttHeld = false;
+  // The edge of the keyer's clock at which PTT last went on, which a key-down may follow only
+  // once the PTT delay has passed.
+  int64_t pttOnEdgeNs = INT64_MIN;
   bool deviceFailed = false;
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
+  // Texts.lst was read in code page 866 (it was no valid UTF-8), and is written back so.
+  bool textsFileInCp866 = false;
   std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "keyer/morse.h"
 #include "keyer/outside_keyer.h"
 #include "screen/list_chooser.h"
 #include "screen/text_window.h"
@@ -70,16 +71,30 @@ bool KeyUp(Program& program) {
 }
 
 bool PttOn(Program& program) {
-  program.state.keyer.pttHeld = true;
+  KeyerSettings& keyer = program.state.keyer;
+  StartKeyingClock(program);
+  keyer.pttHeld = true;
+  keyer.pttOnEdgeNs = keyer.lastEdgeNs;
+  program.machine.SetKeyingInProgress(true);
   program.machine.PrepareTone();
   OutsideKeyerPtt(program, true);
-  return WriteRegister(program, program.state.keyer.portPttValue);
+  return WriteRegister(program, keyer.portPttValue);
+}
+
+unsigned PttLeadLeft(Program& program) {
+  const KeyerSettings& keyer = program.state.keyer;
+  StartKeyingClock(program);
+  int64_t leadEndNs =
+      keyer.pttOnEdgeNs + static_cast<int64_t>(program.state.setup.pttDelayUnits) * kNsPerCount;
+  if (keyer.lastEdgeNs >= leadEndNs) return 0;
+  return static_cast<unsigned>((leadEndNs - keyer.lastEdgeNs + kNsPerCount - 1) / kNsPerCount);
 }
 
 void PttOff(Program& program) {
   program.state.keyer.pttHeld = false;
   OutsideKeyerPtt(program, false);
   WriteRegister(program, program.state.keyer.portIdleValue);
+  program.machine.SetKeyingInProgress(false);
 }
 
 void ReleasePtt(Program& program) {

@@ -50,9 +50,14 @@ void PrepareKeyingPort(Program& program);
 bool KeyDown(Program& program);
 // Key up: the PTT value (PTT stays on), then the sidetone stops.
 bool KeyUp(Program& program);
-// PTT on: the PTT value, and the sound gets ready for the first element; cwdaemon's PTT on.
+// PTT on: the PTT value, and the sound gets ready for the first element; the machine is told
+// that Morse is timed from now (Machine::SetKeyingInProgress). The moment (the edge of the
+// keyer's clock it falls on) is kept for PttLeadLeft. cwdaemon's PTT on.
 bool PttOn(Program& program);
-// PTT off: the idle value; cwdaemon's PTT off.
+// The delay counts still to wait on the keyer's clock before a key-down may follow PTT on: what
+// is left of the PTT delay since PTT went on, 0 once it has passed.
+unsigned PttLeadLeft(Program& program);
+// PTT off: the idle value; the timing of Morse is over. cwdaemon's PTT off.
 void PttOff(Program& program);
 // PTT off when a message left it on for a next one that did not come.
 void ReleasePtt(Program& program);

@@ -131,7 +131,7 @@ void TakeSpeedPot(Program& program, int wpm) {
 void SyncWinkey(Program& program) {
   ProgramState& s = program.state;
   OutsideKeyerState& k = s.keyer.outside;
-  winkey::Settings settings{Wpm(s.setup.cwSpeedIndex), s.keyer.pttDelayMs, s.keyer.sidetoneOn};
+  winkey::Settings settings{Wpm(s.setup.cwSpeedIndex), s.setup.pttDelayMs, s.keyer.sidetoneOn};
   if (settings.pttLeadMs != k.sentLeadMs || static_cast<int>(settings.sidetone) != k.sentSidetone) {
     Send(program, winkey::SettingsBytes(settings));
   } else if (settings.wpm != k.sentWpm) {
@@ -213,7 +213,7 @@ int64_t TimeToSendNs(const OutsideText& text, int wpm = 50) {
 
 // How long the keyer may take for `text` after its PTT lead: twice its length, and the slack.
 int64_t TimeAllowedNs(const ProgramState& s, const OutsideText& text) {
-  int64_t lead = static_cast<int64_t>(s.keyer.pttDelayMs) * kNsPerCount;
+  int64_t lead = static_cast<int64_t>(s.setup.pttDelayMs) * kNsPerCount;
   return 2 * (lead + TimeToSendNs(text, Wpm(s.setup.cwSpeedIndex))) + kEndSlackNs;
 }
 
@@ -419,7 +419,7 @@ void KeyThroughOutsideKeyer(Program& program, int index) {
     OutsideKeyerPtt(program, true);
   }
   Machine& machine = program.machine;
-  int64_t leadEnd = s.keyer.outside.pttOnNs + int64_t{s.keyer.pttDelayMs} * kNsPerCount;
+  int64_t leadEnd = s.keyer.outside.pttOnNs + int64_t{s.setup.pttDelayMs} * kNsPerCount;
   if (machine.MonotonicNs() < leadEnd) machine.WaitUntil(leadEnd);
   SyncCwdaemon(program);
   OutsideKeyerState& k = s.keyer.outside;

@@ -9,7 +9,8 @@
 // lower-case hexadecimal digits, the bytes separated by blanks.
 //
 // Each line is one write(2) to a file kept open, so that tracing costs the keyer a system call
-// per event and nothing is lost when the program ends, however it ends.
+// per event and nothing is lost when the program ends, however it ends. A write that fails (a
+// full disk, a FIFO whose reader has gone or cannot keep up) loses its line; the keying goes on.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,8 @@ namespace cwlog {
 
 class KeyingTrace {
  public:
-  // Opens `path` for appending (created when missing). Null when it cannot be opened; `error`
-  // then says why.
+  // Opens `path` for appending (created when missing), without blocking: a FIFO must have its
+  // reader already. Null when it cannot be opened; `error` then says why.
   static std::unique_ptr<KeyingTrace> Open(const std::string& path, std::string* error);
   ~KeyingTrace();
   KeyingTrace(const KeyingTrace&) = delete;

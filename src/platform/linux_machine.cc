@@ -29,7 +29,9 @@ volatile sig_atomic_t gEndingSignal = 0;
 volatile sig_atomic_t gTracedIdleValue = -1;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
-constexpr int kIgnoredSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
+// SIGPIPE too: a keying trace written to a FIFO whose reader has gone must not end the program
+// in the middle of a message; the write reports EPIPE instead, and the keying goes on.
+constexpr int kIgnoredSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE};
 
 void OnSignal(int signal) {
   int savedErrno = errno;
@@ -145,8 +147,15 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
   // The kernel may let a sleep of a normal-priority thread run up to 50 us long to save
   // wake-ups; every Morse edge is such a sleep, so the keyer asks for none.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  if (options_.realtimePriority && !RequestRealtimePriority()) {
-    AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
+  // Tried once now, so that a refusal is told at the start; the priority is taken only while
+  // Morse is keyed.
+  if (options_.realtimePriority) {
+    realtimeAllowed_ = RequestRealtimePriority();
+    if (realtimeAllowed_) {
+      LeaveRealtimePriority();
+    } else {
+      AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
+    }
   }
 }
 
@@ -271,6 +280,13 @@ std::vector<KeyDecoder::Piece> LinuxMachine::WaitForInputPieces() {
 
 void LinuxMachine::Delay(unsigned counts) { WaitUntil(clock_.NextDeadlineNs(counts)); }
 
+// The raw monotonic clock: the hardware's rate, which a time service neither steps nor slews.
+int64_t LinuxMachine::ReferenceNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_RAW, &now);
+  return static_cast<int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
 int64_t LinuxMachine::NextSecondNs() {
   timespec wall{};
   clock_gettime(CLOCK_REALTIME, &wall);
@@ -354,7 +370,7 @@ bool LinuxMachine::WriteKeyingRegister(uint8_t value) {
 
 void LinuxMachine::SetKeyingIdleValue(uint8_t value) {
   keyingIdleValue_ = value;
-  KeyingDevice::SetIdleValue(value);
+  if (keying_) keying_->SetIdleValue(value);
   if (TracesRegister()) gTracedIdleValue = value;
 }
 
@@ -412,6 +428,16 @@ std::optional<RigReading> LinuxMachine::TakeRigReading() {
 
 void LinuxMachine::TuneRig(const RigTuning& tuning) {
   if (rig_) rig_->Tune(tuning);
+}
+
+void LinuxMachine::SetKeyingInProgress(bool keying) {
+  if (!realtimeAllowed_ || keying == realtimeNow_) return;
+  realtimeNow_ = keying;
+  if (keying) {
+    RequestRealtimePriority();
+  } else {
+    LeaveRealtimePriority();
+  }
 }
 
 bool LinuxMachine::PassOnKeyingNotice() {

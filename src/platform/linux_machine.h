@@ -14,7 +14,8 @@
 // program's one exit path rather than inside a handler. Should a second such signal arrive before
 // the main thread got to the first, the handler releases the keying line and restores the
 // terminal modes itself (ioctl, write and tcsetattr only) and ends the process with _exit. SIGINT,
-// SIGQUIT and SIGTSTP are ignored; in raw mode the keys that would raise them (Ctrl+C, Ctrl+\,
+// SIGQUIT and SIGTSTP are ignored, and so is SIGPIPE (a write to a pipe whose reader has gone
+// fails with EPIPE instead); in raw mode the keys that would raise them (Ctrl+C, Ctrl+\,
 // Ctrl+Z) arrive as characters. SIGWINCH makes the screen take the new terminal size; while it is
 // too small for the screen, every key but Esc is dropped before the program can read it. A terminal
 // that goes away (end of input, EIO or a hang-up on standard input) ends the program with
@@ -44,7 +45,8 @@ struct LinuxMachineOptions {
   // The station named on the command line.
   std::optional<std::string> stationArgument;
   KeyingDevicePaths keyingDevicePaths;
-  // Ask for real-time scheduling, so that Morse elements keep their length on a busy machine.
+  // Ask for real-time scheduling while Morse is keyed (SetKeyingInProgress), so that Morse
+  // elements keep their length on a machine whose processors are all busy.
   bool realtimePriority = false;
   // The ALSA playback device of the sidetone.
   std::string audioDevice = "default";
@@ -66,6 +68,7 @@ class LinuxMachine : public Machine {
   bool KeyPressed() override;
   uint8_t ReadKey() override;
   int64_t MonotonicNs() override { return DeadlineClock::NowNs(); }
+  int64_t ReferenceNs() override;
   bool WaitForKeyUntil(int64_t deadlineNs) override;
   void WaitUntil(int64_t deadlineNs) override;
   int64_t NextSecondNs() override;
@@ -88,6 +91,9 @@ class LinuxMachine : public Machine {
   void ConnectRig(const RigConnection& connection) override;
   std::optional<RigReading> TakeRigReading() override;
   void TuneRig(const RigTuning& tuning) override;
+  // At real-time priority from the start of the keying to its end, when it is asked for and
+  // granted.
+  void SetKeyingInProgress(bool keying) override;
   Files& files() override { return files_; }
   std::size_t FreeMemory() override;
   void ReleaseFreedMemory() override;
@@ -144,6 +150,10 @@ class LinuxMachine : public Machine {
   std::unique_ptr<KeyerLink> keyerLink_;
   std::vector<std::string> keyerClosing_;
   std::unique_ptr<RigLink> rig_;
+  // Real-time priority may be had (it was asked for, and granted when tried at the start), and
+  // whether the program runs at it now.
+  bool realtimeAllowed_ = false;
+  bool realtimeNow_ = false;
   std::unique_ptr<KeyingTrace> trace_;
   unsigned tracedToneHz_ = 0;  // 0: off
   unsigned tracedCallerHz_ = 0;

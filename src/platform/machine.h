@@ -68,6 +68,11 @@ class Machine {
   // turn so that TimeOfDay then reads the new second: the one wake-up a second of a clock display.
   virtual int64_t NextSecondNs() = 0;
 
+  // Nanoseconds of a clock that nothing sets, steps or slews (the machine's own oscillator),
+  // against which the start-up calibration measures how long the waits really take. Unlike the
+  // time of day it cannot jump while it is read.
+  virtual int64_t ReferenceNs() = 0;
+
   // Waits `counts` delay counts (nominally milliseconds). Successive delays are laid end to end on
   // absolute deadlines, so work done between them does not stretch a Morse element.
   virtual void Delay(unsigned counts) = 0;
@@ -103,6 +108,11 @@ class Machine {
   // program ends, by whatever way (a signal or a closed terminal included), so the transmitter is
   // never left keyed.
   virtual void SetKeyingIdleValue(uint8_t value) = 0;
+  // Told when the keyer begins to time Morse (PTT on, a training caller's answer) and when it
+  // stops (PTT off, the answer over). Meanwhile the machine may run the program at real-time
+  // priority, so that a busy machine does not stretch an element; the program's file work (the
+  // log, the summary) comes outside that time and runs at normal priority.
+  virtual void SetKeyingInProgress(bool keying) = 0;
 
   // A keyer outside the program (KeyerLink): a WinKeyer on a serial line or cwdaemon over UDP.
   // OpenKeyerLink lets go of the link open before; false when the new one cannot be opened,

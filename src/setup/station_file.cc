@@ -17,6 +17,9 @@ namespace cwlog {
 namespace {
 
 constexpr std::size_t kLineWidth = 10;
+// The five lines of the first station files, then the PTT delay and the AUTO-CQ pause as the
+// operator set them, which an older reader passes over.
+constexpr std::size_t kStationFileLines = 7;
 // Line 1 and the first-row label of the list screen.
 constexpr int kListTop = 9;
 
@@ -165,7 +168,22 @@ int ReadTimingLine(ProgramState& s, const std::string& line) {
   return 1;
 }
 
-// The lines after the five of the settings: "LABEL : VALUE", one for each device that is set, and
+// Line 6: the PTT delay as the operator set it, in milliseconds; more than the dialog takes is
+// taken as its largest.
+void ReadPttDelayLine(ProgramState& s, const std::string& line) {
+  if (!IsDigit(line[0]) || !IsDigit(line[1]) || !IsDigit(line[2])) return;
+  s.setup.pttDelayMs =
+      static_cast<uint16_t>(std::min(std::stoi(line.substr(0, 3)), int{kMaxPttDelayMs}));
+}
+
+// Line 7: the AUTO-CQ pause in seconds.
+void ReadAutoCqPauseLine(ProgramState& s, const std::string& line) {
+  if (line[0] >= '1' && line[0] <= '9') {
+    s.setup.autoCqPauseSeconds = static_cast<uint16_t>(DigitValue(line[0]));
+  }
+}
+
+// The lines after the seven of the settings: "LABEL : VALUE", one for each device that is set, and
 // the keying port when it is a keyer outside the program, which line 2 (read by older versions
 // too) holds as NONE, so that such a version keys nothing rather than the wrong port.
 struct DeviceLine {
@@ -182,6 +200,7 @@ constexpr DeviceLine kDeviceLines[] = {
     {"cwdaemon", &DeviceSettings::cwdaemon},
 };
 constexpr std::size_t kDeviceLabelWidth = 16;
+constexpr std::size_t kSettingsLines = 7;
 
 std::string Trimmed(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -247,6 +266,11 @@ std::string FixedDigits(unsigned value, std::size_t width) {
   return digits.substr(0, width);
 }
 
+// The PTT delay in delay counts as line 4 has room for it: two digits, 99 at most. A reader
+// takes it only where nothing is keyed (in WRITELOG the calibration does not run); elsewhere
+// the delay comes from line 6.
+std::string PttDelayUnitsDigits(unsigned units) { return FixedDigits(std::min(units, 99u), 2); }
+
 }  // namespace
 
 std::string StationName(std::string_view text) {
@@ -304,7 +328,7 @@ void ReadStationFile(Program& program) {
   if (!status.ok()) FailFileOperation(program.machine, "clear the attributes of", name, status);
 
   int found = 0;
-  for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
+  for (std::size_t i = 0; i < lines.size() && i < kStationFileLines; ++i) {
     std::string line = PaddedLine(lines[i]);
     switch (i + 1) {
       case 1:
@@ -322,9 +346,15 @@ void ReadStationFile(Program& program) {
       case 5:
         found += ReadTimingLine(s, line);
         break;
+      case 6:
+        ReadPttDelayLine(s, line);
+        break;
+      case 7:
+        ReadAutoCqPauseLine(s, line);
+        break;
     }
   }
-  for (std::size_t i = 5; i < lines.size(); ++i) ReadDeviceLine(s.setup, lines[i]);
+  for (std::size_t i = kSettingsLines; i < lines.size(); ++i) ReadDeviceLine(s.setup, lines[i]);
   s.setup.settingsFound = s.setup.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
 }
 
@@ -336,8 +366,10 @@ std::vector<std::string> StationFileLines(const StationSetup& setup) {
           digit(std::min<int>(setup.keyingPort, kPortNone)) + FixedDigits(setup.dupesPeriod, 3),
       setup.sentExchange.str(),
       std::string{setup.cutZero, setup.cutOne, setup.cutNine} + FixedDigits(setup.cwSpeedIndex, 2) +
-          FixedDigits(setup.pttDelayUnits, 2),
+          PttDelayUnitsDigits(setup.pttDelayUnits),
       FixedDigits(setup.timingFactor, 3),
+      FixedDigits(setup.pttDelayMs, 3),
+      digit(setup.autoCqPauseSeconds),
   };
   std::vector<std::string> devices = DeviceLines(setup);
   lines.insert(lines.end(), devices.begin(), devices.end());

@@ -1,7 +1,11 @@
-// The station file (StationFileName): five short lines that keep a station's setup (own
+// The station file (StationFileName): seven short lines that keep a station's setup (own
 // call; band, mode, run mode, keying port and dupes period; the sent exchange; the cut characters,
-// speed step and PTT delay; the timing factor) from one run to the next, and the choice of the
-// station at start-up, from the command line or from the station files in the directory.
+// speed step and PTT delay in delay counts; the timing factor; then the PTT delay in milliseconds
+// and the AUTO-CQ pause in seconds as the operator set them) from one run to the next, and the
+// choice of the station at start-up, from the command line or from the station files in the
+// directory. The first five lines are those of the first station files, which older readers know
+// and which are read as they always were; a file of the five only keeps the default PTT delay and
+// pause.
 #pragma once
 
 #include <string>
@@ -43,9 +47,10 @@ void ApplyDeviceOptions(StationSetup& setup, const DeviceOptions& options);
 // setup stays as it was.
 void ReadStationFile(Program& program);
 
-// The lines of the station file for the current setup: the five lines of the settings, then one
+// The lines of the station file for the current setup: the seven lines of the settings, then one
 // line "LABEL : VALUE" for each device of the setup that is set (the radio, its device, speed and
-// follow-only, the WinKeyer, cwdaemon), which a reader that knows only the five lines passes over.
+// follow-only, the WinKeyer, cwdaemon, an outside keyer as the port), which a reader that knows
+// only the seven lines passes over.
 std::vector<std::string> StationFileLines(const StationSetup& setup);
 
 // Writes the station file of `ownCall` in one rewrite, so that a crash leaves the old file or the

@@ -21,6 +21,8 @@ void CheckRanges(const StationSetup& setup) {
   Check(setup.dupesPeriod >= 1 && setup.dupesPeriod <= 180, "dupes period 1..180");
   Check(setup.cwSpeedIndex >= 1 && setup.cwSpeedIndex <= 22, "speed index 1..22");
   Check(setup.timingFactor >= 10 && setup.timingFactor <= 999, "timing factor 10..999");
+  Check(setup.pttDelayMs <= 500, "PTT delay 0..500 ms");
+  Check(setup.autoCqPauseSeconds >= 1 && setup.autoCqPauseSeconds <= 9, "AUTO-CQ pause 1..9 s");
   Check(setup.settingsFound <= 6, "at most six settings found");
   Check(setup.ownCall.str().find(' ') == std::string::npos, "no blank in the own call");
 }
@@ -37,6 +39,8 @@ std::vector<std::string> Settings(const StationSetup& s) {
           std::to_string(s.cwSpeedIndex),
           std::to_string(s.pttDelayUnits),
           std::to_string(s.timingFactor),
+          std::to_string(s.pttDelayMs),
+          std::to_string(s.autoCqPauseSeconds),
           s.devices.rig,
           s.devices.rigDevice,
           s.devices.rigSpeed,

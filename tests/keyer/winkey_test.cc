@@ -47,13 +47,13 @@ class WinkeyTest : public KeyerTest {
     }
     return false;
   }
-  void Send(std::string_view text) { SendMessage(program, text, true); }
+  void Send(std::string_view text) { SendMessage(program, text); }
 
   test::WinkeyEmulator keyer;
 };
 
 TEST_F(WinkeyTest, TheOpeningAndTheSettingsFollowTheCommandTable) {
-  s.keyer.pttDelayMs = 45;
+  s.setup.pttDelayMs = 45;
   s.keyer.sidetoneOn = false;
   PrepareKeyingPort(program);
   EXPECT_EQ(keyer.commands(), (Commands{"null", "null", "null", "echo 55", "open", "pins 05",
@@ -202,7 +202,7 @@ TEST_F(WinkeyTest, TheOperatorsSpeedAndTheSpeedPot) {
   Send("E");
   EXPECT_EQ(MessageCommands(), (Commands{"speed 30", "text E"}));
   // The PTT lead the operator sets goes to the keyer with the next message.
-  s.keyer.pttDelayMs = 120;
+  s.setup.pttDelayMs = 120;
   Send("E");
   EXPECT_EQ(MessageCommands(), (Commands{"pins 07", "ptt 12 0", "pot 6 42", "speed 30", "text E"}));
 }

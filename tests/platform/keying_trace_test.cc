@@ -1,6 +1,8 @@
 #include "platform/keying_trace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -147,6 +149,36 @@ TEST_F(TraceMachineTest, ATraceThatCannotBeOpenedStopsTheStart) {
     EXPECT_EQ(exit.code, 1);
     EXPECT_NE(exit.message.find("keying trace"), std::string::npos) << exit.message;
   }
+}
+
+// A FIFO as the trace: without a reader the start says so at once instead of waiting in open();
+// a reader that goes away in the middle leaves the program running (no SIGPIPE) and keying.
+TEST_F(TraceMachineTest, AFifoWithoutAReaderOrWhoseReaderLeaves) {
+  fs::path fifo = directory_ / "trace.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  options_.traceKeyingPath = fifo.string();
+  StandInTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  try {
+    LinuxMachine machine(options_);
+    FAIL() << "the machine started";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_NE(exit.message.find("no process reads"), std::string::npos) << exit.message;
+  }
+
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  LinuxMachine machine(options_);
+  machine.SelectKeyingPort(1);
+  machine.SetKeyingIdleValue(0);
+  EXPECT_TRUE(machine.WriteKeyingRegister(2));
+  char bytes[64];
+  EXPECT_GT(read(reader, bytes, sizeof bytes), 0);
+  close(reader);
+  for (uint8_t value : {3, 2, 3, 2, 0}) EXPECT_TRUE(machine.WriteKeyingRegister(value));
+  machine.ToneOn(544);
+  machine.ToneOff();
 }
 
 }  // namespace

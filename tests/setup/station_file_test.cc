@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/program.h"
+#include "keyer/morse.h"
 #include "log/summary.h"
 #include "screen/text_window.h"
 #include "sim/sim_program.h"
@@ -58,6 +59,24 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(s.setup.pttDelayUnits, 40);
                    EXPECT_EQ(s.setup.timingFactor, 100);
                    EXPECT_TRUE(s.setup.timingFactorStored);
+                   // A file of the five lines only: the delay and the pause as by default.
+                   EXPECT_EQ(s.setup.pttDelayMs, 40);
+                   EXPECT_EQ(s.setup.autoCqPauseSeconds, 2);
+                 }},
+        ReadCase{"the PTT delay and the AUTO-CQ pause as set",
+                 {"Q1ABC", "7111005", "000001", "T191440", "100", "100", "5"},
+                 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.setup.pttDelayMs, 100);
+                   EXPECT_EQ(s.setup.autoCqPauseSeconds, 5);
+                   EXPECT_EQ(s.setup.pttDelayUnits, 40);  // line 4 as it reads
+                 }},
+        ReadCase{"a PTT delay above 500 and a pause of 0, written by hand",
+                 {"Q1ABC", "7111005", "000001", "T191440", "100", "900", "0"},
+                 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.setup.pttDelayMs, 500);
+                   EXPECT_EQ(s.setup.autoCqPauseSeconds, 2);
                  }},
         ReadCase{"every value set",
                  {"Q1ABC/P", "3237120", "123456", "0AN0955", "250"},
@@ -245,12 +264,15 @@ TEST_F(ReadStationFileTest, ClearsTheReadOnlyAttribute) {
 
 using WriteStationFileTest = SimProgramTest;
 
-TEST_F(WriteStationFileTest, DefaultsGiveTheFiveLines) {
+// The five lines an older reader knows, then the PTT delay and the AUTO-CQ pause as set.
+TEST_F(WriteStationFileTest, DefaultsGiveTheFiveLinesAndTheTwoAfterThem) {
   program.state.setup.ownCall = "Q1ABC";
   WriteStationFile(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC.INI", &lines).ok());
-  EXPECT_EQ(lines, kCompleteFile);
+  std::vector<std::string> expected = kCompleteFile;
+  expected.insert(expected.end(), {"040", "2"});
+  EXPECT_EQ(lines, expected);
   EXPECT_TRUE(DirectoryNames(sim).count("Q1ABC.INI"));
 }
 
@@ -258,13 +280,16 @@ TEST_F(WriteStationFileTest, WidthsAreKeptColumnForColumn) {
   s.setup.ownCall = "Q1ABC/QRP";
   s.setup.dupesPeriod = 30;
   s.setup.cwSpeedIndex = 9;
-  s.setup.pttDelayUnits = 150;
+  s.setup.pttDelayUnits = 150;  // more than two digits hold: the most they do
   s.setup.timingFactor = 1234;
   s.setup.band = kUnknownBand;
+  s.setup.pttDelayMs = 500;
+  s.setup.autoCqPauseSeconds = 9;
   WriteStationFile(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC-QR.INI", &lines).ok());
-  EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC/QRP", "9111030", "000001", "T190915", "123"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC/QRP", "9111030", "000001", "T190999", "123",
+                                             "500", "9"}));
 }
 
 TEST_F(WriteStationFileTest, WhatIsWrittenIsReadBack) {
@@ -281,6 +306,8 @@ TEST_F(WriteStationFileTest, WhatIsWrittenIsReadBack) {
   s.setup.cwSpeedIndex = 9;
   s.setup.pttDelayUnits = 7;
   s.setup.timingFactor = 87;
+  s.setup.pttDelayMs = 100;
+  s.setup.autoCqPauseSeconds = 5;
   WriteStationFile(program);
 
   Program second(sim);
@@ -291,11 +318,15 @@ TEST_F(WriteStationFileTest, WhatIsWrittenIsReadBack) {
   EXPECT_EQ(r.setup.dupesPeriod, 180);  // the one value the reader limits
   r.setup.dupesPeriod = 200;
   EXPECT_EQ(StationFileLines(r.setup), StationFileLines(s.setup));
+  // The next start keys with the delay and pauses for the time the operator set.
+  CalibrateTiming(second);
+  EXPECT_EQ(r.setup.pttDelayUnits, 100 * 87 / 100);
+  EXPECT_EQ(r.keyer.autoCqTickUnits, 5 * 87 / 10);
 }
 
-// The radio and an outside keyer are kept after the five lines, which stay as an older reader
+// The radio and an outside keyer are kept after the seven lines, which stay as an older reader
 // takes them: with an outside keyer, line 2 names NONE as its port.
-TEST_F(WriteStationFileTest, TheDevicesFollowTheFiveLinesAndReadBack) {
+TEST_F(WriteStationFileTest, TheDevicesFollowTheSevenLinesAndReadBack) {
   s.setup.ownCall = "Q1ABC";
   s.setup.devices = {.rig = "3073",
                      .rigDevice = "/dev/ttyUSB1",
@@ -313,6 +344,8 @@ TEST_F(WriteStationFileTest, TheDevicesFollowTheFiveLinesAndReadBack) {
                        "000001",
                        "T191440",
                        "100",
+                       "040",
+                       "2",
                        "Rig             : 3073",
                        "Rig device      : /dev/ttyUSB1",
                        "Rig speed       : 19200",

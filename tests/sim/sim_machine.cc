@@ -110,6 +110,7 @@ void SimMachine::FailFileOperations(FileOp op, std::string name, int error) {
 
 int SimMachine::FileFault(FileOp op, const std::string& name) {
   fileOperations_.push_back(std::string(FileOpName(op)) + " " + name);
+  if (keyingInProgress_) ++fileOperationsWhileKeying_;
   if (failNameError_ != 0 && op == failOp_ && ::strcasecmp(name.c_str(), failName_.c_str()) == 0) {
     return failNameError_;
   }
@@ -182,7 +183,7 @@ void SimMachine::Delay(unsigned counts) {
 }
 
 ClockTime SimMachine::TimeOfDay() {
-  int64_t ms = (startMsOfDay_ + nowMs()) % kMsPerDay;
+  int64_t ms = ((startMsOfDay_ + nowMs() + timeOfDayStepMs_) % kMsPerDay + kMsPerDay) % kMsPerDay;
   ClockTime time;
   time.hour = static_cast<int>(ms / 3600000);
   time.minute = static_cast<int>(ms / 60000 % 60);
@@ -193,7 +194,7 @@ ClockTime SimMachine::TimeOfDay() {
 
 CalendarDate SimMachine::Today() {
   using namespace std::chrono;
-  int64_t daysLater = (startMsOfDay_ + nowMs()) / kMsPerDay;
+  int64_t daysLater = (startMsOfDay_ + nowMs() + timeOfDayStepMs_) / kMsPerDay;
   year_month_day start{year{startDate_.year}, month{static_cast<unsigned>(startDate_.month)},
                        day{static_cast<unsigned>(startDate_.day)}};
   year_month_day today{sys_days{start} + days{daysLater}};

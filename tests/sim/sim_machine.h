@@ -74,6 +74,11 @@ class SimMachine : public Machine {
   // Each look at the monotonic clock moves virtual time on by `ns`, standing in for the work the
   // program does between looks (0, the default, makes work take no time).
   void SetWorkPerClockRead(int64_t ns) { workPerClockReadNs_ = ns; }
+  // The reference clock runs at `percent` of virtual time (100 by default): above 100 the
+  // machine's waits are slow against it, as on a machine whose delay runs at a wrong rate.
+  void SetReferenceRate(int percent) { referenceRatePercent_ = percent; }
+  // The time of day jumps by `ms` (either way) from now on, as a time service that steps it does.
+  void StepTimeOfDay(int64_t ms) { timeOfDayStepMs_ += ms; }
 
   // ---- What happened ----
   const std::vector<SimEvent>& events() const { return events_; }
@@ -99,6 +104,10 @@ class SimMachine : public Machine {
   }
   // The keying idle value the program gave the machine last.
   uint8_t keyingIdleValue() const { return keyingIdleValue_; }
+  // Whether the program has told the machine that it times Morse now, and how many file
+  // operations it made while it had.
+  bool keyingInProgress() const { return keyingInProgress_; }
+  int fileOperationsWhileKeying() const { return fileOperationsWhileKeying_; }
 
   // ---- Settings ----
   // The directory of the simulated current directory.
@@ -156,6 +165,7 @@ class SimMachine : public Machine {
   bool KeyPressed() override;
   uint8_t ReadKey() override;
   int64_t MonotonicNs() override { return nowNs_ += workPerClockReadNs_; }
+  int64_t ReferenceNs() override { return nowNs_ * referenceRatePercent_ / 100; }
   bool WaitForKeyUntil(int64_t deadlineNs) override;
   void WaitUntil(int64_t deadlineNs) override;
   // The exact turn of the virtual second: the virtual clock has no slew to allow for.
@@ -181,6 +191,7 @@ class SimMachine : public Machine {
   void ConnectRig(const RigConnection& connection) override;
   std::optional<RigReading> TakeRigReading() override;
   void TuneRig(const RigTuning& tuning) override;
+  void SetKeyingInProgress(bool keying) override { keyingInProgress_ = keying; }
   Files& files() override { return files_; }
   std::size_t FreeMemory() override { return freeMemory_; }
   void ReleaseFreedMemory() override {}
@@ -208,6 +219,8 @@ class SimMachine : public Machine {
   std::deque<ScriptedByte> script_;
   int64_t nowNs_ = 0;
   int64_t workPerClockReadNs_ = 0;
+  int referenceRatePercent_ = 100;
+  int64_t timeOfDayStepMs_ = 0;
   int64_t lastKeyNs_ = 0;
   int shows_ = 0;
   int64_t idleLimitMs_ = 60000;
@@ -228,6 +241,8 @@ class SimMachine : public Machine {
   bool keyingSelected_ = false;
   uint8_t keyingRegister_ = 0;
   uint8_t keyingIdleValue_ = 0;
+  bool keyingInProgress_ = false;
+  int fileOperationsWhileKeying_ = 0;
   int keyingFailAfter_ = 0;
   std::function<void()> showHook_;
   SimKeyerPeer* keyerPeer_ = nullptr;

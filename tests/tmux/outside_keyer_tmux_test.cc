@@ -226,7 +226,15 @@ TEST_F(OutsideKeyerTmuxTest, CwdaemonGetsEveryMessageItsSpeedAndPttAndTheAbortOn
   EXPECT_TRUE(TraceText().ends_with(" keyer-out 1b 61 30\n"));
   Quit(*session);
 
-  std::vector<std::string> requests = Requests(debug);
+  // The quit's abort and PTT off are the last requests; cwdaemon may take a moment for them.
+  std::vector<std::string> requests;
+  test::WaitUntil(
+      [&] {
+        requests = Requests(debug);
+        return requests.size() >= 2 && requests[requests.size() - 2] == "<ESC>4" &&
+               requests.back() == "<ESC>a0";
+      },
+      5);
   auto position = [&](std::size_t from, const std::string& request) {
     return std::find(requests.begin() + static_cast<std::ptrdiff_t>(from), requests.end(),
                      request) -
