@@ -297,7 +297,8 @@ bool ParseLogLine(Program& program, const std::string& line, std::string& dateTo
   s.setup.sentExchange = fields.sent;
   s.entry.exchangeEntry = fields.received;
   s.clock.dateText = dateToken.substr(0, 6);
-  logLines.push_back(CountQso(program, dateToken, s.clock.timeText, fields.bandText));
+  logLines.push_back(
+      CountQso(program, dateToken, s.clock.timeText, fields.frequencyHz, fields.bandText));
   return true;
 }
 
