@@ -15,16 +15,9 @@
 // keys with --realtime (granted to root or with an RLIMIT_RTPRIO). Figures are printed; nothing is
 // asserted. Usage: keyer_bench [CWLOG [SECONDS [DIRECTORY]]] (default: the cwlog next to this
 // program, 60 s of AUTO-CQ, the stations and their traces in /tmp).
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,24 +25,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pty_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-int64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void SleepMs(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using cwlog::bench::NowNs;
+using cwlog::bench::SleepMs;
+using Terminal = cwlog::bench::PtyProgram;
 
 // The setting of the run: 48 WpM (speed index 1) with the timing factor 100 stored, so that a
 // unit is 25 ms (1200 / 48), the PTT delay 40 ms and a tick of the 2 s AUTO-CQ pause 20 ms.
@@ -98,106 +87,6 @@ IdealWrites IdealMessage(const std::string& text, bool ends) {
   ideal.endUs = t;
   return ideal;
 }
-
-// A program on a pseudo-terminal: keys written to it, its output read by a thread of its own and
-// searched; each '/' it draws (but the one of "QSOs/hour") is noted with its time.
-class Terminal {
- public:
-  Terminal(const std::vector<std::string>& arguments, const fs::path& directory) {
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(directory.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm", 1);
-      std::vector<char*> argv;
-      for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    reader_ = std::thread([this] { Read(); });
-  }
-  ~Terminal() {
-    stop_ = true;
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    reader_.join();
-    close(master_);
-  }
-  bool ok() const { return pid_ > 0; }
-  int64_t Type(const std::string& bytes) {
-    int64_t at = NowNs();
-    [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
-    return at;
-  }
-  bool WaitFor(const std::string& text, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (output_.find(text, searchFrom_) != std::string::npos) {
-          searchFrom_ = output_.size();
-          return true;
-        }
-      }
-      SleepMs(10);
-    }
-    return false;
-  }
-  std::string Output() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return output_;
-  }
-  bool Saw(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return output_.find(text) != std::string::npos;
-  }
-  // The time of the first '/' drawn after `afterNs`, or 0.
-  int64_t SlashAfter(int64_t afterNs) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (int64_t at : slashes_) {
-      if (at >= afterNs) return at;
-    }
-    return 0;
-  }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  void Read() {
-    char bytes[4096];
-    while (!stop_) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, 50) <= 0) continue;
-      ssize_t n = read(master_, bytes, sizeof bytes);
-      if (n <= 0) break;
-      int64_t at = NowNs();
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (ssize_t i = 0; i < n; ++i) {
-        output_ += bytes[i];
-        if (bytes[i] == '/' && !output_.ends_with("QSOs/")) slashes_.push_back(at);
-      }
-    }
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::atomic<bool> stop_{false};
-  std::thread reader_;
-  std::mutex mutex_;
-  std::string output_;
-  std::size_t searchFrom_ = 0;
-  std::vector<int64_t> slashes_;
-};
 
 void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
   std::ofstream file(path, std::ios::binary);

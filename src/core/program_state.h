@@ -32,8 +32,8 @@ inline constexpr std::array<std::string_view, 4> kRunModeNames = {"", " OPERATIN
                                                                   " TRAINING"};
 
 inline constexpr int kKeyingPortCount = 7;
-inline constexpr std::array<std::string_view, 8> kKeyingPortNames = {
-    "", " COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2", " NONE"};
+inline constexpr std::array<std::string_view, 10> kKeyingPortNames = {
+    "", " COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2", " NONE", " WINKEY", " CWDAEMON"};
 
 inline constexpr int kSpeedCount = 22;
 // The words-per-minute label of speed index 1..22 (50 - 2 x index), shown followed by " WpM".
@@ -96,6 +96,20 @@ class Program;
 // A handler of the entry line's key table; it acts on `lastKey`.
 using KeyHandler = void (*)(Program&);
 
+// How the station reaches its radio and a keyer outside the program, as the command line gives
+// them and the station file keeps them; an empty text is not set.
+struct DeviceSettings {
+  // A Hamlib model number, or "rigctld[:HOST[:PORT]]".
+  std::string rig;
+  std::string rigDevice;  // the radio's serial device
+  std::string rigSpeed;   // its baud rate
+  // The radio is read and followed, never tuned by the program.
+  bool rigFollowOnly = false;
+  std::string winkey;    // the serial device of a WinKeyer
+  std::string cwdaemon;  // HOST[:PORT] of cwdaemon
+  bool operator==(const DeviceSettings&) const = default;
+};
+
 // The station's setup: what the station file keeps from one run to the next (the own call; band,
 // mode, run mode, keying port and dupes period; the sent exchange; the characters sent for 0, 1
 // and 9, the speed and the PTT delay in delay counts; the timing factor; the PTT delay and the
@@ -121,6 +135,7 @@ struct StationSetup {
   // How many of the six settings of a complete station file were read (0..6); "previous setup"
   // is offered only at 6.
   uint8_t settingsFound = 0;
+  DeviceSettings devices;
 };
 
 // The contest and the station as the heads of the log and the summary name them: the setup
@@ -225,6 +240,20 @@ struct LogTotals {
   bool logClosed = false;
 };
 
+// A keyer outside the program (WINKEY, CWDAEMON) as the sender left it: whether it answered its
+// opening, the settings last sent to it (so that only a change is sent again), the tag of the
+// last reply asked for and of the one the keyboard sender still awaits (0: none) with the time
+// what it handed over takes, what came from it that is not a whole reply yet, and when PTT went
+// on (a cwdaemon's PTT is keyed by the program, with its lead).
+struct OutsideKeyerState {
+  bool open = false;
+  int sentWpm = 0, sentLeadMs = -1, sentSidetone = -1;
+  unsigned tag = 0, awaitedTag = 0;
+  int64_t awaitedNs = 0;
+  std::string received;
+  int64_t pttOnNs = 0;
+};
+
 // The keyer's settings and tables: the tick of the AUTO-CQ pause in delay counts, the sidetone,
 // the keying register and its values, the message texts, the Morse table and the unit length of
 // each speed; and where the keying stands: the last edge of its clock, whether PTT is held and
@@ -251,6 +280,20 @@ struct KeyerSettings {
   std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
+  OutsideKeyerState outside;
+};
+
+// The radio as the last reading found it: whether it answers (and why not), its frequency and
+// the band that holds it (0 outside the eight), the frequency it was last on on each band, and
+// whether the notice that it went away is on the screen.
+struct RadioState {
+  bool reading = false;  // a radio is being read (one was set up, and the run is not WRITELOG)
+  bool connected = false;
+  std::string problem;
+  int64_t frequencyHz = 0;
+  int band = 0;
+  std::array<int64_t, kBandCount + 1> lastFrequencyHz{};
+  bool noticeShown = false;
 };
 
 // Where the known calls of the index came from: each list file as it was when it was read (none
@@ -275,6 +318,7 @@ struct ProgramState {
   WorkedCallIndex workedCalls;
   KnownCallLists knownCalls;
   KeyerSettings keyer;
+  RadioState radio;
 };
 
 }  // namespace cwlog

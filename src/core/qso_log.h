@@ -34,8 +34,9 @@ int BandIndexOf(std::string_view bandText);
 // A QSO in the compact form of the in-memory log, characters 1..40: date (6), band (3), mode (2),
 // hour (2), minute (2), second (2), call filled to 10, sent exchange (6), received exchange (6),
 // points character ("1" or "-"); then, characters 41..45, the rest of its date as logged (the
-// point and the year, ".2002"), so that a rewrite gives every QSO back its own year.
-using QsoRecord = ShortString<46>;
+// point and the year, ".2002"), so that a rewrite gives every QSO back its own year; and, for a
+// QSO made with the radio read, characters 46..53, its frequency in kHz as its log line has it.
+using QsoRecord = ShortString<54>;
 
 // Characters from .. from + count - 1 (1-based) of a record; fewer, or none, past its end.
 std::string_view RecordPart(const QsoRecord& record, std::size_t from, std::size_t count);

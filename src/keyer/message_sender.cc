@@ -7,6 +7,7 @@
 #include "keyer/cw_settings.h"
 #include "keyer/keying_port.h"
 #include "keyer/morse.h"
+#include "keyer/outside_keyer.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -30,6 +31,8 @@ struct Message {
   bool halfBaud = false;
   bool wordAtNormalSpeed = true;  // the first word, a word after a space and a mark, '$' or '#'
   std::string wordMarks;
+  // With a keyer outside the program the walk of the text only gathers it for the keyer.
+  OutsideText* outside = nullptr;
 };
 
 bool Stopped(const Message& m) { return m.program.state.loop.sendingAborted; }
@@ -54,6 +57,15 @@ void Wait(Message& m, unsigned counts) { KeyingWait(m.program, counts, m.handleK
 
 unsigned Unit(const Message& m) { return UnitLength(m.program, WordSpeed(m)); }
 
+// The silence of a word gap or a pause, of `counts` delay counts; an outside keyer gets a word gap.
+void Gap(Message& m, unsigned counts) {
+  if (m.outside) {
+    m.outside->Gap();
+  } else {
+    Wait(m, counts);
+  }
+}
+
 // A keying device that failed ends the message as Esc does.
 void StopForFailedDevice(Message& m) { m.program.state.loop.sendingAborted = true; }
 
@@ -62,6 +74,7 @@ void StopForFailedDevice(Message& m) { m.program.state.loop.sendingAborted = tru
 // and the unit that follows it, once the message is stopped.
 void SendMorseChar(Message& m, int index) {
   ProgramState& s = m.program.state;
+  if (m.outside) return m.outside->Character(s, index, WordSpeed(m));
   s.entry.callChanged = false;
   for (char element : s.keyer.morseTable[static_cast<std::size_t>(index)].view()) {
     if (!KeyDown(m.program)) {
@@ -105,7 +118,7 @@ void SendText(Message& m) {
     switch (c) {
       case ' ': {
         // A word gap at the normal speed; '+' or '-' right after it works from the normal speed.
-        Wait(m, 2 * UnitLength(m.program, s.setup.cwSpeedIndex));
+        Gap(m, 2 * UnitLength(m.program, s.setup.cwSpeedIndex));
         m.wordMarks.clear();
         m.wordAtNormalSpeed =
             i + 1 < m.text.size() && (m.text[i + 1] == '+' || m.text[i + 1] == '-');
@@ -120,7 +133,7 @@ void SendText(Message& m) {
         if (i > 0 && m.text[i - 1] == ' ') m.wordAtNormalSpeed = true;
         break;
       case '%':
-        Wait(m, 3 * Unit(m));
+        Gap(m, 3 * Unit(m));
         break;
       case '+':
       case '-':
@@ -311,12 +324,15 @@ void SendMessage(Program& program, std::string_view text, const KeyWhileKeyed& h
   s.loop.sendingAborted = false;
   s.keyer.deviceFailed = false;
   StartKeyingClock(program);
-  if (PttOn(program)) {
-    Wait(m, s.setup.pttDelayUnits);
-  } else {
+  OutsideText outside;
+  if (UsesOutsideKeyer(s)) m.outside = &outside;
+  if (!PttOn(program)) {
     s.loop.sendingAborted = true;
+  } else if (!KeyerTimesPtt(s)) {
+    Wait(m, s.setup.pttDelayUnits);
   }
   SendText(m);
+  if (m.outside) SendThroughOutsideKeyer(program, outside, m.handleKey);
   EndMessage(m);
 }
 

@@ -11,6 +11,7 @@
 #include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
 #include "keyer/morse.h"
+#include "keyer/outside_keyer.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -262,6 +263,9 @@ void KeyboardSession::Run() {
     s.loop.sendingAborted = false;
     done = Act(*key);
   }
+  // An outside keyer keys what was typed after the sender hands it over: PTT stays on until it
+  // has (Esc dropped it).
+  FinishOutsideKeyer(program_);
   PttOff(program_);
   typeAhead_.clear();
   ShowTypeAhead();
@@ -282,10 +286,16 @@ bool KeyboardSession::Character(uint8_t code) {
       s.keyer.sidetoneOn = !s.keyer.sidetoneOn;
       return false;
     case keys::kEsc.code:
+      // What an outside keyer has not sent yet goes no further.
+      StopOutsideKeyer(program_);
       return true;
     case keys::kSpace.code:
-      KeyingWait(program_, kKeyboardSpaceUnits * UnitLength(program_, s.setup.cwSpeedIndex),
-                 handleKey_);
+      if (UsesOutsideKeyer(s)) {
+        KeyGapThroughOutsideKeyer(program_);
+      } else {
+        KeyingWait(program_, kKeyboardSpaceUnits * UnitLength(program_, s.setup.cwSpeedIndex),
+                   handleKey_);
+      }
       return false;
     case '+':
     case '=': {
@@ -307,7 +317,13 @@ bool KeyboardSession::Character(uint8_t code) {
       SendSlot(23);
       return false;
     default:
-      if (int index = MorseIndex(code)) SendCharDirect(program_, index, handleKey_);
+      if (int index = MorseIndex(code)) {
+        if (UsesOutsideKeyer(s)) {
+          KeyThroughOutsideKeyer(program_, index);
+        } else {
+          SendCharDirect(program_, index, handleKey_);
+        }
+      }
       return false;
   }
 }

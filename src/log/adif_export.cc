@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace cwlog {
 namespace {
@@ -26,6 +27,15 @@ std::string_view SerialOf(std::string_view exchange) {
 void PutDigits(char* at, unsigned value, std::size_t width) {
   for (std::size_t i = width; i > 0; --i, value /= 10)
     at[i - 1] = static_cast<char>('0' + value % 10);
+}
+
+// A frequency in MHz, to the 100 Hz the log keeps: "14.0253".
+std::string Megahertz(int64_t hz) {
+  char text[32];
+  int64_t hundreds = (hz + 50) / 100;
+  std::snprintf(text, sizeof text, "%lld.%04lld", static_cast<long long>(hundreds / 10000),
+                static_cast<long long>(hundreds % 10000));
+  return text;
 }
 
 // Appends one field, "<NAME:length>data", and the blank after it: its tag made on the stack and
@@ -73,6 +83,7 @@ void BuildRecord(std::string& record, const ExportedQso& qso, std::string_view o
   AppendField(record, "MODE", kModes[qso.mode]);
   AppendField(record, "STX_STRING", stx);
   AppendField(record, "SRX_STRING", srx);
+  if (qso.frequencyHz > 0) AppendField(record, "FREQ", Megahertz(qso.frequencyHz));
   if (std::string_view serial = SerialOf(qso.sent); !serial.empty()) {
     AppendField(record, "STX", serial);
   }

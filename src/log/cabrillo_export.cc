@@ -101,10 +101,21 @@ void AppendDigits(std::string& line, unsigned value, std::size_t width) {
   line.append(digits, width);
 }
 
+// The frequency field of a QSO line: the QSO's frequency in whole kHz on the HF bands when the log
+// has it, the band's own value otherwise (and always on 144 and 432, which Cabrillo names by
+// band).
+std::string FrequencyField(const ExportedQso& qso) {
+  constexpr int kLastHfBand = 6;
+  if (qso.frequencyHz > 0 && qso.band <= kLastHfBand) {
+    return std::to_string((qso.frequencyHz + 500) / 1000);
+  }
+  return std::string(kFrequencies[static_cast<std::size_t>(qso.band)]);
+}
+
 // The QSO line of one QSO, built in `line` (whose room is kept from one QSO to the next).
 void BuildQsoLine(std::string& line, const ExportedQso& qso, std::string_view ownCall) {
   std::string_view report = qso.mode == kModeCw ? "599" : "59";
-  std::string_view frequency = kFrequencies[qso.band];
+  std::string frequency = FrequencyField(qso);
   std::string_view sent = qso.sent, received = qso.received;
   line.assign("QSO: ");
   line.append(frequency.size() < 5 ? 5 - frequency.size() : 0, ' ').append(frequency);

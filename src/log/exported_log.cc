@@ -104,6 +104,7 @@ std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
   qso->sent = fields.sent;
   qso->received = fields.received;
   qso->dupe = fields.points.view() == "-";
+  qso->frequencyHz = static_cast<uint32_t>(fields.frequencyHz);
   return {};
 }
 

@@ -28,6 +28,7 @@ struct ExportedQso {
   // first three are the group passed on, the last three the serial.
   ShortString<6> sent, received;
   bool dupe = false;  // logged with the points "-"
+  int64_t frequencyHz = 0;  // the frequency the QSO was made on; 0 when the line has none
 };
 
 // A line of the log that the exports leave out: its number (1-based), its text and why.

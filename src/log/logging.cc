@@ -9,6 +9,7 @@
 #include "log/contest_log.h"
 #include "log/rewrite_log.h"
 #include "log/worked_calls.h"
+#include "rig/radio.h"
 
 namespace cwlog {
 namespace {
@@ -25,10 +26,16 @@ std::size_t PutFitted(std::array<char, N>& out, std::size_t at, std::string_view
   return at + width;
 }
 
-// The QSO's compact record from the entry and time fields, with its points and the rest of its
-// date (the point and the year of `date11`).
+// The frequency as the record keeps it: the log line's field without the blanks before it.
+std::string RecordFrequency(int64_t hz) {
+  std::string field = QsoFrequencyField(hz);
+  return field.empty() ? field : field.substr(2);
+}
+
+// The QSO's compact record from the entry and time fields, with its points, the rest of its date
+// (the point and the year of `date11`) and its frequency.
 QsoRecord EnteredRecord(const ProgramState& s, char points, std::string_view date11,
-                        std::string_view bandText) {
+                        std::string_view bandText, int64_t frequencyHz) {
   std::array<char, 45> record;
   std::size_t at = PutFitted(record, 0, s.clock.dateText, 6);
   at = PutFitted(record, at, bandText, 3);
@@ -41,7 +48,9 @@ QsoRecord EnteredRecord(const ProgramState& s, char points, std::string_view dat
   at = PutFitted(record, at, s.entry.exchangeEntry, 6);
   at = PutFitted(record, at, std::string_view(&points, 1), 1);
   PutFitted(record, at, date11.substr(std::min<std::size_t>(6, date11.size())), 5);
-  return QsoRecord(std::string_view(record.data(), record.size()));
+  QsoRecord entered(std::string_view(record.data(), record.size()));
+  if (frequencyHz > 0) entered += RecordFrequency(frequencyHz);
+  return entered;
 }
 
 }  // namespace
@@ -52,23 +61,27 @@ char JudgeQso(ProgramState& s, const ShortString<10>& paddedCall) {
              : '-';
 }
 
-char StoreQso(Program& program, std::string_view date11, std::string_view bandText) {
+char StoreQso(Program& program, std::string_view date11, std::string_view bandText,
+              int64_t frequencyHz) {
   ProgramState& s = program.state;
   // The room for the record comes first: a shortage of memory leaves the QSO unjudged and
   // unstored.
   s.log.qsos.Reserve(1);
   char points = JudgeQso(s, s.entry.callEntry);
   if (bandText.empty()) bandText = kBandNames[static_cast<std::size_t>(s.setup.band)];
-  s.log.qsos.AddQso(EnteredRecord(s, points, date11, bandText), s.clock.nowMinuteOfDay);
+  s.log.qsos.AddQso(EnteredRecord(s, points, date11, bandText, frequencyHz),
+                    s.clock.nowMinuteOfDay);
   return points;
 }
 
-std::string CountQso(Program& program, std::string_view date11, std::string_view time8) {
+std::string CountQso(Program& program, std::string_view date11, std::string_view time8,
+                     int64_t frequencyHz) {
   ProgramState& s = program.state;
-  char points = StoreQso(program, date11, {});
+  char points = StoreQso(program, date11, {}, frequencyHz);
   return FormatQsoLine(date11, kBandNames[static_cast<std::size_t>(s.setup.band)],
                        kModeNames[static_cast<std::size_t>(s.setup.mode)], time8, s.entry.callEntry,
-                       s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points));
+                       s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points)) +
+         QsoFrequencyField(frequencyHz);
 }
 
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
@@ -78,7 +91,8 @@ void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
   if (s.setup.runMode != RunMode::kWriteLog) s.clock.rateSlots[s.clock.rateSlot] += 6;
   logLines.push_back(CountQso(
       program, s.clock.dateText.str() + "." + s.clock.yearText.str(),
-      s.clock.hourText.str() + ":" + s.clock.minuteText.str() + ":" + s.clock.secondText.str()));
+      s.clock.hourText.str() + ":" + s.clock.minuteText.str() + ":" + s.clock.secondText.str(),
+      QsoFrequencyHz(s)));
 }
 
 void LogQso(Program& program) {

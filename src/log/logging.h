@@ -3,6 +3,7 @@
 // the next key.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ void LogQso(Program& program);
 
 // Completes the received exchange to six digits, fills the call to 10 characters, counts the QSO
 // (and in OPERATING and TRAINING its rate slot), judges it, stores its record and adds its log line
-// to `logLines`, which the caller writes.
+// to `logLines`, which the caller writes. The QSO keeps the radio's frequency (QsoFrequencyHz).
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines);
 
 // The dupe judgement of a QSO at `nowMinuteOfDay` with the padded call (StampWorkedCall, within
@@ -35,12 +36,14 @@ char JudgeQso(ProgramState& s, const ShortString<10>& paddedCall);
 // The part of logging that the entry line and an old log read back share: judges the QSO in
 // `callEntry` (filled to 10) at `nowMinuteOfDay` and adds its record to the log, which counts it
 // on `band` and `mode`: `dateText`, its band as `bandText` (the band's name when empty), the time
-// texts, call, exchanges, points and the rest of `date11` ("AUG.02.2002"). Returns its points
-// character. When memory for the record cannot be had it throws std::bad_alloc before anything is
-// judged or stored.
-char StoreQso(Program& program, std::string_view date11, std::string_view bandText);
+// texts, call, exchanges, points, the rest of `date11` ("AUG.02.2002") and the frequency
+// `frequencyHz` unless it is 0. Returns its points character. When memory for the record cannot be
+// had it throws std::bad_alloc before anything is judged or stored.
+char StoreQso(Program& program, std::string_view date11, std::string_view bandText,
+              int64_t frequencyHz);
 // StoreQso for the QSO of the entry line, on the band of the setup; returns its log line, dated
-// `date11` at `time8` ("12:34:56").
-std::string CountQso(Program& program, std::string_view date11, std::string_view time8);
+// `date11` at `time8` ("12:34:56"), with the frequency after its points unless it is 0.
+std::string CountQso(Program& program, std::string_view date11, std::string_view time8,
+                     int64_t frequencyHz);
 
 }  // namespace cwlog

@@ -16,11 +16,16 @@ struct Column {
 constexpr Column kLineDay{0, 6}, kLineYear{6, 5}, kLineBand{13, 3}, kLineMode{18, 2},
     kLineHour{22, 2}, kLineMinute{25, 2}, kLineSecond{28, 2}, kLineCall{32, 10},
     kLineSentFirst{43, 3}, kLineSentSecond{47, 3}, kLineReceivedFirst{53, 3},
-    kLineReceivedSecond{57, 3}, kLinePoints{63, 1};
+    kLineReceivedSecond{57, 3}, kLinePoints{63, 1}, kLineFrequency{66, kFrequencyFieldWidth};
 
 std::string LineField(std::string_view line, Column column) {
   return FitField(column.at < line.size() ? line.substr(column.at, column.width) : "",
                   column.width);
+}
+
+// The frequency field of a line as the record keeps it, when the line has one.
+std::string LineFrequency(std::string_view line) {
+  return LineFrequencyHz(line) != 0 ? LineField(line, kLineFrequency) : std::string();
 }
 
 }  // namespace
@@ -92,13 +97,18 @@ void CopyIntoLine(QsoLineBuffer& line, std::string_view r, char points) {
 
 }  // namespace
 
-void RecordLogLineInto(QsoLineBuffer& line, const QsoRecord& record, char points,
-                       std::string_view yearText) {
+int64_t RecordFrequencyHz(const QsoRecord& record) {
+  return ParseQsoFrequency(RecordPart(record, 46, kFrequencyFieldWidth)).value_or(0);
+}
+
+std::size_t RecordLogLineInto(QsoLineBuffer& line, const QsoRecord& record, char points,
+                              std::string_view yearText) {
   // Most records are copied to their columns; the others are put together as RecordDate and the
-  // time "hh:mm:ss" make them, their band and mode by their names.
+  // time "hh:mm:ss" make them, their band and mode by their names, and their frequency after the
+  // points when they have one.
   if (IsWrittenAsItStands(record)) {
     CopyIntoLine(line, record, points);
-    return;
+    return kQsoLineColumns;
   }
   ShortString<11> date = RecordPart(record, 1, 6);
   std::string_view rest = RecordPart(record, 41, 5);
@@ -117,12 +127,16 @@ void RecordLogLineInto(QsoLineBuffer& line, const QsoRecord& record, char points
                     kModeNames[static_cast<std::size_t>(RecordMode(record))], time,
                     RecordPart(record, 18, 10), RecordPart(record, 28, 6),
                     RecordPart(record, 34, 6), std::string_view(&points, 1));
+  std::string frequency = QsoFrequencyField(RecordFrequencyHz(record));
+  std::size_t kept = std::min(frequency.size(), line.size() - kQsoLineColumns);
+  std::copy_n(frequency.begin(), kept, line.begin() + kQsoLineColumns);
+  return kQsoLineColumns + kept;
 }
 
 std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText) {
   QsoLineBuffer line;
-  RecordLogLineInto(line, record, points, yearText);
-  return std::string(line.data(), line.size());
+  std::size_t length = RecordLogLineInto(line, record, points, yearText);
+  return std::string(line.data(), length);
 }
 
 char RecordPoints(const QsoRecord& record) {
@@ -136,9 +150,9 @@ std::string QsoLogLine(const QsoRecord& record, std::string_view yearText) {
 
 QsoRecord JudgedRecord(const QsoRecord& record, char points, std::string_view yearText) {
   std::string_view text = record;
-  // A whole record whose band and mode stand by their names reads back as itself but for its
-  // points: only those change, without the line (most records, judged once per QSO at every
-  // rewrite).
+  // A whole record without a frequency whose band and mode stand by their names reads back as
+  // itself but for its points: only those change, without the line (most records, judged once
+  // per QSO at every rewrite).
   constexpr std::size_t kWhole = 45, kPoints = 39;
   bool named =
       text.size() == kWhole && KeptBandText(RecordPart(record, 7, 3)) == RecordPart(record, 7, 3) &&
@@ -157,7 +171,7 @@ QsoRecord RecordFromLogLine(std::string_view line) {
                    LineField(line, kLineCall) + LineField(line, kLineSentFirst) +
                    LineField(line, kLineSentSecond) + LineField(line, kLineReceivedFirst) +
                    LineField(line, kLineReceivedSecond) + LineField(line, kLinePoints) +
-                   LineField(line, kLineYear));
+                   LineField(line, kLineYear) + LineFrequency(line));
 }
 
 }  // namespace cwlog

@@ -28,13 +28,17 @@ uint16_t RecordMinuteOfDay(const QsoRecord& record);
 // a record that holds no rest of its date takes "." + `yearText`.
 std::string RecordDate(const QsoRecord& record, std::string_view yearText);
 
+// The frequency the QSO was made on, in Hz; 0 when the record holds none.
+int64_t RecordFrequencyHz(const QsoRecord& record);
+
 // The log line of the record with `points` ('1' or '-'): its band by its name, or as its text
 // stands for a band that is none of the eight (KeptBandText), its mode by its name (RecordMode),
-// its other texts as they stand in it.
+// its other texts as they stand in it, and its frequency after the points when it has one.
 std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText);
-// The same line into `line`, without an allocation.
-void RecordLogLineInto(QsoLineBuffer& line, const QsoRecord& record, char points,
-                       std::string_view yearText);
+// The same line into `line`, without an allocation; returns its length (64, or with the
+// frequency 74).
+std::size_t RecordLogLineInto(QsoLineBuffer& line, const QsoRecord& record, char points,
+                              std::string_view yearText);
 // The record's points character; a blank when it has none.
 char RecordPoints(const QsoRecord& record);
 // The log line of the record with its own points: the line a rewrite writes for it.
@@ -42,8 +46,9 @@ std::string QsoLogLine(const QsoRecord& record, std::string_view yearText);
 // The record as a judgement of the log anew leaves it, with `points`: what its log line reads
 // back as (RecordFromLogLine of RecordLogLine), its band and mode by their names.
 QsoRecord JudgedRecord(const QsoRecord& record, char points, std::string_view yearText);
-// The record of a QSO line of the fixed layout the program writes (64 columns): RecordFromLogLine
-// of RecordLogLine gives the record back, with its band and mode as the line names them.
+// The record of a QSO line of the fixed layout the program writes (64 columns, and the frequency
+// after them): RecordFromLogLine of RecordLogLine gives the record back, with its band and mode as
+// the line names them.
 QsoRecord RecordFromLogLine(std::string_view line);
 
 }  // namespace cwlog

@@ -288,7 +288,7 @@ bool ParseLogLine(Program& program, std::string_view line, std::string& dateToke
   s.setup.sentExchange = fields.sent;
   s.entry.exchangeEntry = fields.received;
   s.clock.dateText = dateToken.substr(0, 6);
-  StoreQso(program, dateToken, fields.bandText);
+  StoreQso(program, dateToken, fields.bandText, fields.frequencyHz);
   return true;
 }
 

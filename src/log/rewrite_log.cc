@@ -290,8 +290,8 @@ void WriteLogLines(Program& program, LineWriter& writer) {
   QsoLineBuffer line;
   for (int n = 1; n <= qsos.qsoCount(); ++n) {
     const QsoRecord& record = qsos.record(n);
-    RecordLogLineInto(line, record, RecordPoints(record), s.clock.yearText);
-    writer.Line(std::string_view(line.data(), line.size()));
+    std::size_t length = RecordLogLineInto(line, record, RecordPoints(record), s.clock.yearText);
+    writer.Line(std::string_view(line.data(), length));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "main_screen/command_keys.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "keyer/cw_settings.h"
 #include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
+#include "keyer/outside_keyer.h"
 #include "keyer/sending_modes.h"
 #include "keyer/texts_file.h"
 #include "log/last_qso.h"
@@ -19,6 +21,7 @@
 #include "main_screen/status_display.h"
 #include "main_screen/time_entry.h"
 #include "platform/pc_keys.h"
+#include "rig/radio.h"
 #include "screen/text_window.h"
 #include "training/callers.h"
 #include "training/station_list.h"
@@ -123,14 +126,32 @@ void RunPendingCommands(Program& program) {
   } while (s.loop.pendingCommand != 0);
 }
 
-// The idle wait: the clock is brought up to date, then the machine sleeps until a key arrives or
-// the shown second changes, whichever is first, so an idle screen wakes once a second and a key
+// While a radio is read or an outside keyer is used, the idle wait looks at what they say this
+// often.
+constexpr int64_t kDeviceLookNs = 200'000'000;
+
+// When the idle wait wakes next without a key: at the turn of the shown second, and while a
+// radio or an outside keyer may have something to say, in time for it.
+int64_t NextWakeNs(Program& program) {
+  Machine& machine = program.machine;
+  int64_t wake = machine.NextSecondNs();
+  if (program.state.radio.reading || UsesOutsideKeyer(program.state)) {
+    wake = std::min(wake, machine.MonotonicNs() + kDeviceLookNs);
+  }
+  return wake;
+}
+
+// The idle wait: the clock is brought up to date, the radio followed and the outside keyer's
+// speed pot taken, then the machine sleeps until a key arrives or the shown second changes (or a
+// device is to be looked at), whichever is first, so an idle screen wakes once a second and a key
 // is handled the moment it comes.
 void WaitForKey(Program& program) {
   Machine& machine = program.machine;
   do {
     UpdateClock(program);
-  } while (!machine.WaitForKeyUntil(machine.NextSecondNs()));
+    FollowRadio(program);
+    FollowOutsideKeyer(program);
+  } while (!machine.WaitForKeyUntil(NextWakeNs(program)));
   program.state.loop.sendingAborted = false;
   program.state.loop.autoCqRunning = false;
 }
@@ -257,13 +278,16 @@ void ToggleHelp(Program& program) {
   ShowHelp(program);
 }
 
+// The radio goes with the mode and the band the operator chooses.
 void ChangeModeAndEnd(Program& program, int mode) {
   SetMode(program, mode);
+  TuneRadioToMode(program);
   program.state.loop.loopRequest = kEndIteration;
 }
 
 void StepBandAndEnd(Program& program, int direction) {
   StepBand(program, direction);
+  TuneRadioToBand(program);
   program.state.loop.loopRequest = kEndIteration;
 }
 

@@ -51,7 +51,22 @@ std::string KeyingTrace::SoundLine(int64_t ns, std::string_view source, unsigned
   return line + (hz == 0 ? "off" : std::to_string(hz));
 }
 
+std::string KeyingTrace::KeyerLine(int64_t ns, bool out, std::string_view bytes) {
+  std::string line = std::to_string(Microseconds(ns)) + (out ? " keyer-out" : " keyer-in");
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char byte : bytes) {
+    line += ' ';
+    line += kHex[byte >> 4];
+    line += kHex[byte & 0x0F];
+  }
+  return line;
+}
+
 void KeyingTrace::Register(int64_t ns, uint8_t value) { WriteLine(RegisterLine(ns, value)); }
+
+void KeyingTrace::Keyer(int64_t ns, bool out, std::string_view bytes) {
+  WriteLine(KeyerLine(ns, out, bytes));
+}
 
 void KeyingTrace::Sound(int64_t ns, std::string_view source, unsigned hz) {
   WriteLine(SoundLine(ns, source, hz));

@@ -40,6 +40,7 @@ void OnSignal(int signal) {
       // The main thread has not come back to a wait since the first one: the transmitter is
       // released from here.
       KeyingDevice::ReleaseFromSignalHandler();
+      KeyerLink::ReleaseFromSignalHandler();
       if (int fd = KeyingTrace::SignalHandlerFd(); fd >= 0 && gTracedIdleValue >= 0) {
         KeyingTrace::RegisterLineFromSignalHandler(fd, DeadlineClock::NowNs(),
                                                    static_cast<uint8_t>(gTracedIdleValue));
@@ -115,6 +116,10 @@ constexpr int64_t kSecondTurnMarginNs = 2 * kNsPerMs;
 
 constexpr int64_t kNever = INT64_MAX;
 
+// How often the radio is read, and how soon one that does not answer is tried again.
+constexpr int64_t kRigReadIntervalNs = 250 * kNsPerMs;
+constexpr int64_t kRigRetryIntervalNs = 3 * kNsPerSecond;
+
 int64_t NowMs() { return DeadlineClock::NowNs() / kNsPerMs; }
 
 }  // namespace
@@ -159,6 +164,8 @@ LinuxMachine::~LinuxMachine() {
   if (keyingPort_ != kPortNone) WriteKeyingRegister(keyingIdleValue_);
   gTracedIdleValue = -1;
   keying_.reset();
+  CloseKeyerLink();
+  rig_.reset();
   TraceTone(0);
   TraceCallerTone(0);
   if (tone_) tone_->Off();
@@ -365,6 +372,62 @@ void LinuxMachine::SetKeyingIdleValue(uint8_t value) {
   keyingIdleValue_ = value;
   if (keying_) keying_->SetIdleValue(value);
   if (TracesRegister()) gTracedIdleValue = value;
+}
+
+void LinuxMachine::CloseKeyerLink() {
+  if (!keyerLink_) return;
+  for (const std::string& bytes : keyerClosing_) SendToKeyer(bytes);
+  keyerLink_->SetClosing({});
+  keyerClosing_.clear();
+  keyerLink_.reset();
+}
+
+bool LinuxMachine::OpenKeyerLink(KeyerLinkKind kind, const std::string& address) {
+  CloseKeyerLink();
+  std::string notice;
+  keyerLink_ = KeyerLink::Open(kind, address, &notice);
+  if (!keyerLink_) AddNotice(std::move(notice));
+  return keyerLink_ != nullptr;
+}
+
+bool LinuxMachine::SendToKeyer(std::string_view bytes) {
+  if (!keyerLink_) return false;
+  // The time the program wrote them, before the line takes its time to carry them.
+  if (trace_) trace_->Keyer(DeadlineClock::NowNs(), true, bytes);
+  bool sent = keyerLink_->Send(bytes);
+  PassOnKeyerNotice();
+  return sent;
+}
+
+std::string LinuxMachine::ReceiveFromKeyer() {
+  if (!keyerLink_) return {};
+  std::string bytes = keyerLink_->Receive();
+  if (trace_ && !bytes.empty()) trace_->Keyer(DeadlineClock::NowNs(), false, bytes);
+  PassOnKeyerNotice();
+  return bytes;
+}
+
+void LinuxMachine::SetKeyerClosing(std::vector<std::string> writes) {
+  if (!keyerLink_) return;
+  keyerLink_->SetClosing(writes);
+  keyerClosing_ = std::move(writes);
+}
+
+void LinuxMachine::PassOnKeyerNotice() {
+  if (std::string notice = keyerLink_->TakeNotice(); !notice.empty()) AddNotice(std::move(notice));
+}
+
+void LinuxMachine::ConnectRig(const RigConnection& connection) {
+  rig_.reset();
+  rig_ = std::make_unique<RigLink>(connection, kRigReadIntervalNs, kRigRetryIntervalNs);
+}
+
+std::optional<RigReading> LinuxMachine::TakeRigReading() {
+  return rig_ ? rig_->Take() : std::nullopt;
+}
+
+void LinuxMachine::TuneRig(const RigTuning& tuning) {
+  if (rig_) rig_->Tune(tuning);
 }
 
 void LinuxMachine::SetKeyingInProgress(bool keying) {

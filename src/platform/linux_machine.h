@@ -31,9 +31,11 @@
 
 #include "platform/deadline_clock.h"
 #include "platform/key_decoder.h"
+#include "platform/keyer_link.h"
 #include "platform/keying_device.h"
 #include "platform/keying_trace.h"
 #include "platform/machine.h"
+#include "platform/rig_link.h"
 #include "platform/terminal_screen.h"
 #include "platform/tone.h"
 
@@ -84,6 +86,13 @@ class LinuxMachine : public Machine {
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
   void SetKeyingIdleValue(uint8_t value) override;
+  bool OpenKeyerLink(KeyerLinkKind kind, const std::string& address) override;
+  bool SendToKeyer(std::string_view bytes) override;
+  std::string ReceiveFromKeyer() override;
+  void SetKeyerClosing(std::vector<std::string> writes) override;
+  void ConnectRig(const RigConnection& connection) override;
+  std::optional<RigReading> TakeRigReading() override;
+  void TuneRig(const RigTuning& tuning) override;
   // At real-time priority from the start of the keying to its end, when it is asked for and
   // granted.
   void SetKeyingInProgress(bool keying) override;
@@ -119,6 +128,10 @@ class LinuxMachine : public Machine {
   // The sidetone and the caller's tone as the trace sees them: a line for each change.
   void TraceTone(unsigned hz);
   void TraceCallerTone(unsigned hz);
+  // A failed write or read of the keyer link becomes a notice for the operator.
+  void PassOnKeyerNotice();
+  // Makes the link's closing writes (traced) and lets go of it.
+  void CloseKeyerLink();
   // The trace records register writes for COM and LPT ports, with or without a device.
   bool TracesRegister() const { return trace_ && keyingPort_ >= 1 && keyingPort_ < kPortNone; }
 
@@ -137,6 +150,9 @@ class LinuxMachine : public Machine {
   // in the setup dialog replaces the notice of the one before, which is no longer used.
   std::string keyingPortNotice_;
   uint8_t keyingIdleValue_ = 0;
+  std::unique_ptr<KeyerLink> keyerLink_;
+  std::vector<std::string> keyerClosing_;
+  std::unique_ptr<RigLink> rig_;
   // Real-time priority may be had (it was asked for, and granted when tried at the start), and
   // whether the program runs at it now.
   bool realtimeAllowed_ = false;

@@ -183,6 +183,82 @@ void ReadAutoCqPauseLine(ProgramState& s, const std::string& line) {
   }
 }
 
+// The lines after the seven of the settings: "LABEL : VALUE", one for each device that is set, and
+// the keying port when it is a keyer outside the program, which line 2 (read by older versions
+// too) holds as NONE, so that such a version keys nothing rather than the wrong port.
+struct DeviceLine {
+  std::string_view label;
+  std::string DeviceSettings::*text;  // null for follow-only, which is "yes" or absent
+};
+constexpr std::string_view kKeyingPortLabel = "Keying port";
+constexpr DeviceLine kDeviceLines[] = {
+    {"Rig", &DeviceSettings::rig},
+    {"Rig device", &DeviceSettings::rigDevice},
+    {"Rig speed", &DeviceSettings::rigSpeed},
+    {"Rig follow only", nullptr},
+    {"WinKeyer", &DeviceSettings::winkey},
+    {"cwdaemon", &DeviceSettings::cwdaemon},
+};
+constexpr std::size_t kDeviceLabelWidth = 16;
+constexpr std::size_t kSettingsLines = 7;
+
+std::string Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string Label(std::string_view label) {
+  std::string padded(label);
+  padded.resize(kDeviceLabelWidth, ' ');
+  return padded + ": ";
+}
+
+// A device line read into the settings; any other line is passed over, and so is a value that
+// holds a control character, which no device name has. An outside keyer's port is taken where
+// line 2 left NONE.
+void ReadDeviceLine(StationSetup& setup, const std::string& line) {
+  DeviceSettings& devices = setup.devices;
+  std::size_t colon = line.find(':');
+  if (colon == std::string::npos) return;
+  std::string label = Trimmed(std::string_view(line).substr(0, colon));
+  std::string value = Trimmed(std::string_view(line).substr(colon + 1));
+  if (value.empty() || std::any_of(value.begin(), value.end(), IsControl)) return;
+  if (label == kKeyingPortLabel && setup.keyingPort == kPortNone) {
+    for (int port : {kPortWinkey, kPortCwdaemon}) {
+      if (value == Trimmed(kKeyingPortNames[static_cast<std::size_t>(port)])) {
+        setup.keyingPort = static_cast<uint8_t>(port);
+      }
+    }
+  }
+  for (const DeviceLine& device : kDeviceLines) {
+    if (label != device.label) continue;
+    if (device.text == nullptr) {
+      devices.rigFollowOnly = value == "yes";
+    } else {
+      devices.*device.text = value;
+    }
+  }
+}
+
+std::vector<std::string> DeviceLines(const StationSetup& setup) {
+  const DeviceSettings& devices = setup.devices;
+  std::vector<std::string> lines;
+  for (const DeviceLine& device : kDeviceLines) {
+    std::string value =
+        device.text == nullptr ? (devices.rigFollowOnly ? "yes" : "") : devices.*device.text;
+    if (!value.empty()) lines.push_back(Label(device.label) + value);
+  }
+  if (setup.keyingPort > kPortNone) {
+    lines.push_back(Label(kKeyingPortLabel) +
+                    Trimmed(kKeyingPortNames[static_cast<std::size_t>(setup.keyingPort)]));
+  }
+  return lines;
+}
+
+// A device named on the command line: "none" is none.
+std::string DeviceOption(const std::string& value) { return value == "none" ? "" : value; }
+
 // `value` in exactly `width` digits: leading zeros when shorter, its first digits when longer.
 std::string FixedDigits(unsigned value, std::size_t width) {
   std::string digits = std::to_string(value);
@@ -214,6 +290,29 @@ void ChooseStation(Program& program) {
   }
   if (!s.setup.ownCall.empty()) ReadStationFile(program);
   if (s.setup.ownCall.empty()) s.setup.settingsFound = 0;
+  ApplyDeviceOptions(s.setup, program.deviceOptions);
+}
+
+void ApplyDeviceOptions(StationSetup& setup, const DeviceOptions& options) {
+  DeviceSettings& devices = setup.devices;
+  if (options.rig) {
+    devices.rig = DeviceOption(*options.rig);
+    devices.rigDevice = options.rigDevice ? DeviceOption(*options.rigDevice) : "";
+    devices.rigSpeed = options.rigSpeed ? DeviceOption(*options.rigSpeed) : "";
+    devices.rigFollowOnly = options.rigFollowOnly;
+  } else {
+    if (options.rigDevice) devices.rigDevice = DeviceOption(*options.rigDevice);
+    if (options.rigSpeed) devices.rigSpeed = DeviceOption(*options.rigSpeed);
+    if (options.rigFollowOnly) devices.rigFollowOnly = true;
+  }
+  auto applyKeyer = [&](const std::optional<std::string>& option, std::string& device, int port) {
+    if (!option) return;
+    device = DeviceOption(*option);
+    if (device.empty() && setup.keyingPort == port) setup.keyingPort = kPortNone;
+    if (!device.empty() && options.keyerPort == port) setup.keyingPort = static_cast<uint8_t>(port);
+  };
+  applyKeyer(options.winkey, devices.winkey, kPortWinkey);
+  applyKeyer(options.cwdaemon, devices.cwdaemon, kPortCwdaemon);
 }
 
 void ReadStationFile(Program& program) {
@@ -255,15 +354,16 @@ void ReadStationFile(Program& program) {
         break;
     }
   }
+  for (std::size_t i = kSettingsLines; i < lines.size(); ++i) ReadDeviceLine(s.setup, lines[i]);
   s.setup.settingsFound = s.setup.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
 }
 
 std::vector<std::string> StationFileLines(const StationSetup& setup) {
   auto digit = [](int value) { return std::string(1, static_cast<char>('0' + value)); };
-  return {
+  std::vector<std::string> lines = {
       setup.ownCall.str(),
       digit(setup.band) + digit(setup.mode) + digit(static_cast<int>(setup.runMode)) +
-          digit(setup.keyingPort) + FixedDigits(setup.dupesPeriod, 3),
+          digit(std::min<int>(setup.keyingPort, kPortNone)) + FixedDigits(setup.dupesPeriod, 3),
       setup.sentExchange.str(),
       std::string{setup.cutZero, setup.cutOne, setup.cutNine} + FixedDigits(setup.cwSpeedIndex, 2) +
           PttDelayUnitsDigits(setup.pttDelayUnits),
@@ -271,6 +371,9 @@ std::vector<std::string> StationFileLines(const StationSetup& setup) {
       FixedDigits(setup.pttDelayMs, 3),
       digit(setup.autoCqPauseSeconds),
   };
+  std::vector<std::string> devices = DeviceLines(setup);
+  lines.insert(lines.end(), devices.begin(), devices.end());
+  return lines;
 }
 
 void WriteStationFile(Program& program) {

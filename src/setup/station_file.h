@@ -15,6 +15,7 @@
 namespace cwlog {
 
 class Program;
+struct DeviceOptions;
 struct StationSetup;
 
 // How many stations the list screen offers.
@@ -26,10 +27,18 @@ std::string StationName(std::string_view text);
 
 // Chooses the station: the command-line argument (first 10 characters, cut at the first '.',
 // upper case), else the only station file in the directory, else the operator's choice from the
-// list screen of the first eight; then reads its station file. An argument that gives no usable
-// name (empty once cut, or holding control characters) counts as no argument. Leaves `ownCall`
-// empty and `settingsFound` 0 when no station was found. Alt+X on the list ends the program.
+// list screen of the first eight; then reads its station file, and the devices the command line
+// names replace the ones it keeps (ApplyDeviceOptions). An argument that gives no usable name
+// (empty once cut, or holding control characters) counts as no argument. Leaves `ownCall` empty
+// and `settingsFound` 0 when no station was found. Alt+X on the list ends the program.
 void ChooseStation(Program& program);
+
+// The devices of the command line over the ones the setup holds: a radio given replaces the
+// radio kept, with the device, speed and follow-only of the command line; the device or speed
+// given alone, or follow-only, change the radio kept; a WinKeyer or cwdaemon given replaces the
+// one kept and becomes the keying port. "none" removes the device (and leaves NONE as the port
+// of a keyer removed).
+void ApplyDeviceOptions(StationSetup& setup, const DeviceOptions& options);
 
 // Reads the station file of `ownCall` into the setup and counts in `settingsFound` the six
 // settings a complete file holds. A file that cannot be opened reads nothing; a read failure
@@ -38,7 +47,10 @@ void ChooseStation(Program& program);
 // setup stays as it was.
 void ReadStationFile(Program& program);
 
-// The seven lines of the station file for the current setup.
+// The lines of the station file for the current setup: the seven lines of the settings, then one
+// line "LABEL : VALUE" for each device of the setup that is set (the radio, its device, speed and
+// follow-only, the WinKeyer, cwdaemon, an outside keyer as the port), which a reader that knows
+// only the seven lines passes over.
 std::vector<std::string> StationFileLines(const StationSetup& setup);
 
 // Writes the station file of `ownCall` in one rewrite, so that a crash leaves the old file or the

@@ -17,7 +17,7 @@ void CheckRanges(const StationSetup& setup) {
   Check(setup.mode >= 1 && setup.mode <= 3, "mode 1..3");
   Check(static_cast<int>(setup.runMode) >= 1 && static_cast<int>(setup.runMode) <= 3,
         "run mode 1..3");
-  Check(setup.keyingPort >= 1 && setup.keyingPort <= 7, "keying port 1..7");
+  Check(setup.keyingPort >= 1 && setup.keyingPort <= 9, "keying port 1..9");
   Check(setup.dupesPeriod >= 1 && setup.dupesPeriod <= 180, "dupes period 1..180");
   Check(setup.cwSpeedIndex >= 1 && setup.cwSpeedIndex <= 22, "speed index 1..22");
   Check(setup.timingFactor >= 10 && setup.timingFactor <= 999, "timing factor 10..999");
@@ -40,7 +40,13 @@ std::vector<std::string> Settings(const StationSetup& s) {
           std::to_string(s.pttDelayUnits),
           std::to_string(s.timingFactor),
           std::to_string(s.pttDelayMs),
-          std::to_string(s.autoCqPauseSeconds)};
+          std::to_string(s.autoCqPauseSeconds),
+          s.devices.rig,
+          s.devices.rigDevice,
+          s.devices.rigSpeed,
+          s.devices.rigFollowOnly ? "follow only" : "",
+          s.devices.winkey,
+          s.devices.cwdaemon};
 }
 
 // The station chosen by the argument Q1ABC and its file read; keys for a notice it may show.

@@ -24,6 +24,10 @@ TEST(KeyingTraceTest, LineFormats) {
   EXPECT_EQ(KeyingTrace::RegisterLine(999, 0xE8), "0 e8");
   EXPECT_EQ(KeyingTrace::SoundLine(5'000'000'999, "tone", 544), "5000000 tone 544");
   EXPECT_EQ(KeyingTrace::SoundLine(5'000'001'000, "tone", 0), "5000001 tone off");
+  EXPECT_EQ(KeyingTrace::KeyerLine(7'000'000, true, std::string("\x1b") + "a1"),
+            "7000 keyer-out 1b 61 31");
+  EXPECT_EQ(KeyingTrace::KeyerLine(8'000'000, false, std::string("\xc4\x00", 2)),
+            "8000 keyer-in c4 00");
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   KeyingTrace::RegisterLineFromSignalHandler(pipeFds[1], 98'765'432'100'000, 0xA5);

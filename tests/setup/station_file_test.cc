@@ -324,6 +324,105 @@ TEST_F(WriteStationFileTest, WhatIsWrittenIsReadBack) {
   EXPECT_EQ(r.keyer.autoCqTickUnits, 5 * 87 / 10);
 }
 
+// The radio and an outside keyer are kept after the seven lines, which stay as an older reader
+// takes them: with an outside keyer, line 2 names NONE as its port.
+TEST_F(WriteStationFileTest, TheDevicesFollowTheSevenLinesAndReadBack) {
+  s.setup.ownCall = "Q1ABC";
+  s.setup.devices = {.rig = "3073",
+                     .rigDevice = "/dev/ttyUSB1",
+                     .rigSpeed = "19200",
+                     .rigFollowOnly = true,
+                     .winkey = "/dev/ttyUSB0",
+                     .cwdaemon = "shack:6789"};
+  s.setup.keyingPort = kPortCwdaemon;
+  WriteStationFile(program);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC.INI", &lines).ok());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Q1ABC",
+                       "7117005",
+                       "000001",
+                       "T191440",
+                       "100",
+                       "040",
+                       "2",
+                       "Rig             : 3073",
+                       "Rig device      : /dev/ttyUSB1",
+                       "Rig speed       : 19200",
+                       "Rig follow only : yes",
+                       "WinKeyer        : /dev/ttyUSB0",
+                       "cwdaemon        : shack:6789",
+                       "Keying port     : CWDAEMON",
+                   }));
+  Program second(sim);
+  second.state.setup.ownCall = "Q1ABC";
+  ReadStationFile(second);
+  EXPECT_EQ(second.state.setup.settingsFound, 6);
+  EXPECT_EQ(second.state.setup.devices, s.setup.devices);
+  EXPECT_EQ(second.state.setup.keyingPort, kPortCwdaemon);
+
+  // A line 2 changed by hand to a port of the PC wins over the keyer's line.
+  lines[1] = "7111005";
+  ASSERT_TRUE(sim.files().RewriteFile("Q1ABC.INI", lines).ok());
+  Program third(sim);
+  third.state.setup.ownCall = "Q1ABC";
+  ReadStationFile(third);
+  EXPECT_EQ(third.state.setup.keyingPort, kPortCom1);
+}
+
+TEST(ApplyDeviceOptionsTest, TheCommandLineOverTheStationFile) {
+  const StationSetup kept = [] {
+    StationSetup setup;
+    setup.devices = {.rig = "3073",
+                     .rigDevice = "/dev/ttyUSB1",
+                     .rigSpeed = "19200",
+                     .rigFollowOnly = true,
+                     .winkey = "/dev/ttyUSB0"};
+    setup.keyingPort = kPortWinkey;
+    return setup;
+  }();
+  const struct {
+    const char* what;
+    DeviceOptions options;
+    DeviceSettings devices;
+    int port;
+  } kCases[] = {
+      {"nothing given", {}, kept.devices, kPortWinkey},
+      {"a radio given anew takes only what comes with it",
+       {.rig = "rigctld"},
+       {.rig = "rigctld", .winkey = "/dev/ttyUSB0"},
+       kPortWinkey},
+      {"the device alone changes the radio kept",
+       {.rigDevice = "/dev/ttyACM0"},
+       {.rig = "3073",
+        .rigDevice = "/dev/ttyACM0",
+        .rigSpeed = "19200",
+        .rigFollowOnly = true,
+        .winkey = "/dev/ttyUSB0"},
+       kPortWinkey},
+      {"none removes the radio", {.rig = "none"}, {.winkey = "/dev/ttyUSB0"}, kPortWinkey},
+      {"cwdaemon given becomes the port",
+       {.cwdaemon = "localhost", .keyerPort = kPortCwdaemon},
+       {.rig = "3073",
+        .rigDevice = "/dev/ttyUSB1",
+        .rigSpeed = "19200",
+        .rigFollowOnly = true,
+        .winkey = "/dev/ttyUSB0",
+        .cwdaemon = "localhost"},
+       kPortCwdaemon},
+      {"the keyer in use removed leaves NONE",
+       {.winkey = "none", .keyerPort = kPortWinkey},
+       {.rig = "3073", .rigDevice = "/dev/ttyUSB1", .rigSpeed = "19200", .rigFollowOnly = true},
+       kPortNone},
+  };
+  for (const auto& c : kCases) {
+    StationSetup setup = kept;
+    ApplyDeviceOptions(setup, c.options);
+    EXPECT_EQ(setup.devices, c.devices) << c.what;
+    EXPECT_EQ(setup.keyingPort, c.port) << c.what;
+  }
+}
+
 TEST_F(WriteStationFileTest, AFailureIsIgnoredAndTheOldFileStays) {
   sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.INI", ENOSPC);

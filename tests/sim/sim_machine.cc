@@ -235,8 +235,9 @@ void SimMachine::CallerToneOn(unsigned hz) { Record(SimEvent::kCallerToneOn, hz)
 void SimMachine::CallerToneOff() { Record(SimEvent::kCallerToneOff, 0); }
 
 bool SimMachine::SelectKeyingPort(int port) {
-  keyingSelected_ = port != kPortNone && keyingDevicePresent_;
-  if (port != kPortNone && !keyingDevicePresent_) {
+  bool registerPort = port >= 1 && port < kPortNone;
+  keyingSelected_ = registerPort && keyingDevicePresent_;
+  if (registerPort && !keyingDevicePresent_) {
     AddNotice("Keying port " + std::to_string(port) + ": no device; keying with the sidetone only");
   }
   return keyingSelected_;
@@ -254,6 +255,59 @@ bool SimMachine::WriteKeyingRegister(uint8_t value) {
   keyingRegister_ = value;
   Record(SimEvent::kKeyingWrite, value);
   return true;
+}
+
+bool SimMachine::OpenKeyerLink(KeyerLinkKind kind, const std::string& address) {
+  keyerLinkOpen_ = keyerPeer_ != nullptr;
+  keyerLinks_.push_back({kind, address});
+  keyerClosing_.clear();
+  if (!keyerLinkOpen_) AddNotice(address + ": no keyer there; nothing is keyed");
+  return keyerLinkOpen_;
+}
+
+bool SimMachine::SendToKeyer(std::string_view bytes) {
+  if (!keyerLinkOpen_) return false;
+  keyerBytes_.push_back({nowMs(), std::string(bytes)});
+  keyerPeer_->Receive(nowNs_, bytes);
+  return true;
+}
+
+std::string SimMachine::ReceiveFromKeyer() {
+  return keyerLinkOpen_ ? keyerPeer_->Send(nowNs_) : std::string();
+}
+
+void SimMachine::ConnectRig(const RigConnection& connection) {
+  rigConnections_.push_back(connection);
+  rigChanged_ = true;
+}
+
+void SimMachine::SetRig(RigReading reading) {
+  rig_ = std::move(reading);
+  rigChanged_ = true;
+}
+
+void SimMachine::SetRigAt(int64_t ms, RigReading reading) {
+  rigScript_.push_back({ms * kSimNsPerMs, std::move(reading)});
+}
+
+std::optional<RigReading> SimMachine::TakeRigReading() {
+  if (rigConnections_.empty()) return std::nullopt;
+  while (!rigScript_.empty() && rigScript_.front().first <= nowNs_) {
+    SetRig(std::move(rigScript_.front().second));
+    rigScript_.pop_front();
+  }
+  if (!rigChanged_) return std::nullopt;
+  rigChanged_ = false;
+  return rig_;
+}
+
+void SimMachine::TuneRig(const RigTuning& tuning) {
+  rigTunings_.push_back(tuning);
+  // The radio takes the setting; its next reading tells.
+  if (!rig_.connected) return;
+  if (tuning.frequencyHz > 0) rig_.frequencyHz = tuning.frequencyHz;
+  if (!tuning.mode.empty()) rig_.mode = tuning.mode;
+  rigChanged_ = true;
 }
 
 unsigned SimMachine::Random(unsigned n) {

@@ -25,6 +25,23 @@ namespace cwlog {
 // Thrown when the program waits for a key that the script does not have.
 struct SimScriptEnded {};
 
+// The far end of a keyer link on the simulated machine: a stand-in keyer that takes the bytes the
+// program writes and answers, both at virtual times.
+class SimKeyerPeer {
+ public:
+  virtual ~SimKeyerPeer() = default;
+  // Bytes the program wrote at `nowNs`.
+  virtual void Receive(int64_t nowNs, std::string_view bytes) = 0;
+  // What the keyer has sent by `nowNs` that the program has not read yet.
+  virtual std::string Send(int64_t nowNs) = 0;
+};
+
+// Bytes written to the keyer link, with the virtual time of the write.
+struct SimKeyerWrite {
+  int64_t ms;
+  std::string bytes;
+};
+
 struct SimEvent {
   enum Kind { kToneOn, kToneOff, kKeyingWrite, kPrepareTone, kCallerToneOn, kCallerToneOff };
   int64_t ms;  // virtual time, whole milliseconds
@@ -115,6 +132,23 @@ class SimMachine : public Machine {
   // The `n`th register write from now (1 = the next) fails as a device pulled out would: it is not
   // recorded, it leaves a notice, and the device is gone from then on.
   void FailKeyingWrite(int n) { keyingFailAfter_ = n; }
+  // The keyer behind a keyer link (none: the link cannot be opened), what the program wrote to it
+  // and the closing writes it left, and the links it opened.
+  void SetKeyerPeer(SimKeyerPeer* peer) { keyerPeer_ = peer; }
+  const std::vector<SimKeyerWrite>& keyerBytes() const { return keyerBytes_; }
+  void ClearKeyerBytes() { keyerBytes_.clear(); }
+  const std::vector<std::string>& keyerClosing() const { return keyerClosing_; }
+  const std::vector<std::pair<KeyerLinkKind, std::string>>& keyerLinks() const {
+    return keyerLinks_;
+  }
+  // The radio: what it answers from now on, or from virtual time `ms`; the program's next look
+  // (TakeRigReading) after a change gets it. A tuning the program hands over is taken by a
+  // connected radio at once. The connections and tunings the program asked for.
+  void SetRig(RigReading reading);
+  void SetRigAt(int64_t ms, RigReading reading);
+  const std::vector<RigConnection>& rigConnections() const { return rigConnections_; }
+  const std::vector<RigTuning>& rigTunings() const { return rigTunings_; }
+  void ClearRigTunings() { rigTunings_.clear(); }
   // The seed of the generator; SeedRandom seeds it from this and the virtual clock, so a run is
   // the same every time.
   void SetRandomSeed(unsigned seed) {
@@ -149,6 +183,15 @@ class SimMachine : public Machine {
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
   void SetKeyingIdleValue(uint8_t value) override { keyingIdleValue_ = value; }
+  bool OpenKeyerLink(KeyerLinkKind kind, const std::string& address) override;
+  bool SendToKeyer(std::string_view bytes) override;
+  std::string ReceiveFromKeyer() override;
+  void SetKeyerClosing(std::vector<std::string> writes) override {
+    keyerClosing_ = std::move(writes);
+  }
+  void ConnectRig(const RigConnection& connection) override;
+  std::optional<RigReading> TakeRigReading() override;
+  void TuneRig(const RigTuning& tuning) override;
   void SetKeyingInProgress(bool keying) override { keyingInProgress_ = keying; }
   Files& files() override { return files_; }
   std::size_t FreeMemory() override { return freeMemory_; }
@@ -205,6 +248,16 @@ class SimMachine : public Machine {
   int fileOperationsWhileKeying_ = 0;
   int keyingFailAfter_ = 0;
   std::function<void()> showHook_;
+  SimKeyerPeer* keyerPeer_ = nullptr;
+  bool keyerLinkOpen_ = false;
+  std::vector<SimKeyerWrite> keyerBytes_;
+  std::vector<std::string> keyerClosing_;
+  std::vector<std::pair<KeyerLinkKind, std::string>> keyerLinks_;
+  std::vector<RigConnection> rigConnections_;
+  std::vector<RigTuning> rigTunings_;
+  RigReading rig_;
+  bool rigChanged_ = false;
+  std::deque<std::pair<int64_t, RigReading>> rigScript_;
   struct TimedAction {
     int64_t dueNs;
     std::function<void()> action;
