@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -274,6 +275,11 @@ int main(int argc, char** argv) {
   } catch (const cwlog::ProgramExit& exit) {
     code = exit.code;
     message = exit.message;
+  } catch (const std::bad_alloc&) {
+    code = 1;
+    message =
+        "cwlog: the memory ran out, and cwlog cannot go on. The log holds every QSO logged "
+        "before.";
   } catch (const std::exception& error) {
     code = 1;
     message = std::string("cwlog: internal error: ") + error.what();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <new>
 
 #include "core/program.h"
 #include "core/station_files.h"
@@ -95,7 +96,20 @@ void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
       QsoFrequencyHz(s)));
 }
 
-void LogQso(Program& program) {
+namespace {
+
+// The QSO in the entry fields as its log line would stand (its points not judged yet).
+std::string EnteredLine(const ProgramState& s) {
+  return FormatQsoLine(
+      s.clock.dateText.str() + "." + s.clock.yearText.str(),
+      kBandNames[static_cast<std::size_t>(s.setup.band)],
+      kModeNames[static_cast<std::size_t>(s.setup.mode)],
+      s.clock.hourText.str() + ":" + s.clock.minuteText.str() + ":" + s.clock.secondText.str(),
+      s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry, " ");
+}
+
+// LogQso's steps: counted, judged and stored in memory, then written.
+void LogAndWriteQso(Program& program) {
   std::vector<std::string> lines;
   CountAndWriteQso(program, lines);
   LogTotals& log = program.state.log;
@@ -116,6 +130,20 @@ void LogQso(Program& program) {
   if (WriteLogFromMemory(program, lost)) return;
   FileStatus status = files.AppendLines(name, lines, {}, &log.logFile);
   if (!status.ok()) FailFileOperation(program.machine, "append to", name, status, lost);
+}
+
+}  // namespace
+
+void LogQso(Program& program) {
+  try {
+    LogAndWriteQso(program);
+  } catch (const std::bad_alloc&) {
+    // The shortage is met before the QSO is stored (its room is taken first) or before its line
+    // is written: it may be missing from the log, which holds every QSO before it.
+    EndProgramOutOfMemory(
+        program.machine, LogFileName(program.state.setup),
+        "This QSO may be missing from the log; note it on paper:\n" + EnteredLine(program.state));
+  }
 }
 
 }  // namespace cwlog

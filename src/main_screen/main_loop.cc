@@ -1,10 +1,12 @@
 #include "main_screen/main_loop.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/entry_fields.h"
+#include "core/station_files.h"
 #include "keyer/keying_port.h"
 #include "keyer/morse.h"
 #include "keyer/texts_file.h"
@@ -237,6 +239,16 @@ void RunMainIteration(Program& program) {
     // or renamed by hand) is written first.
     AddToExitMessage(exit, SaveLogOnExit(program));
     throw;
+  } catch (const std::bad_alloc&) {
+    // The memory ran out: the program ends, as cleanly as it would on a fatal error. Every QSO
+    // logged was on disk before the next key was read; what only memory holds (a correction) is
+    // written if it can be.
+    std::string note;
+    try {
+      note = SaveLogOnExit(program);
+    } catch (const std::bad_alloc&) {
+    }
+    EndProgramOutOfMemory(program.machine, LogFileName(s.setup), note);
   }
 }
 
