@@ -5,7 +5,7 @@
 // calls are drawn at random, and one drawn twice stands twice: the first of the two is the one
 // judged.)
 //
-// The index has no fixed size. It is kept in blocks of up to 64 calls in order, so that a new call
+// The index has no fixed size. It is kept in blocks of up to 128 calls in order, so that a new call
 // goes to its place by moving the calls of one block only, and the start of each block stands in
 // a list of its own for the search. Each block also knows which pairs of characters its calls
 // hold (next to each other, and one apart), so that the calls containing a typed text are looked
