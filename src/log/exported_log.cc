@@ -61,14 +61,16 @@ bool IsTwoDigitsBelow(std::string_view text, int limit) {
 // The call without the blanks that fill it, upper case; nothing when it holds a blank or a
 // character that is not printable ASCII. (The reader takes the call from its first non-blank, so
 // it is never empty.)
-std::optional<std::string> CallOf(std::string call) {
-  call.erase(call.find_last_not_of(' ') + 1);
-  for (char& c : call) {
+std::optional<ShortString<10>> CallOf(std::string_view padded) {
+  std::array<char, 10> call;
+  std::string_view text = padded.substr(0, padded.find_last_not_of(' ') + 1).substr(0, call.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     auto byte = static_cast<unsigned char>(c);
     if (byte <= ' ' || byte >= 127) return std::nullopt;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    call[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return call;
+  return ShortString<10>(std::string_view(call.data(), text.size()));
 }
 
 // Checks the fields of a QSO line; the reason it cannot be exported, or the QSO in `qso`.
@@ -85,7 +87,7 @@ std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
     return "the time " + time.text.str() + " is no time like 12:34:56";
   }
   if (fields.band < 1 || fields.band > kBandCount) return "the band is not one of the eight";
-  std::optional<std::string> call = CallOf(fields.call.str());
+  std::optional<ShortString<10>> call = CallOf(fields.call);
   if (!call) return "the call holds a blank or a character that is not plain ASCII";
   if (fields.sent.empty()) return "no sent exchange";
   if (fields.received.empty()) return "no received exchange";

@@ -100,17 +100,18 @@ bool IsWrittenLayout(std::string_view line) {
 // The exchange in the groups at `groups`: their digits and '?', as the token reader keeps them.
 ShortString<6> LayoutExchange(std::string_view line, const std::size_t (&groups)[2],
                               bool* passedOver) {
-  ShortString<6> exchange;
+  std::array<char, 6> exchange;
+  std::size_t kept = 0;
   for (std::size_t group : groups) {
     for (char c : line.substr(group, 3)) {
       if (IsExchangeCharacter(c)) {
-        exchange += std::string_view(&c, 1);
+        exchange[kept++] = c;
       } else if (c != ' ') {
         *passedOver = true;
       }
     }
   }
-  return exchange;
+  return std::string_view(exchange.data(), kept);
 }
 
 int ModeOf(char letter) { return letter == 'S' ? 2 : letter == 'F' ? 3 : kModeCw; }

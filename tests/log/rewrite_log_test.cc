@@ -123,6 +123,22 @@ TEST(RewriteFailureTest, AFailureAtAnyStepLeavesTheLogAndTheBackupWhole) {
 
 // A backup that cannot be made: the operator is told, the log stays as it was, and the correction,
 // kept in memory, goes into the log with the next rewrite.
+// The count after "Rewriting Log:" reaches the terminal while a long rewrite runs, at most every
+// 20 ms, and stands whole at its end. Each QSO's look at the clock stands for 50 us of work:
+// 2,000 QSOs take 100 ms, five intervals.
+TEST_F(RewriteLogTest, ALongRewriteShowsItsCountABoundedNumberOfTimes) {
+  std::vector<std::string> old;
+  for (int i = 0; i < 2000; ++i) old.push_back(LongContestLine(i));
+  ReadBack(old);
+  sim.SetWorkPerClockRead(50'000);
+  int showsBefore = sim.shows();
+  RewriteLog(program);
+  EXPECT_GE(sim.shows() - showsBefore, 2);
+  EXPECT_LE(sim.shows() - showsBefore, 5 + 1);
+  EXPECT_EQ(sim.Row(12, 12, 35), "Rewriting Log: 2000 QSOs");
+  EXPECT_EQ(QsoLines(), old);
+}
+
 TEST_F(RewriteLogTest, WithoutABackupTheLogStaysAndTheNextRewriteCarriesTheChange) {
   Log("Q2AAA", "1", 12, 0);
   Log("Q2BSD", "2", 12, 1);
