@@ -27,6 +27,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/deadline_clock.h"
 #include "platform/key_decoder.h"
@@ -75,6 +76,9 @@ class LinuxMachine : public Machine {
   void ToneOff() override;
   void CallerToneOn(unsigned hz) override;
   void CallerToneOff() override;
+  void StationToneOn(unsigned station, const StationVoice& voice) override;
+  void StationToneOff(unsigned station) override;
+  void SetBandSound(const BandSound& band) override;
   bool SelectKeyingPort(int port) override;
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
@@ -110,6 +114,8 @@ class LinuxMachine : public Machine {
   // The sidetone and the caller's tone as the trace sees them: a line for each change.
   void TraceTone(unsigned hz);
   void TraceCallerTone(unsigned hz);
+  // A station's tone on at `hz`, or off (0): "station N HZ" or "station N off".
+  void TraceStation(unsigned station, unsigned hz);
   // The trace records register writes for COM and LPT ports, with or without a device.
   bool TracesRegister() const { return trace_ && keyingPort_ >= 1 && keyingPort_ < kPortNone; }
 
@@ -131,6 +137,7 @@ class LinuxMachine : public Machine {
   std::unique_ptr<KeyingTrace> trace_;
   unsigned tracedToneHz_ = 0;  // 0: off
   unsigned tracedCallerHz_ = 0;
+  std::vector<unsigned> soundingStations_;  // the stations whose tone is on
 };
 
 }  // namespace cwlog

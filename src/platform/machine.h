@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/band_sound.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -81,6 +82,15 @@ class Machine {
   // It never sounds together with the sidetone (the caller answers when nothing is keyed).
   virtual void CallerToneOn(unsigned hz) = 0;
   virtual void CallerToneOff() = 0;
+  // The stations of a pile-up, numbered from 1 in the run: each its own tone at its pitch,
+  // strength and fading, with the same click-free rise and fall, all mixed with the sidetone and
+  // the band. Only the edges are handed over; the mixing runs on the audio side, so it never
+  // holds up a keying edge or a key.
+  virtual void StationToneOn(unsigned station, const StationVoice& voice) = 0;
+  virtual void StationToneOff(unsigned station) = 0;
+  // The band of a pile-up (noise, static) from now on, sounding for as long as it is not silent;
+  // BandSound{} ends it.
+  virtual void SetBandSound(const BandSound& band) = 0;
 
   // The keying register of the chosen keying port (1..7). For a serial port the value's bit 0 is
   // the key line (DTR) and bit 1 PTT (RTS); for a parallel port the value is the control

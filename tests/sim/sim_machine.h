@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -26,10 +27,21 @@ namespace cwlog {
 struct SimScriptEnded {};
 
 struct SimEvent {
-  enum Kind { kToneOn, kToneOff, kKeyingWrite, kPrepareTone, kCallerToneOn, kCallerToneOff };
+  enum Kind {
+    kToneOn,
+    kToneOff,
+    kKeyingWrite,
+    kPrepareTone,
+    kCallerToneOn,
+    kCallerToneOff,
+    kStationToneOn,
+    kStationToneOff,
+  };
   int64_t ms;  // virtual time, whole milliseconds
   Kind kind;
-  unsigned value;  // Hz for kToneOn and kCallerToneOn, the register value for kKeyingWrite
+  // Hz for kToneOn, kCallerToneOn and kStationToneOn, the register value for kKeyingWrite
+  unsigned value;
+  unsigned station = 0;  // for kStationToneOn and kStationToneOff
   bool operator==(const SimEvent&) const = default;
 };
 
@@ -74,6 +86,9 @@ class SimMachine : public Machine {
   void SetShowHook(std::function<void()> hook) { showHook_ = std::move(hook); }
   // The keying idle value the program gave the machine last.
   uint8_t keyingIdleValue() const { return keyingIdleValue_; }
+  // The band sound the program set last, and each station's voice at its last key-down.
+  const BandSound& bandSound() const { return bandSound_; }
+  const std::map<unsigned, StationVoice>& stationVoices() const { return stationVoices_; }
 
   // ---- Settings ----
   // The directory of the simulated current directory.
@@ -126,6 +141,9 @@ class SimMachine : public Machine {
   void ToneOff() override;
   void CallerToneOn(unsigned hz) override;
   void CallerToneOff() override;
+  void StationToneOn(unsigned station, const StationVoice& voice) override;
+  void StationToneOff(unsigned station) override;
+  void SetBandSound(const BandSound& band) override { bandSound_ = band; }
   bool SelectKeyingPort(int port) override;
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
@@ -147,7 +165,7 @@ class SimMachine : public Machine {
   void Push(int64_t dueMs, keys::PcKey key);
   // Ends the run when the script is empty and the program has idled past the idle limit.
   void CheckIdle();
-  void Record(SimEvent::Kind kind, unsigned value);
+  void Record(SimEvent::Kind kind, unsigned value, unsigned station = 0);
   void Show();
   int FileFault(FileOp op, const std::string& name);
 
@@ -176,6 +194,8 @@ class SimMachine : public Machine {
   uint8_t keyingIdleValue_ = 0;
   int keyingFailAfter_ = 0;
   std::function<void()> showHook_;
+  BandSound bandSound_;
+  std::map<unsigned, StationVoice> stationVoices_;
   unsigned seed_ = 12345;
   std::mt19937 random_{seed_};
   std::deque<unsigned> scriptedDraws_;
