@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/export_command.h"
 #include "core/program.h"
@@ -42,8 +43,13 @@ constexpr const char* kUsage =
     "  --trace-keying=FILE  append a line to FILE for every keying event: a register\n"
     "                  write as \"MICROSECONDS VALUE\" (monotonic clock, two hex digits), the\n"
     "                  sidetone as \"MICROSECONDS tone HZ\" or \"MICROSECONDS tone off\", a\n"
-    "                  training caller as \"MICROSECONDS caller HZ\" or \"... caller off\"; a\n"
-    "                  COM or LPT port without a device is traced as if it had one\n"
+    "                  training caller as \"MICROSECONDS caller HZ\" or \"... caller off\", a\n"
+    "                  station of a pile-up as \"MICROSECONDS station N HZ\" or \"...\n"
+    "                  station N off\" (N counts the stations of the run from 1); a COM or\n"
+    "                  LPT port without a device is traced as if it had one\n"
+    "  --pileup=N      train in a pile-up of activity N (1..9: about N/2 new callers\n"
+    "                  after each CQ), with the band conditions of the setup dialog;\n"
+    "                  0 trains with the single caller\n"
     "  --no-realtime   do not ask for real-time scheduling for the keyer\n"
     "\n"
     "  --export=cabrillo STATION  write STATION.cbr, the log as a Cabrillo 3.0 file, and exit\n"
@@ -71,7 +77,16 @@ struct Command {
 // Parses the command line into `options` and `command`. Returns -1 to go on, or the exit code to
 // end with.
 int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options, Command* command) {
-  enum { kHelp = 1000, kVersion, kNoRealtime, kAudioDevice, kTraceKeying, kExport, kKeyTest };
+  enum {
+    kHelp = 1000,
+    kVersion,
+    kNoRealtime,
+    kAudioDevice,
+    kTraceKeying,
+    kExport,
+    kKeyTest,
+    kPileUp
+  };
   static const option kOptions[] = {{"com1", required_argument, nullptr, 0},
                                     {"com2", required_argument, nullptr, 1},
                                     {"com3", required_argument, nullptr, 2},
@@ -81,6 +96,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
                                     {"audio-device", required_argument, nullptr, kAudioDevice},
                                     {"trace-keying", required_argument, nullptr, kTraceKeying},
                                     {"no-realtime", no_argument, nullptr, kNoRealtime},
+                                    {"pileup", required_argument, nullptr, kPileUp},
                                     {"export", required_argument, nullptr, kExport},
                                     {"keytest", no_argument, nullptr, kKeyTest},
                                     {"help", no_argument, nullptr, kHelp},
@@ -98,6 +114,13 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
       options->traceKeyingPath = optarg;
     } else if (choice == kNoRealtime) {
       options->realtimePriority = false;
+    } else if (choice == kPileUp) {
+      std::string_view activity = optarg;
+      if (activity.size() != 1 || activity[0] < '0' || activity[0] > '9') {
+        std::fprintf(stderr, "cwlog: --pileup takes an activity of 0..9, not '%s'\n", optarg);
+        return 2;
+      }
+      options->pileUpArgument = static_cast<uint8_t>(activity[0] - '0');
     } else if (choice == kExport) {
       command->exportFormat = cwlog::ExportFormatNamed(optarg);
       if (!command->exportFormat) {

@@ -40,13 +40,14 @@ void CloseContestLog(Program& program) {
   files.AppendLines(name, block);
 }
 
-void AddScoreTableToSummary(Program& program) {
+void AddScoreTableToSummary(Program& program, const std::vector<std::string>& trainingScore) {
   Files& files = program.machine.files();
   std::string name = SummaryFileName(program.state.setup);
   std::vector<std::string> lines;
   if (!files.ReadLines(name, &lines).ok())
     lines = SummaryHeadLines(program.state.station, program.state.setup.ownCall);
   WriteScoreTable(program.state.log, lines);
+  lines.insert(lines.end(), trainingScore.begin(), trainingScore.end());
   FileStatus status = files.RewriteFile(name, lines);
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }

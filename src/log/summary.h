@@ -27,9 +27,10 @@ void WriteSummaryHead(Program& program);
 // is not created. Nothing is reported when it fails: the next start reads the QSOs back without
 // the block.
 void CloseContestLog(Program& program);
-// Adds the score table to the summary. The file is read and written back whole in one rewrite, so
-// a crash leaves either the head alone or the head with the table. A summary that is missing (or
-// cannot be read) is begun again with its head; a failure to write it ends the program.
-void AddScoreTableToSummary(Program& program);
+// Adds the score table to the summary, followed by the lines of `trainingScore` (the score of a
+// pile-up). The file is read and written back whole in one rewrite, so a crash leaves either the
+// head alone or the head with the table. A summary that is missing (or cannot be read) is begun
+// again with its head; a failure to write it ends the program.
+void AddScoreTableToSummary(Program& program, const std::vector<std::string>& trainingScore = {});
 
 }  // namespace cwlog

@@ -21,6 +21,7 @@
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "training/callers.h"
+#include "training/pileup.h"
 #include "training/station_list.h"
 
 namespace cwlog {
@@ -50,6 +51,7 @@ void SlowDownCaller(ProgramState& s) {
 void SendQuery(Program& program) {
   ProgramState& s = program.state;
   SendSlot(program, 23);
+  s.qso.pileUp.repeatAsked = true;
   if (s.loop.qsoPhase == 2) s.loop.qsoPhase = 1;
   if (s.loop.qsoPhase == 4) s.loop.qsoPhase = 3;
   if (s.loop.qsoPhase == 6) s.loop.qsoPhase = 5;
@@ -272,6 +274,7 @@ void FunctionKey(Program& program, int key) {
       break;
     case 6:
       s.loop.qsoPhase = 1;
+      s.qso.pileUp.repeatAsked = true;
       SlowDownCaller(s);
       SendSlot(program, 6);
       break;
@@ -450,15 +453,24 @@ void ExtendedKey(Program& program, uint8_t scan) {
   }
 }
 
+// The answer to what the operator sent: the pile-up's stations, or the single caller.
+void AnswerCallers(Program& program) {
+  if (PileUpRuns(program.state)) {
+    AnswerPileUp(program);
+  } else {
+    AnswerOperator(program);
+  }
+}
+
 // The caller's answer to the operator's closing. When the key that sent the closing also logs
 // the QSO ('-'), the QSO is logged as it stood when the key decided so: what the operator types
 // while the caller confirms must not change the call or the exchange of a QSO already done.
 void AnswerClosing(Program& program) {
   EntryLine& entry = program.state.entry;
-  if (program.state.loop.loopRequest != kLogQso) return AnswerOperator(program);
+  if (program.state.loop.loopRequest != kLogQso) return AnswerCallers(program);
   ShortString<10> call = entry.callEntry;
   ShortString<6> exchange = entry.exchangeEntry;
-  AnswerOperator(program);
+  AnswerCallers(program);
   entry.callEntry = call;
   entry.exchangeEntry = exchange;
 }
@@ -480,7 +492,7 @@ void DispatchKey(Program& program) {
     ReleasePtt(program);
     if (s.loop.loopRequest != kKeepReading) return;
     if (training && s.loop.qsoPhase > 0) {
-      AnswerOperator(program);
+      AnswerCallers(program);
       // A command typed during the answer (F2 for the report) goes out as soon as the answer
       // ends: the next call carries it out, before it waits for a key.
       if (IsCw(s) && s.loop.pendingCommand != 0) return;

@@ -24,6 +24,7 @@
 #include "setup/setup_dialog.h"
 #include "training/callers.h"
 #include "training/mistakes_list.h"
+#include "training/pileup.h"
 #include "training/station_list.h"
 
 namespace cwlog {
@@ -67,7 +68,13 @@ void PrepareRunMode(Program& program) {
       break;
     case RunMode::kTraining:
       CalibrateTiming(program);
-      GenerateTrainingCalls(program);
+      // A pile-up draws its callers from the known calls read at start-up, which stay in the
+      // index; the single caller from generated calls that replace them.
+      if (PileUpRuns(program.state)) {
+        StartPileUp(program);
+      } else {
+        GenerateTrainingCalls(program);
+      }
       OpenMistakesList(program);
       break;
   }
@@ -212,8 +219,15 @@ void LogEnteredQso(Program& program) {
   // The simulated caller is compared with the exchange completed to six digits and with the call
   // as typed, before logging fills it with blanks.
   PadExchange(s.entry.exchangeEntry);
-  if (s.setup.runMode == RunMode::kTraining) WriteMistakeLines(program);
+  bool pileUp = PileUpRuns(s);
+  if (s.setup.runMode == RunMode::kTraining && !pileUp) WriteMistakeLines(program);
+  // A pile-up judges the QSO once logging has judged the dupe, against the copy as typed.
+  ShortString<10> copiedCall = s.entry.callEntry;
+  int32_t pointsBefore = s.log.totalPoints;
   LogQso(program);
+  if (pileUp) {
+    JudgePileUpQso(program, copiedCall, s.entry.exchangeEntry, s.log.totalPoints == pointsBefore);
+  }
   // Logging has completed the exchange to six digits, so this is always its second group.
   if (s.entry.exchangeEntry.size() > 3)
     s.setup.passOnGroup = std::string_view(s.entry.exchangeEntry).substr(3, 3);

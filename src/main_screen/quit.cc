@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/program.h"
 #include "log/summary.h"
@@ -9,6 +11,7 @@
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
+#include "training/pileup.h"
 
 namespace cwlog {
 namespace {
@@ -41,6 +44,15 @@ void ShowGoodbye(Program& program) {
   console.Write("Writing Summary file...");
 }
 
+// The score of a pile-up at the foot of the goodbye screen.
+void ShowTrainingScore(Program& program, const std::vector<std::string>& score) {
+  TextWindow(program.machine, 1, 23, Console::kColumns, 25, kBlack, kYellow);
+  for (std::size_t i = 0; i < score.size(); ++i) {
+    program.console().GotoXY(1, static_cast<int>(i) + 1);
+    program.console().Write(std::string_view(score[i]).substr(0, Console::kColumns - 1));
+  }
+}
+
 // Under the summary's line, while the log is exported.
 void ShowExporting(Program& program) {
   TextWindow(program.machine, 1, 22, Console::kColumns, 22, kBlack, kLightGrey);
@@ -60,13 +72,27 @@ void ConfirmQuit(Program& program) {
     return;
   }
   ShowGoodbye(program);
+  std::vector<std::string> score;
+  if (PileUpRuns(program.state)) {
+    machine.SetBandSound(BandSound{});
+    score = PileUpScoreLines(program.state, machine.MonotonicNs());
+    ShowTrainingScore(program, score);
+  }
   WriteStationFile(program);
   CloseContestLog(program);
-  AddScoreTableToSummary(program);
+  std::vector<std::string> summaryScore;
+  if (!score.empty()) summaryScore.push_back("");
+  summaryScore.insert(summaryScore.end(), score.begin(), score.end());
+  AddScoreTableToSummary(program, summaryScore);
   ShowExporting(program);
   std::string exported = ExportAtQuit(program);
   machine.Delay(kClosingPauseMs * program.state.setup.timingFactor / 100);
-  EndProgram(machine, 0, exported);
+  // The score is printed again once the terminal is back, before what the export wrote.
+  std::string message;
+  for (const std::string& line : score) message += line + "\n";
+  message += exported;
+  if (!message.empty() && message.back() == '\n') message.pop_back();
+  EndProgram(machine, 0, message);
 }
 
 }  // namespace cwlog

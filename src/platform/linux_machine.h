@@ -42,6 +42,8 @@ namespace cwlog {
 struct LinuxMachineOptions {
   // The station named on the command line.
   std::optional<std::string> stationArgument;
+  // The pile-up activity asked for on the command line.
+  std::optional<uint8_t> pileUpArgument;
   KeyingDevicePaths keyingDevicePaths;
   // Ask for real-time scheduling, so that Morse elements keep their length on a busy machine.
   bool realtimePriority = false;
@@ -89,6 +91,7 @@ class LinuxMachine : public Machine {
   unsigned Random(unsigned n) override;
   void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
+  std::optional<uint8_t> PileUpArgument() override { return options_.pileUpArgument; }
 
   // For the key test: shows the screen, waits for input and returns what the decoder made of it,
   // piece by piece (KeyDecoder::Piece), at least one piece: keys, and sequences it dropped. The

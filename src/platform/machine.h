@@ -124,6 +124,8 @@ class Machine {
 
   // The first command-line argument that is not an option: the station to start with.
   virtual std::optional<std::string> StationArgument() = 0;
+  // The pile-up activity 0..9 asked for on the command line, if any.
+  virtual std::optional<uint8_t> PileUpArgument() = 0;
 
   // One-line notices about missing devices (no sound card, a keying port that cannot be opened)
   // gathered since the last call; the program shows them to the operator.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/program.h"
 #include "core/station_files.h"
@@ -165,6 +166,62 @@ int ReadTimingLine(ProgramState& s, const std::string& line) {
   return 1;
 }
 
+// The pile-up's line, after the five: "PILEUP", the activity, "NOISE" and its level, then the
+// conditions that are on ("PILEUP 5 NOISE 3 QSB QRN QRM LIDS"). Written only when the pile-up is
+// not as a new station has it, so that a station that never used it keeps its five lines.
+constexpr std::string_view kPileUpWord = "PILEUP";
+
+bool PileUpAsNew(const StationSetup& setup) {
+  return setup.pileUpActivity == 0 && setup.bandConditions == BandConditions{};
+}
+
+std::string PileUpLine(const StationSetup& setup) {
+  const BandConditions& c = setup.bandConditions;
+  std::string line = std::string(kPileUpWord) + " " + std::to_string(setup.pileUpActivity) +
+                     " NOISE " + std::to_string(c.noiseLevel);
+  for (auto [on, word] :
+       {std::pair{c.qsb, "QSB"}, {c.qrn, "QRN"}, {c.qrm, "QRM"}, {c.lids, "LIDS"}}) {
+    if (on) line += std::string(" ") + word;
+  }
+  return line;
+}
+
+// A digit 0..9 as a number, or `otherwise`.
+uint8_t DigitOr(std::string_view word, uint8_t otherwise) {
+  return word.size() == 1 && IsDigit(word[0]) ? static_cast<uint8_t>(DigitValue(word[0]))
+                                              : otherwise;
+}
+
+// The pile-up's line, wherever it stands after the five: the conditions it does not name are off;
+// a value that is not a digit leaves the setting as it was.
+void ReadPileUpLine(ProgramState& s, const std::vector<std::string>& lines) {
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : lines[i] + " ") {
+      if (c != ' ') {
+        word += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      } else if (!word.empty()) {
+        words.push_back(std::exchange(word, {}));
+      }
+    }
+    if (words.size() < 2 || words[0] != kPileUpWord) continue;
+    StationSetup& setup = s.setup;
+    setup.pileUpActivity = DigitOr(words[1], setup.pileUpActivity);
+    BandConditions& c = setup.bandConditions;
+    c.qsb = c.qrn = c.qrm = c.lids = false;
+    for (std::size_t w = 2; w < words.size(); ++w) {
+      if (words[w] == "NOISE" && w + 1 < words.size())
+        c.noiseLevel = DigitOr(words[++w], c.noiseLevel);
+      c.qsb |= words[w] == "QSB";
+      c.qrn |= words[w] == "QRN";
+      c.qrm |= words[w] == "QRM";
+      c.lids |= words[w] == "LIDS";
+    }
+    return;
+  }
+}
+
 // `value` in exactly `width` digits: leading zeros when shorter, its first digits when longer.
 std::string FixedDigits(unsigned value, std::size_t width) {
   std::string digits = std::to_string(value);
@@ -226,12 +283,13 @@ void ReadStationFile(Program& program) {
         break;
     }
   }
+  ReadPileUpLine(s, lines);
   s.setup.settingsFound = s.setup.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
 }
 
 std::vector<std::string> StationFileLines(const StationSetup& setup) {
   auto digit = [](int value) { return std::string(1, static_cast<char>('0' + value)); };
-  return {
+  std::vector<std::string> lines = {
       setup.ownCall.str(),
       digit(setup.band) + digit(setup.mode) + digit(static_cast<int>(setup.runMode)) +
           digit(setup.keyingPort) + FixedDigits(setup.dupesPeriod, 3),
@@ -240,6 +298,8 @@ std::vector<std::string> StationFileLines(const StationSetup& setup) {
           FixedDigits(setup.pttDelayUnits, 2),
       FixedDigits(setup.timingFactor, 3),
   };
+  if (!PileUpAsNew(setup)) lines.push_back(PileUpLine(setup));
+  return lines;
 }
 
 void WriteStationFile(Program& program) {

@@ -1,7 +1,8 @@
 // The station file (StationFileName): five short lines that keep a station's setup (own
 // call; band, mode, run mode, keying port and dupes period; the sent exchange; the cut characters,
-// speed step and PTT delay; the timing factor) from one run to the next, and the choice of the
-// station at start-up, from the command line or from the station files in the directory.
+// speed step and PTT delay; the timing factor) from one run to the next, and after them the
+// pile-up's line (activity and band conditions) once the pile-up has been set; and the choice of
+// the station at start-up, from the command line or from the station files in the directory.
 #pragma once
 
 #include <string>
@@ -34,7 +35,8 @@ void ChooseStation(Program& program);
 // setup stays as it was.
 void ReadStationFile(Program& program);
 
-// The five lines of the station file for the current setup.
+// The lines of the station file for the current setup: the five, and the pile-up's line unless
+// the pile-up is as a new station has it (activity 0, the default conditions).
 std::vector<std::string> StationFileLines(const StationSetup& setup);
 
 // Writes the station file of `ownCall` in one rewrite, so that a crash leaves the old file or the

@@ -22,6 +22,8 @@ void CheckRanges(const StationSetup& setup) {
   Check(setup.cwSpeedIndex >= 1 && setup.cwSpeedIndex <= 22, "speed index 1..22");
   Check(setup.timingFactor >= 10 && setup.timingFactor <= 999, "timing factor 10..999");
   Check(setup.settingsFound <= 6, "at most six settings found");
+  Check(setup.pileUpActivity <= 9 && setup.bandConditions.noiseLevel <= 9,
+        "pile-up activity and noise 0..9");
   Check(setup.ownCall.str().find(' ') == std::string::npos, "no blank in the own call");
 }
 
@@ -36,7 +38,11 @@ std::vector<std::string> Settings(const StationSetup& s) {
           std::string{s.cutZero, s.cutOne, s.cutNine},
           std::to_string(s.cwSpeedIndex),
           std::to_string(s.pttDelayUnits),
-          std::to_string(s.timingFactor)};
+          std::to_string(s.timingFactor),
+          std::to_string(s.pileUpActivity),
+          std::to_string(s.bandConditions.noiseLevel),
+          std::string{s.bandConditions.qsb, s.bandConditions.qrn, s.bandConditions.qrm,
+                      s.bandConditions.lids}};
 }
 
 // The station chosen by the argument Q1ABC and its file read; keys for a notice it may show.

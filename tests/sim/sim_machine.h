@@ -106,6 +106,7 @@ class SimMachine : public Machine {
   void FailFileOperations(FileOp op, std::string name, int error);
   void SetFreeMemory(std::size_t bytes) { freeMemory_ = bytes; }
   void SetStationArgument(std::optional<std::string> name) { stationArgument_ = std::move(name); }
+  void SetPileUpArgument(std::optional<uint8_t> activity) { pileUpArgument_ = activity; }
   // Whether a keying device stands behind the ports, and what its register reads at first.
   void SetKeyingDevicePresent(bool present) { keyingDevicePresent_ = present; }
   void SetKeyingRegister(uint8_t value) { keyingRegister_ = value; }
@@ -154,6 +155,7 @@ class SimMachine : public Machine {
   unsigned Random(unsigned n) override;
   void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return stationArgument_; }
+  std::optional<uint8_t> PileUpArgument() override { return pileUpArgument_; }
 
  private:
   static constexpr int64_t kSimNsPerMs = 1'000'000;
@@ -188,6 +190,7 @@ class SimMachine : public Machine {
   int failNameError_ = 0;
   std::size_t freeMemory_ = 64u << 20;
   std::optional<std::string> stationArgument_;
+  std::optional<uint8_t> pileUpArgument_;
   bool keyingDevicePresent_ = true;
   bool keyingSelected_ = false;
   uint8_t keyingRegister_ = 0;
