@@ -12,8 +12,12 @@
 //            the latency of a typed letter reaching the screen while a message is keyed; the
 //            edges of those messages are compared with the ideal schedule of each message.
 // Both run at normal priority (--no-realtime) and at the real-time priority cwlog asks for by
-// default (granted to root or with an RLIMIT_RTPRIO). Figures are printed; nothing is asserted.
-// Usage: keyer_bench [CWLOG [SECONDS]] (default: the cwlog next to this program, 60 s of AUTO-CQ).
+// default (granted to root or with an RLIMIT_RTPRIO). With "pileup" a pile-up of nine stations
+// with noise, QSB and static plays all the while (PileUpLoad: an audio thread of the same kind and
+// priority as cwlog's mixes it), to compare the figures with those of a run without it. Figures
+// are printed; nothing is asserted.
+// Usage: keyer_bench [CWLOG [SECONDS [pileup]]] (default: the cwlog next to this program, 60 s of
+// AUTO-CQ, no pile-up).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -31,12 +35,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "pileup_load.h"
 
 namespace {
 
@@ -460,6 +467,11 @@ int main(int argc, char** argv) {
   if (!fs::exists(binary)) {
     std::printf("no cwlog at %s\n", binary.c_str());
     return 1;
+  }
+  std::unique_ptr<cwlog::bench::PileUpLoad> pileUp;
+  if (argc > 3 && std::string(argv[3]) == "pileup") {
+    pileUp = std::make_unique<cwlog::bench::PileUpLoad>("null", 9);
+    std::printf("a pile-up of 9 stations with noise, QSB and static plays all the while\n");
   }
   std::printf("cwlog at 48 WpM (unit 22 ms), keying trace of COM1, through a pseudo-terminal\n");
   std::printf(
