@@ -190,6 +190,8 @@ void BeginIteration(Program& program, LoopRequest previous) {
     s.entry.callEntry.clear();
     s.entry.exchangeEntry.clear();
     s.qso.trainingCaller.callerCall.clear();
+    // A QSO of a pile-up that was cleared leaves no caller for the next one to be judged against.
+    s.qso.pileUp.qsoCaller = {};
     s.loop.qsoPhase = s.loop.qsoPhase == 8 ? 1 : 0;
     if (s.setup.runMode == RunMode::kWriteLog) s.clock.minuteText.clear();
     s.entry.activeField = 1;

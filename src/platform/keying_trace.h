@@ -3,7 +3,8 @@
 // it, so the format is fixed: a register write is "MICROSECONDS VALUE" (the monotonic clock in
 // whole microseconds, one space, the value as two lower-case hexadecimal digits); a change of a
 // sound is "MICROSECONDS SOURCE HZ" or "MICROSECONDS SOURCE off", the source being "tone" for the
-// sidetone and "caller" for the simulated station that answers in training.
+// sidetone, "caller" for the simulated station that answers in training and "station N" for
+// station N (counted from 1 in the run) of a pile-up.
 //
 // Each line is one write(2) to a file kept open, so that tracing costs the keyer a system call
 // per event and nothing is lost when the program ends, however it ends.

@@ -16,6 +16,7 @@
 #include "keyer/morse.h"
 #include "log/summary.h"
 #include "log/worked_calls.h"
+#include "main_screen/command_keys.h"
 #include "main_screen/loop_fixture.h"
 #include "sim/station_decoder.h"
 #include "training/mistakes_list.h"
@@ -208,6 +209,7 @@ class PileUpRunTest : public MainLoopTest {
     OpenMistakesList(program);
     StartPileUp(program);
   }
+  PileUpDraws draws_{sim};
 };
 
 TEST_F(PileUpRunTest, AWholeRunWorkedByEarEndsInItsScore) {
@@ -294,6 +296,62 @@ TEST_F(PileUpRunTest, AWholeRunWorkedByEarEndsInItsScore) {
     if (e.kind == SimEvent::kStationToneOff) sounding.erase(e.station);
     if (e.kind == SimEvent::kKeyingWrite || e.kind == SimEvent::kToneOn) {
       EXPECT_TRUE(sounding.empty()) << "event " << e.kind << " at " << e.ms;
+    }
+  }
+}
+
+// Esc silences every station the moment it is read; a key that sends a message (Ins) stops them
+// within a step of the over (20 ms) and its message follows at once.
+TEST_F(PileUpRunTest, EscOrAMessageKeyStopsTheStations) {
+  s.setup.bandConditions.qrm = false;
+  for (auto [key, withinMs] : {std::pair{keys::kEsc, 0}, {keys::kIns, 20}}) {
+    SCOPED_TRACE(key.scan);
+    PileUpRun& run = s.qso.pileUp;
+    run.callers.clear();
+    for (unsigned i = 0; i < 3; ++i) {
+      std::string call = "K" + std::to_string(i + 1) + "ABC";
+      run.callers.push_back(DrawPileUpCaller(draws_, SettingsOf(s), call, ++run.lastStation));
+      run.callers.back().replyDelayMs = static_cast<uint16_t>(100 + 50 * i);
+    }
+    run.repeatAsked = true;  // nobody new
+    s.loop.loopRequest = kKeepReading;
+    s.loop.qsoPhase = 1;
+    sim.ClearEvents();
+    int64_t start = sim.nowMs();
+    int64_t keyMs = start + 900;
+    sim.TypeAt(keyMs, "K1ABC");
+    sim.PressAt(keyMs, key);
+    sim.PressAt(keyMs + 30000, keys::kHome);  // for the dispatcher to read at the end
+    DispatchKey(program);                     // the over, until the key
+    // The stations sounding when the key came, and when each went off.
+    std::set<unsigned> soundingAtKey;
+    std::map<unsigned, int64_t> offAfterKey;
+    for (const SimEvent& e : sim.events()) {
+      if (e.kind == SimEvent::kStationToneOn) {
+        EXPECT_LT(e.ms, keyMs) << "a station keyed after the key";
+        soundingAtKey.insert(e.station);
+      }
+      if (e.kind == SimEvent::kStationToneOff) {
+        if (e.ms < keyMs) soundingAtKey.erase(e.station);
+        if (e.ms >= keyMs) offAfterKey[e.station] = e.ms;
+      }
+    }
+    if (key == keys::kEsc) {
+      EXPECT_FALSE(soundingAtKey.empty()) << "a station was sounding";
+    }
+    for (unsigned station : soundingAtKey) {
+      ASSERT_TRUE(offAfterKey.count(station)) << station;
+      EXPECT_LE(offAfterKey[station], keyMs + withinMs) << station;
+    }
+    if (key == keys::kIns) {
+      EXPECT_EQ(s.loop.pendingCommand, 15);
+      sim.ClearEvents();
+      DispatchKey(program);  // the queued Ins: its message at once, then the caller's answer
+      EXPECT_TRUE(sim.ScriptEmpty());
+      auto ptt = std::find_if(sim.events().begin(), sim.events().end(),
+                              [](const SimEvent& e) { return e.kind == SimEvent::kKeyingWrite; });
+      ASSERT_NE(ptt, sim.events().end());
+      EXPECT_LE(ptt->ms, keyMs + withinMs);
     }
   }
 }
