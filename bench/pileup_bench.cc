@@ -3,13 +3,15 @@
 //   share of a core, for the sidetone alone, the band (noise and static) alone, and nine stations
 //   keyed about half the time with QSB (three fluttering) over the band.
 // - The audio thread on the sound card (the null device unless another is named) while
-//   PileUpLoad plays nine stations, the noise and static for SECONDS: its CPU from the kernel's
-//   schedstat, and how often the sound ran dry (Tone::Underruns).
+//   PileUpLoad plays one station alone, then nine stations with the noise and static, for SECONDS
+//   each: its CPU from the kernel's schedstat, how often the sound ran dry (Tone::Underruns), and
+//   how much of the machine's CPU time the host took meanwhile (steal, on a virtual machine).
 // Usage: pileup_bench [SECONDS [DEVICE]] (default: 60 s on "null").
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -88,9 +90,28 @@ std::string TaskName(const std::string& tid) {
   return name;
 }
 
-void AudioThread(int seconds, const std::string& device) {
+// The CPU time of the whole machine and the part of it the host took (steal), from /proc/stat,
+// in clock ticks.
+struct MachineTime {
+  int64_t total = 0, steal = 0;
+};
+MachineTime ReadMachineTime() {
+  std::ifstream stat("/proc/stat");
+  std::string cpu;
+  stat >> cpu;
+  MachineTime time;
+  for (int field = 0; field < 10; ++field) {
+    int64_t ticks = 0;
+    stat >> ticks;
+    time.total += ticks;
+    if (field == 7) time.steal = ticks;
+  }
+  return time;
+}
+
+void AudioThread(int seconds, const std::string& device, int stations, bool band) {
   std::set<std::string> before = Tasks();
-  cwlog::bench::PileUpLoad load(device, 9);
+  cwlog::bench::PileUpLoad load(device, stations, band);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the device is open
   std::string audio;
   for (const std::string& tid : Tasks()) {
@@ -104,16 +125,21 @@ void AudioThread(int seconds, const std::string& device) {
   }
   uint64_t underrunsBefore = load.tone().Underruns();
   int64_t cpuBefore = TaskCpuNs(audio);
+  MachineTime machineBefore = ReadMachineTime();
   auto wallBefore = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   int64_t cpu = TaskCpuNs(audio) - cpuBefore;
   double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  MachineTime machine = ReadMachineTime();
+  double steal = 100.0 * static_cast<double>(machine.steal - machineBefore.steal) /
+                 static_cast<double>(std::max<int64_t>(1, machine.total - machineBefore.total));
   std::printf(
-      "  audio thread on \"%s\", 9 stations, noise, QSB, QRN for %.0f s: %.2f %% of a core, "
-      "%llu underruns\n",
-      device.c_str(), wall, 100.0 * cpu / 1e9 / wall,
-      static_cast<unsigned long long>(load.tone().Underruns() - underrunsBefore));
+      "  %d station%s for %.0f s: %.2f %% of a core, %llu underruns (the host took %.2f %% "
+      "of the machine's CPU time meanwhile)\n",
+      stations, stations == 1 ? ", no band" : "s with QSB, noise, static", wall,
+      100.0 * static_cast<double>(cpu) / 1e9 / wall,
+      static_cast<unsigned long long>(load.tone().Underruns() - underrunsBefore), steal);
 }
 
 }  // namespace
@@ -132,7 +158,8 @@ int main(int argc, char** argv) {
               100 * MixerShare(9, true, false, 20));
   std::printf("  24 stations with QSB, noise, static: %.3f %% of a core\n",
               100 * MixerShare(24, true, false, 20));
-  std::printf("The audio thread on the sound card:\n");
-  AudioThread(seconds, device);
+  std::printf("The audio thread on \"%s\":\n", device.c_str());
+  AudioThread(seconds, device, 1, false);
+  AudioThread(seconds, device, 9, true);
   return 0;
 }

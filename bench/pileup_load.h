@@ -25,12 +25,16 @@ class PileUpLoad {
  public:
   static constexpr const char* kKeyingThreadName = "pileup-keys";
 
-  PileUpLoad(const std::string& device, int stations) : tone_(Tone::Open(device)) {
-    BandSound band;
-    band.noiseLevel = 5;
-    band.qrn = true;
-    band.seed = 17;
-    tone_->SetBand(band);
+  // `stations` calling, with the band's noise and static under them unless `band` is false.
+  PileUpLoad(const std::string& device, int stations, bool band = true)
+      : tone_(Tone::Open(device)) {
+    if (band) {
+      BandSound sound;
+      sound.noiseLevel = 5;
+      sound.qrn = true;
+      sound.seed = 17;
+      tone_->SetBand(sound);
+    }
     for (int i = 0; i < stations; ++i) {
       // 14..30 WpM, 300..790 Hz, 0..-13 dB, three in ten fluttering.
       double wpm = 14 + 2 * (i % 9);

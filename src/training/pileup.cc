@@ -25,9 +25,9 @@ constexpr uint8_t kCalledPhase = 2;
 constexpr uint8_t kEnterCommand = 20;
 // How often an over looks whether it has been stopped, in delay counts.
 constexpr unsigned kOverStepCounts = 20;
-// The shares of the two kinds of QRM, and of the "DE" before a caller's call after a CQ, which
-// the single caller's table gives 3 chances in 16.
+// The share of "QRL?" in the QRM (the rest are CQs).
 constexpr double kQrlShare = 0.5;
+// The draw of a row of the single caller's answer table, 0..15.
 constexpr unsigned kAnswerDraws = 16;
 
 // ---- Calls ----
