@@ -13,6 +13,12 @@ std::string_view SpeedLabel(int speedIndex) {
   return kLabels[static_cast<std::size_t>(std::clamp(speedIndex, 1, kSpeedCount))];
 }
 
+void AddToExitMessage(ProgramExit& exit, std::string_view note) {
+  if (note.empty()) return;
+  if (!exit.message.empty()) exit.message += "\n";
+  exit.message += note;
+}
+
 void EndProgram(Machine& machine, int code, std::string message) {
   ResetScreen(machine);
   throw ProgramExit{code, std::move(message)};
@@ -21,6 +27,13 @@ void EndProgram(Machine& machine, int code, std::string message) {
 void EndProgramWithError(Machine& machine, std::string message) {
   ResetScreen(machine);
   throw ProgramExit{1, std::move(message)};
+}
+
+void RefuseLinkedFile(Machine& machine, std::string_view name) {
+  EndProgramWithError(machine, "cwlog: " + std::string(name) +
+                                   " is a symbolic link. A station's files are kept as plain files "
+                                   "under their own names: put the file it names in its place, "
+                                   "or start with another call.");
 }
 
 void FailFileOperation(Machine& machine, std::string_view operation, std::string_view name,

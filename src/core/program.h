@@ -42,12 +42,18 @@ class Program {
   MainScreenCalls mainScreen;
 };
 
+// Adds `note` on a line of its own after the message of `exit`; nothing when it is empty.
+void AddToExitMessage(ProgramExit& exit, std::string_view note);
 // Resets the screen and ends the program with `code`; a non-empty `message` is printed once the
 // terminal is restored.
 [[noreturn]] void EndProgram(Machine& machine, int code = 0, std::string message = {});
 // Resets the screen and ends the program with exit code 1 and `message`, printed once the terminal
 // is restored: a start that cannot go on (the station in use, a log that is not a file).
 [[noreturn]] void EndProgramWithError(Machine& machine, std::string message);
+// Ends the program with exit code 1 because `name`, a file of the station, is a symbolic link:
+// the station's files are kept as plain files under their own names, so a rewrite would replace
+// the link (the file it names going stale) and an append would write through it.
+[[noreturn]] void RefuseLinkedFile(Machine& machine, std::string_view name);
 // Ends the program after a file operation failed that it cannot go on without: the screen is
 // reset and the message (printed once the terminal is restored) names the operation, the file and
 // the reason, followed by `detail` when given (the data that could not be written, for example).

@@ -11,12 +11,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/short_string.h"
 #include "platform/band_sound.h"
+#include "platform/files.h"
 
 namespace cwlog {
 
@@ -78,6 +80,9 @@ struct WorkedCallIndex {
   // Set for the rest of the run once a new call found every entry worked and was counted without
   // entering the index: its later dupes cannot be found.
   bool callsLeftOut = false;
+  // The calls of the station list or the training, sorted: a rewrite of the log marks them never
+  // worked again rather than dropping them with the worked calls.
+  std::vector<ShortString<10>> listedCalls;
 
   WorkedCallIndex() : indexCalls(kMaxIndexEntries + 1), indexTimes(kMaxIndexEntries + 1, 0) {}
 };
@@ -207,6 +212,10 @@ struct StationData {
   ShortString<60> operatorName, team, email;
   std::array<ShortString<60>, 3> addressLines;
   ShortString<60> equipment, antennae, comments;
+  // The lines of the log's head that the head writer does not make from the fields above (the
+  // equipment, antennae and comments lines as the operator filled them in, any line of his own),
+  // in their order: every head written for the log keeps them as they stand.
+  std::vector<std::string> keptHeadLines;
 };
 
 // The entry line: the call and the exchange as typed, the active field and the cursor in it, what
@@ -221,6 +230,15 @@ struct EntryLine {
   bool callChanged = true;
   uint8_t lastKey = 0;
   std::array<KeyHandler, 256> keyHandlers{};
+};
+
+// What the operator typed while the caller confirmed a QSO that was already being logged: the
+// entry of the next QSO, which begins with it.
+struct TypedAhead {
+  ShortString<10> callEntry;
+  ShortString<6> exchangeEntry;
+  uint8_t activeField = 1;
+  uint8_t cursorColumn = 1;
 };
 
 // The time and the date of the QSO being made: the clock as last read (or, in WRITELOG, as
@@ -249,8 +267,8 @@ struct Clock {
 
 // What the main loop and its panels go by: the request that ends an iteration, the command queued
 // while a message was sent, whether Esc stopped it, the help panel, the logging style with CQ or
-// Search, half-baud sending, the phase of the QSO that a simulated caller answers, and the
-// caller's speed.
+// Search, half-baud sending, the phase of the QSO that a simulated caller answers, the caller's
+// speed, and what was typed during the caller's closing for the next QSO.
 struct LoopControl {
   LoopRequest loopRequest = kLogQso;
   bool editLogRequested = false;
@@ -264,6 +282,7 @@ struct LoopControl {
   uint8_t qsoPhase = 0;
   uint8_t trainingSpeedIndex = 14;
   bool autoCqRunning = false;  // the dispatcher's own flag: AUTO-CQ is sending
+  std::optional<TypedAhead> typedAhead;
 };
 
 // The log as the run knows it: the QSOs in memory with their minutes of day, the counters that
@@ -289,6 +308,14 @@ struct LogTotals {
   std::array<uint16_t, kBandCount + 1> pointsByBand{};
   std::array<int32_t, kModeCount + 1> qsoCountByMode{};
   int32_t totalPoints = 0;
+  // The log file as this run last wrote it; empty until the run has written it. Any other file
+  // under the log's name (none, one put there by hand, a link) is not the log in use.
+  std::optional<FileIdentity> logFile;
+  // Memory holds a change that the log on disk lacks: its rewrite waits for a backup that could
+  // not be made, and is tried again with the next QSO, the next rewrite and the quit.
+  bool rewritePending = false;
+  // The quit has closed the log; no way out writes it again.
+  bool logClosed = false;
 };
 
 // The keyer's settings and tables: the PTT delay and the AUTO-CQ pause (as set and in delay

@@ -184,7 +184,7 @@ bool KeyboardCharacter(Program& program, uint8_t code) {
     case '=': {
       SendSlotDirect(program, 21);
       int state = EntryState(program);
-      if ((state == 3 || state == 7) && !s.loop.sendingAborted) {
+      if ((state == 3 || state == 7) && !s.loop.sendingAborted && IsCallValid(program)) {
         s.loop.loopRequest = kLogQso;
         return true;
       }

@@ -67,7 +67,9 @@ void LoadMessageTexts(Program& program) {
   ProgramState& s = program.state;
   for (MessageText& slot : s.keyer.messageTexts) slot.clear();
   std::vector<std::string> lines;
-  FileStatus status = program.machine.files().ReadLines(std::string(kTextsFileName), &lines);
+  // The texts are shared by the stations of the directory and may be a link to a common set.
+  FileStatus status =
+      program.machine.files().ReadLines(std::string(kTextsFileName), &lines, Links::kFollow);
   if (status.openFailed()) {
     ReportMissingTexts(program);
     // The fixed messages do not depend on the file: without it, '+' still sends "TU" and the own

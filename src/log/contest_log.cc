@@ -1,10 +1,13 @@
 #include "log/contest_log.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "core/program.h"
 #include "core/station_files.h"
+#include "log/log_line.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -41,6 +44,58 @@ void ConfirmMissingLog(Program& program) {
     if (key == keys::kEnter || key == keys::Char('Y') || key == keys::Char('y')) return;
     if (key == keys::kAltX) EndProgram(machine);
   }
+}
+
+// The labels of the head lines that name the contest and the station: the head writer makes these
+// from the setup at every start, and the reader takes a line for one of them by its label.
+constexpr std::string_view kIdentityLabels[] = {"Contest", "CONTEST", "Station", "STATION",
+                                                "Name",    "NAME",    "Team",    "TEAM",
+                                                "E-mail",  "E-MAIL",  "Address", "ADDRESS"};
+// The three lines of the head the setup does not edit: the key word the reader takes each by, and
+// its label.
+constexpr std::pair<std::string_view, std::string_view> kOperatorLines[] = {
+    {"Equipment", "Equipment:"}, {"Antennae", "Antennae :"}, {"Comments", "Comments :"}};
+
+bool IsIdentityLine(const std::string& line) {
+  for (std::string_view label : kIdentityLabels) {
+    if (line.starts_with(label)) return true;
+  }
+  return false;
+}
+
+// A mark that a reader of the log goes by: the head's, or the one that begins or ends its body.
+bool IsMark(const std::string& line) {
+  std::string mark = line.substr(0, line.find_last_not_of(' ') + 1);
+  mark.erase(0, std::min(mark.find_first_not_of(' '), mark.size()));
+  return mark == "<START-OF-HEAD>" || mark == "<START-OF-LOG>" || mark == "<END-OF-LOG>";
+}
+
+// Whether `line` is one of the operator's lines from kOperatorLines[from] on.
+bool IsOperatorLine(const std::string& line, std::size_t from) {
+  for (std::size_t i = from; i < std::size(kOperatorLines); ++i) {
+    if (line.starts_with(kOperatorLines[i].first)) return true;
+  }
+  return false;
+}
+
+// The head's own lines with each of the three operator's lines it lacks, put before the first of
+// the later ones (or at the end), so that they keep the head writer's order: the label bare, or
+// followed by the text the head reader took from elsewhere (a log whose head has no end mark).
+std::vector<std::string> WithOperatorLines(std::vector<std::string> lines,
+                                           const StationData& station) {
+  const std::string_view texts[] = {station.equipment, station.antennae, station.comments};
+  for (std::size_t i = 0; i < std::size(kOperatorLines); ++i) {
+    auto isThis = [&](const std::string& line) {
+      return line.starts_with(kOperatorLines[i].first);
+    };
+    if (std::any_of(lines.begin(), lines.end(), isThis)) continue;
+    auto later = std::find_if(lines.begin(), lines.end(),
+                              [&](const std::string& line) { return IsOperatorLine(line, i + 1); });
+    std::string line(kOperatorLines[i].second);
+    if (!texts[i].empty()) line += " " + std::string(texts[i]);
+    lines.insert(later, line);
+  }
+  return lines;
 }
 
 // Takes the setup fields from one head line. A field is named by its label at the start of the
@@ -160,31 +215,53 @@ std::vector<std::string> StationIdentityLines(const StationData& station,
   return lines;
 }
 
+std::vector<std::string> KeptHeadLines(const std::vector<std::string>& lines) {
+  auto end = std::find_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return EndsHead(line); });
+  if (end == lines.end()) return {};
+  std::vector<std::string> kept;
+  for (auto line = lines.begin(); line != end; ++line) {
+    if (IsMark(*line) || IsIdentityLine(*line) || IsQsoLine(line->substr(0, kLogLineLength))) {
+      continue;
+    }
+    kept.push_back(*line);
+  }
+  return kept;
+}
+
 std::vector<std::string> LogHeadLines(Program& program) {
   const std::string dashes(65, '-');
   std::vector<std::string> lines = {"<START-OF-HEAD>"};
   std::vector<std::string> identity =
       StationIdentityLines(program.state.station, program.state.setup.ownCall);
   lines.insert(lines.end(), identity.begin(), identity.end());
-  lines.insert(lines.end(),
-               {"Equipment:", "Antennae :", "Comments :", std::string(kEndOfHead), dashes,
-                "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS", dashes,
-                "<START-OF-LOG>"});
+  std::vector<std::string> own =
+      WithOperatorLines(program.state.station.keptHeadLines, program.state.station);
+  lines.insert(lines.end(), own.begin(), own.end());
+  lines.insert(lines.end(), {std::string(kEndOfHead), dashes,
+                             "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS",
+                             dashes, "<START-OF-LOG>"});
   return lines;
 }
 
 void WriteLogHead(Program& program) {
   std::string name = LogFileName(program.state.setup);
-  FileStatus status = program.machine.files().RewriteFile(name, LogHeadLines(program));
+  FileStatus status =
+      program.machine.files().RewriteFile(name, LogHeadLines(program), &program.state.log.logFile);
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 
 void ReadLogHead(const std::vector<std::string>& lines, StationData& station,
                  ShortString<10>& ownCall, uint8_t& fieldsFound) {
+  station.keptHeadLines = KeptHeadLines(lines);
   int addressesRead = 0;
   for (const std::string& whole : lines) {
     std::string line = whole.substr(0, kHeadLineLength);
-    ReadHeadLine(line, station, ownCall, fieldsFound, addressesRead);
+    // A QSO line is the body's, wherever it stands: the read-back re-logs it, and no head keeps
+    // it, so its text names no field either.
+    if (!IsQsoLine(whole.substr(0, kLogLineLength))) {
+      ReadHeadLine(line, station, ownCall, fieldsFound, addressesRead);
+    }
     if (EndsHead(line)) break;
   }
 }
@@ -222,6 +299,8 @@ void CheckLogHead(Program& program) {
       EndProgramWithError(machine, "cwlog: " + name +
                                        " is not a plain file (a device, a pipe or a socket); move "
                                        "it away or start with another call.");
+    case FileKind::kLink:
+      RefuseLinkedFile(machine, name);
     default:
       break;
   }
@@ -231,6 +310,7 @@ void CheckLogHead(Program& program) {
   std::vector<std::string> lines;
   FileStatus status = files.ReadLines(name, &lines);
   if (status.notFound()) {
+    s.station.keptHeadLines.clear();
     console.Write(name + " is not found. OK?");
     ConfirmMissingLog(program);
   } else if (!status.ok()) {

@@ -35,16 +35,25 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
 // The lines that name the contest and the station (`ownCall`), shared by the log head and the
 // summary head: contest, station, name, team, the address lines that are not empty, e-mail.
 std::vector<std::string> StationIdentityLines(const StationData& station, std::string_view ownCall);
-// The head block of the current setup, from "<START-OF-HEAD>" to "<START-OF-LOG>".
+// The head block of the current setup, from "<START-OF-HEAD>" to "<START-OF-LOG>": the lines of
+// the contest and the station made from the setup, then the head's kept lines (keptHeadLines) as
+// they stand, with "Equipment:", "Antennae :" and "Comments :" for those it lacks, each bare or
+// with the text the head check found for it.
 std::vector<std::string> LogHeadLines(Program& program);
-// Creates the log (an existing one is replaced) holding the head block only, in one rewrite; a
-// failure ends the program through FailFileOperation.
+// The lines of a log's head, before "<END-OF-HEAD>", that the head writer does not make itself:
+// all but the marks, the lines of the contest and the station (by their labels, as the head
+// reader takes them) and QSO lines, which belong to the body. A log without "<END-OF-HEAD>" has
+// none.
+std::vector<std::string> KeptHeadLines(const std::vector<std::string>& lines);
+// Creates the log (an existing one is replaced) holding the head block only, in one rewrite, as
+// the log this run writes (logFile); a failure ends the program through FailFileOperation.
 void WriteLogHead(Program& program);
 
 // Reads the head of a log, the lines up to and including the one with "<END-OF-HEAD>", into the
 // contest and station data and the own call ("Station"); counts in `fieldsFound` each head line
 // that set the own call, the name or the team, and the one that set the first address line. A
-// field whose line is missing or too short keeps its value.
+// field whose line is missing or too short keeps its value; a QSO line (IsQsoLine) names no field,
+// as it belongs to the body. The head's own lines go to keptHeadLines (KeptHeadLines).
 void ReadLogHead(const std::vector<std::string>& lines, StationData& station,
                  ShortString<10>& ownCall, uint8_t& fieldsFound);
 
@@ -52,8 +61,9 @@ void ReadLogHead(const std::vector<std::string>& lines, StationData& station,
 // go on, Alt+X ends the program); when it is there sets `logExists`, reads the head lines up to
 // "<END-OF-HEAD>" into the setup fields and counts the identity fields found in
 // `headFieldsFound`. A log that is missing while its backup stands is first restored from the
-// backup (RestoreLogFromBackup). A log that is a directory or anything else but a plain file, or
-// one that cannot be read, ends the program at once with a message saying what it is.
+// backup (RestoreLogFromBackup). A log that is a directory, a symbolic link or anything else but a
+// plain file, or one that cannot be read, ends the program at once with a message saying what it
+// is.
 void CheckLogHead(Program& program);
 
 // When the station's log is missing and its backup stands, puts a copy of the backup under the

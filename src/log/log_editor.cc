@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "core/entry_fields.h"
 #include "core/program.h"
 #include "log/contest_log.h"
 #include "log/qso_records.h"
 #include "log/rewrite_log.h"
+#include "log/worked_calls.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -32,6 +35,9 @@ constexpr int kBandPointColumn = 2, kFirstColonColumn = 10, kSecondColonColumn =
 
 using EditText = ShortString<50>;
 
+// The row above the list, where a row that cannot be stored says why until the next key.
+constexpr int kRefusalRow = 3;
+
 struct Editor {
   int top = 0;  // the QSO on the list's first row; rows whose number is below 1 stay empty
   int row = kLastRow;
@@ -39,22 +45,75 @@ struct Editor {
   EditText editText;
   bool lineChanged = false;
   bool anythingChanged = false;
-  bool movedUp = false;  // the last move was upwards (Up, Ctrl+Home, Ctrl+PgUp)
-  bool lastDeleted = false;
+  bool movedUp = false;   // the last move was upwards (Up, PgUp, Ctrl+Home, Ctrl+PgUp)
+  int lastDeletions = 0;  // how often the QSO deleted was the last one of the log
+  bool refusalShown = false;
   bool leave = false;
 };
 
 bool IsFigure(char c) { return (c >= '0' && c <= '9') || c == '?'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
-// A token that can only be an exchange: figures and '?' alone.
-bool IsExchangeToken(std::string_view token) {
+// Figures and '?' alone: what an exchange is made of.
+bool IsFigures(std::string_view token) {
   return !token.empty() && std::all_of(token.begin(), token.end(), IsFigure);
 }
 
-int CountTokens(std::string text) {
-  int count = 0;
-  while (!NextToken(text).empty()) ++count;
-  return count;
+bool IsBandName(std::string_view token) {
+  return token.size() <= 3 && BandIndexOf(FitField(token, 3)) != kUnknownBand;
+}
+
+bool IsModeName(std::string_view token) { return token == "CW" || token == "SB" || token == "FM"; }
+
+// hh:mm:ss of a time of the day.
+bool IsTimeOfDay(std::string_view token) {
+  if (token.size() != 8 || token[2] != ':' || token[5] != ':') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (!IsDigit(token[i])) return false;
+  }
+  auto two = [&](std::size_t at) { return (token[at] - '0') * 10 + (token[at + 1] - '0'); };
+  return two(0) < 24 && two(3) < 60 && two(6) < 60;
+}
+
+// As the entry line takes a call: a letter and a figure ('?' counts) at the least.
+bool IsCallSign(std::string_view token) {
+  return std::any_of(token.begin(), token.end(), IsLetter) &&
+         std::any_of(token.begin(), token.end(), IsFigure);
+}
+
+// The blank-separated tokens of `text`, whole.
+std::vector<std::string> Tokens(std::string_view text) {
+  std::vector<std::string> tokens;
+  std::size_t at = text.find_first_not_of(' ');
+  while (at != std::string_view::npos) {
+    std::size_t end = std::min(text.find(' ', at), text.size());
+    tokens.emplace_back(text.substr(at, end - at));
+    at = text.find_first_not_of(' ', end);
+  }
+  return tokens;
+}
+
+std::string Trimmed(std::string_view text) {
+  std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+// The fields of a QSO's row as it was shown (QsoRowText), without their filling blanks.
+struct RowFields {
+  std::string band, mode, time, call, sent, received;
+};
+RowFields RowFieldsOf(std::string_view row) {
+  auto field = [row](std::size_t at, std::size_t width) {
+    return Trimmed(at < row.size() ? row.substr(at, width) : std::string_view());
+  };
+  return {field(0, 3), field(4, 2), field(7, 8), field(16, 10), field(27, 6), field(35, 6)};
+}
+
+EditedQso Refused(std::string reason) {
+  EditedQso q;
+  q.refusal = std::move(reason);
+  return q;
 }
 
 ShortString<6> ExchangeOf(std::string_view token) {
@@ -194,7 +253,10 @@ void ExtendedKey(const LogTotals& log, Editor& e, uint8_t scan) {
       }
       break;
     case keys::kPgUp.scan:
-      if (log.qsoCount > kLastRow) e.top = std::max(e.top - (kLastRow + 1), 1);
+      if (log.qsoCount > kLastRow) {
+        e.top = std::max(e.top - (kLastRow + 1), 1);
+        e.movedUp = true;
+      }
       break;
     case keys::kPgDn.scan:
       e.top = e.top + 2 * kLastRow + 2 < log.qsoCount ? e.top + kLastRow : log.qsoCount - kLastRow;
@@ -206,11 +268,14 @@ void ExtendedKey(const LogTotals& log, Editor& e, uint8_t scan) {
       break;
     case keys::kCtrlHome.scan:
     case keys::kCtrlPgUp.scan:
-      // With 16 QSOs or fewer the list holds them all from its first row on; a top of 1 would
-      // put the cursor's last row past the last QSO.
+      // With exactly 16 QSOs the list already holds them all, the first on its second row: the
+      // cursor goes there, as a top of 1 would leave the list's last row past the last QSO.
       if (log.qsoCount > kLastRow) {
         e.top = 1;
         e.row = 0;
+        e.movedUp = true;
+      } else if (log.qsoCount == kLastRow) {
+        e.row = 1 - e.top;
         e.movedUp = true;
       }
       break;
@@ -230,6 +295,11 @@ void EditQso(Program& program, Editor& e, int number) {
   while (e.top == top && e.row == row && !e.leave) {
     ShowEditLine(program, e);
     keys::PcKey key = ReadPcKey(program.machine);
+    if (e.refusalShown) {
+      TextWindow(program.machine, kListLeft, kRefusalRow, kListRight, kRefusalRow, kLightGrey,
+                 kBlack);
+      e.refusalShown = false;
+    }
     if (key.code >= 'a' && key.code <= 'z') key.code = static_cast<uint8_t>(key.code - 'a' + 'A');
     if (key.code != 0) {
       CharacterKey(e, key.code);
@@ -264,7 +334,7 @@ void KeepCursorOnAQso(const LogTotals& log, Editor& e) {
 
 void DeleteQso(LogTotals& log, Editor& e, int number) {
   // The last QSO of the log, not only of memory, moves the serial back.
-  if (number == log.qsoCount && log.overflowLines.empty()) e.lastDeleted = true;
+  if (number == log.qsoCount && log.overflowLines.empty()) ++e.lastDeletions;
   auto from = static_cast<std::ptrdiff_t>(number);
   auto end = static_cast<std::ptrdiff_t>(log.qsoCount) + 1;
   std::move(log.qsoRecords.begin() + from + 1, log.qsoRecords.begin() + end,
@@ -272,51 +342,99 @@ void DeleteQso(LogTotals& log, Editor& e, int number) {
   std::move(log.qsoTimes.begin() + from + 1, log.qsoTimes.begin() + end,
             log.qsoTimes.begin() + from);
   --log.qsoCount;
-  // The rows below move up by one; the cursor stays on the QSO it was moved to.
+  // The rows below move up by one; the cursor stays on the QSO it was moved to. A move up to the
+  // list's last row (PgUp) keeps the list where it is instead.
   --e.top;
   if (e.movedUp) ++e.row;
+  if (e.row > kLastRow) {
+    e.row = kLastRow;
+    ++e.top;
+  }
   KeepCursorOnAQso(log, e);
 }
 
 // Takes the changed row of QSO `number` apart and stores it: its date, points and year stay,
-// the rest is as typed.
-void StoreEditedQso(LogTotals& log, Editor& e, int number) {
-  EditedQso q = TakeApart(e.editText);
+// the rest is as typed. Returns why it was refused, or "" when it was stored.
+std::string StoreEditedQso(LogTotals& log, Editor& e, int number) {
+  QsoRecord& record = log.qsoRecords[static_cast<std::size_t>(number)];
+  EditedQso q = TakeApart(e.editText, QsoRowText(record));
+  if (!q.refusal.empty()) return q.refusal;
   if (q.deletes) {
     DeleteQso(log, e, number);
-    return;
+    return {};
   }
-  QsoRecord& record = log.qsoRecords[static_cast<std::size_t>(number)];
   record = std::string(RecordPart(record, 1, 6)) + q.band + q.mode + q.hour + q.minute + q.second +
            q.call + q.sent.str() + q.received.str() + std::string(RecordPart(record, 40, 1)) +
            std::string(RecordPart(record, 41, 5));
+  return {};
+}
+
+void ShowRefusal(Program& program, Editor& e, const std::string& reason) {
+  TextWindow(program.machine, kListLeft, kRefusalRow, kListRight, kRefusalRow, kLightGrey, kRed);
+  program.console().Write("Kept as it was: " + reason);
+  e.refusalShown = true;
 }
 
 }  // namespace
 
-std::string NextToken(std::string& text) {
-  std::size_t start = std::min(text.find_first_not_of(' '), text.size());
-  std::size_t end = std::min(text.find(' ', start), text.size());
-  std::string token = text.substr(start, end - start);
-  text.erase(0, end);
-  return token.substr(0, 10);
-}
-
-EditedQso TakeApart(std::string_view editText) {
-  std::string text = EditText(std::string(editText) + std::string(40, ' ')).str();
+EditedQso TakeApart(std::string_view editText, std::string_view rowText) {
+  std::vector<std::string> tokens = Tokens(editText);
   EditedQso q;
-  q.band = FitField(NextToken(text), 3);
-  q.mode = FitField(NextToken(text), 2);
-  std::string time = FitField(NextToken(text), 8);
+  if (tokens.empty()) {
+    q.deletes = true;
+    return q;
+  }
+  const RowFields was = RowFieldsOf(rowText);
+  auto fits = [&](std::size_t at, const std::string& before, bool (*valid)(std::string_view)) {
+    return at < tokens.size() && (tokens[at] == before || valid(tokens[at]));
+  };
+  if (!fits(0, was.band, IsBandName)) return Refused("the band is none of the eight");
+  if (!fits(1, was.mode, IsModeName)) return Refused("the mode is not CW, SB or FM");
+  if (!fits(2, was.time, IsTimeOfDay)) return Refused("the time is not hh:mm:ss");
+  std::vector<std::string> rest(tokens.begin() + 3, tokens.end());
+  // Only figures where the call and the exchanges stood, no more than the two exchanges: the
+  // call was emptied.
+  bool callGone = rest.empty() || (rest[0] != was.call && IsFigures(rest[0]) && rest.size() <= 2);
+  if (callGone) {
+    q.deletes = true;
+    return q;
+  }
+  const std::string& call = rest[0];
+  if (call != was.call && call.size() > static_cast<std::size_t>(kMaxCallLength)) {
+    return Refused("the call is over 10 characters");
+  }
+  if (call != was.call && !IsCallSign(call)) return Refused("a call needs letters and figures");
+  std::vector<std::string> exchanges(rest.begin() + 1, rest.end());
+  if (exchanges.size() > 2) return Refused("one field too many");
+  for (const std::string& exchange : exchanges) {
+    if (!IsFigures(exchange) || exchange.size() > 6) {
+      return Refused("an exchange is not 1-6 figures");
+    }
+  }
+  std::string sent, received;
+  if (exchanges.size() == 2) {
+    sent = exchanges[0];
+    received = exchanges[1];
+  } else if (exchanges.size() == 1) {
+    // One exchange left: the one that stands as it was is kept, the other was emptied.
+    const std::string& left = exchanges[0];
+    if (left == was.received && left != was.sent) {
+      received = left;
+    } else if (left == was.sent) {
+      sent = left;
+    } else {
+      return Refused("type both exchanges");
+    }
+  }
+  q.band = FitField(tokens[0], 3);
+  q.mode = FitField(tokens[1], 2);
+  std::string time = FitField(tokens[2], 8);
   q.hour = time.substr(0, 2);
   q.minute = time.substr(3, 2);
   q.second = time.substr(6, 2);
-  std::string callToken = NextToken(text);
-  q.call = FitField(callToken, 10);
-  bool callEmptied = IsExchangeToken(callToken) && CountTokens(text) <= 1;
-  q.deletes = q.call < std::string("1") || callEmptied;
-  q.sent = ExchangeOf(NextToken(text));
-  q.received = ExchangeOf(NextToken(text));
+  q.call = FitField(call, 10);
+  q.sent = ExchangeOf(sent);
+  q.received = ExchangeOf(received);
   return q;
 }
 
@@ -325,21 +443,40 @@ void EditLog(Program& program) {
   Editor e;
   e.top = s.log.qsoCount - kLastRow;
   bool drawList = true;
-  while (!e.leave) {
-    if (drawList) DrawList(program, e.top);
-    const int top = e.top;
-    const int number = e.top + e.row;
-    EditQso(program, e, number);
-    // A stored row is shown as it was stored, and a deletion moves the rows below it: the list
-    // is drawn again then, as when it has scrolled.
-    drawList = e.lineChanged || e.top != top;
-    if (e.lineChanged) {
-      StoreEditedQso(s.log, e, number);
-      e.anythingChanged = true;
+  try {
+    while (!e.leave) {
+      if (drawList) DrawList(program, e.top);
+      const int top = e.top, row = e.row;
+      const int number = top + row;
+      EditQso(program, e, number);
+      // A stored row is shown as it was stored, and a deletion moves the rows below it: the list
+      // is drawn again then, as when it has scrolled.
+      drawList = e.lineChanged || e.top != top;
+      if (!e.lineChanged) continue;
+      std::string refusal = StoreEditedQso(s.log, e, number);
+      if (refusal.empty()) {
+        e.anythingChanged = true;
+        continue;
+      }
+      // The QSO stays as it was, and the cursor on it, whatever key left its row.
+      e.top = top;
+      e.row = row;
+      e.leave = false;
+      ShowRefusal(program, e, refusal);
     }
+  } catch (ProgramExit& exit) {
+    // Ended from outside while the editor is open: what it stored goes into the log, as
+    // leaving it would have put it there.
+    if (e.anythingChanged) {
+      RejudgeLog(program);
+      s.log.rewritePending = true;
+      AddToExitMessage(exit, SaveLogOnExit(program));
+    }
+    throw;
   }
   if (e.anythingChanged) RewriteLog(program);
-  StepSerial(program, e.lastDeleted ? -1 : 0, true);
+  for (int i = 0; i < e.lastDeletions; ++i) StepSerial(program, -1, false);
+  StepSerial(program, 0, true);
 }
 
 }  // namespace cwlog

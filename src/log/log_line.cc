@@ -110,6 +110,7 @@ QsoLineFields ParseWrittenLine(const std::string& line, std::string_view previou
   QsoLineFields fields;
   fields.date = line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11) : std::string(previousDate);
   fields.band = BandIndexOf(line.substr(kBandColumn, 3));
+  fields.bandText = KeptBandText(line.substr(kBandColumn, 3));
   fields.mode = ModeOf(line[kModeColumn]);
   fields.time = ParseTime(line.substr(kTimeColumn));
   fields.complete = true;
@@ -139,6 +140,16 @@ LogLineKind LogLineSorter::Next(const std::string& line) {
   return inBody_ && !marker.empty() ? LogLineKind::kStray : LogLineKind::kOther;
 }
 
+std::string KeptBandText(std::string_view text) {
+  std::string band = FitField(text, 3);
+  int index = BandIndexOf(band);
+  if (index != kUnknownBand) return std::string(kBandNames[static_cast<std::size_t>(index)]);
+  if (IsBlank(band) || band.find(':') != std::string::npos) {
+    return std::string(kBandNames[kUnknownBand]);
+  }
+  return band;
+}
+
 void SkipToken(std::string& line) {
   std::size_t end = line.find(' ');
   if (end == std::string::npos) {
@@ -156,7 +167,11 @@ QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate) {
   fields.date = !line.empty() && line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11)
                                                                   : std::string(previousDate);
   SkipToken(line);
-  fields.band = BandIndexOf(line.substr(0, std::min<std::size_t>(3, line.size())));
+  // The band token as the written line will hold it, in its three columns: a "7" is the band
+  // 7 MHz there, whatever stood after it here.
+  std::string bandToken = FitField(line.substr(0, line.find(' ')), 3);
+  fields.band = BandIndexOf(bandToken);
+  fields.bandText = KeptBandText(bandToken);
   SkipToken(line);
   // A frequency or another number after the band name is passed over.
   if (!line.empty() && IsDigit(line[0])) SkipToken(line);

@@ -40,6 +40,12 @@ class LogLineSorter {
 // Removes the first token of `line` (a run of non-blanks) and the blanks after it.
 void SkipToken(std::string& line);
 
+// The band text a QSO line is written with, three characters: the band's name for one of the
+// eight; for any other band the text as it stands (its first three characters), so that a band
+// typed by hand ("50") stays in the log; "?  " for a text that cannot stand in the band's columns
+// (blank, or holding a ':', which would put the line's first ':' where no reader looks for it).
+std::string KeptBandText(std::string_view text);
+
 // The time of a QSO line: hour, minute and second joined by ':' in `text` ("12:34:56"; a time
 // written without seconds gets ":00"), and the three parts. The parts are as written: they are
 // digits in every line the program wrote, anything in a line edited by hand.
@@ -57,6 +63,8 @@ struct QsoLineFields {
   // index 1..3 by the first letter of the mode token (C, S, F), CW for any other.
   int band = 0;
   int mode = 0;
+  // The band as the line is written again (KeptBandText of the band's text).
+  std::string bandText;
   // The time, when at least 8 characters were left for it.
   std::optional<LoggedTime> time;
   // False when fewer than 12 characters were left after the time: the line holds no QSO, and the

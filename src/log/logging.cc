@@ -1,10 +1,12 @@
 #include "log/logging.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/program.h"
 #include "core/station_files.h"
 #include "log/contest_log.h"
+#include "log/rewrite_log.h"
 #include "log/worked_calls.h"
 
 namespace cwlog {
@@ -16,13 +18,13 @@ bool IsKnownBand(int band) { return band >= 1 && band <= kBandCount; }
 // room, and while no QSO of the log stands outside memory (the records stay the first QSOs of the
 // log, in order); otherwise the QSO stays in the file and the counts only. Returns whether it was
 // stored.
-bool StoreQsoRecord(ProgramState& s, char points, std::string_view date11) {
+bool StoreQsoRecord(ProgramState& s, char points, std::string_view date11,
+                    std::string_view bandText) {
   if (s.log.qsoCount >= kMaxQsos || s.log.qsoCount >= s.log.qsoCapacity) return false;
   if (!s.log.overflowLines.empty()) return false;
   ++s.log.qsoCount;
   auto at = static_cast<std::size_t>(s.log.qsoCount);
-  s.log.qsoRecords[at] = FitField(s.clock.dateText, 6) +
-                         FitField(kBandNames[static_cast<std::size_t>(s.setup.band)], 3) +
+  s.log.qsoRecords[at] = FitField(s.clock.dateText, 6) + FitField(bandText, 3) +
                          FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) +
                          FitField(s.clock.hourText, 2) + FitField(s.clock.minuteText, 2) +
                          FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
@@ -49,14 +51,15 @@ char CountAndJudgeQso(Program& program, int band, int mode, const ShortString<10
   return '1';
 }
 
-std::string CountQso(Program& program, std::string_view date11, std::string_view time8) {
+std::string CountQso(Program& program, std::string_view date11, std::string_view time8,
+                     std::string_view bandText) {
   ProgramState& s = program.state;
   char points = CountAndJudgeQso(program, s.setup.band, s.setup.mode, s.entry.callEntry);
-  std::string line =
-      FormatQsoLine(date11, kBandNames[static_cast<std::size_t>(s.setup.band)],
-                    kModeNames[static_cast<std::size_t>(s.setup.mode)], time8, s.entry.callEntry,
-                    s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points));
-  if (!StoreQsoRecord(s, points, date11)) s.log.overflowLines.push_back(line);
+  if (bandText.empty()) bandText = kBandNames[static_cast<std::size_t>(s.setup.band)];
+  std::string line = FormatQsoLine(
+      date11, bandText, kModeNames[static_cast<std::size_t>(s.setup.mode)], time8,
+      s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points));
+  if (!StoreQsoRecord(s, points, date11, bandText)) s.log.overflowLines.push_back(line);
   return line;
 }
 
@@ -73,13 +76,24 @@ void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
 void LogQso(Program& program) {
   std::vector<std::string> lines;
   CountAndWriteQso(program, lines);
+  LogTotals& log = program.state.log;
+  Files& files = program.machine.files();
   std::string name = LogFileName(program.state.setup);
-  // A log removed during the run is begun again with its head, so that the next start reads it.
-  FileStatus status = program.machine.files().AppendLines(name, lines, LogHeadLines(program));
-  if (!status.ok()) {
-    FailFileOperation(program.machine, "append to", name, status,
-                      "This QSO is not in the log; note it on paper:\n" + lines.front());
+  const std::string lost = "This QSO is not in the log; note it on paper:\n" + lines.front();
+  if (!log.rewritePending) {
+    FileStatus status = files.AppendLines(name, lines, LogHeadLines(program), &log.logFile);
+    if (status.ok()) return;
+    // Anything but the log this run wrote (none, another file, a link) is not appended to.
+    if (!status.notFound() && status.error != ESTALE) {
+      FailFileOperation(program.machine, "append to", name, status, lost);
+    }
   }
+  // The log under its name is gone or another file, or lacks a correction: it is written whole
+  // from memory, which holds this QSO too. Only when the log in use could not be backed up does
+  // the QSO go to the end of the log as it stands.
+  if (WriteLogFromMemory(program, lost)) return;
+  FileStatus status = files.AppendLines(name, lines, {}, &log.logFile);
+  if (!status.ok()) FailFileOperation(program.machine, "append to", name, status, lost);
 }
 
 }  // namespace cwlog

@@ -14,9 +14,12 @@ namespace cwlog {
 class Program;
 
 // Logs the QSO in the entry fields: CountAndWriteQso, then the line is appended to the log with
-// one synced append (a log that is missing is created with its head first). A log that cannot be
-// written ends the program through FailFileOperation with the file, the reason and the QSO line
-// that was lost, so that the operator can note it.
+// one synced append, to the log this run wrote and to no other file. When the file under the
+// log's name is not that log (deleted, renamed or replaced by hand while the program runs), or a
+// correction waits to be written, the whole log is written from memory instead, this QSO in it
+// (WriteLogFromMemory), and the operator is told. A log that cannot be written ends the program
+// through FailFileOperation with the file, the reason and the QSO line that was lost, so that the
+// operator can note it.
 void LogQso(Program& program);
 
 // Completes the received exchange to six digits, fills the call to 10 characters, counts the QSO
@@ -32,9 +35,11 @@ char CountAndJudgeQso(Program& program, int band, int mode, const ShortString<10
 
 // The part of logging that the entry line and an old log read back share: counts and judges the
 // QSO in `callEntry` (filled to 10) on `band` and `mode` at `nowMinuteOfDay`, and returns its log
-// line, dated `date11` ("AUG.02.2002") at `time8` ("12:34:56"). Its record (`dateText`, the time
-// texts and the rest of `date11`) is stored while memory has room and no QSO of the log is kept
-// outside it; otherwise the line is kept in `overflowLines`, so that no rewrite drops it.
-std::string CountQso(Program& program, std::string_view date11, std::string_view time8);
+// line, dated `date11` ("AUG.02.2002") at `time8` ("12:34:56"), its band written as `bandText`
+// (the band's name when empty). Its record (`dateText`, the time texts and the rest of `date11`)
+// is stored while memory has room and no QSO of the log is kept outside it; otherwise the line
+// is kept in `overflowLines`, so that no rewrite drops it.
+std::string CountQso(Program& program, std::string_view date11, std::string_view time8,
+                     std::string_view bandText = {});
 
 }  // namespace cwlog

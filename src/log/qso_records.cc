@@ -1,6 +1,7 @@
 #include "log/qso_records.h"
 
 #include "log/contest_log.h"
+#include "log/log_line.h"
 #include "log/worked_calls.h"
 
 namespace cwlog {
@@ -70,10 +71,10 @@ std::string RecordLogLine(const QsoRecord& record, char points, std::string_view
   std::string time = std::string(RecordPart(record, 12, 2)) + ":" +
                      std::string(RecordPart(record, 14, 2)) + ":" +
                      std::string(RecordPart(record, 16, 2));
-  return FormatQsoLine(
-      RecordDate(record, yearText), kBandNames[static_cast<std::size_t>(RecordBand(record))],
-      kModeNames[static_cast<std::size_t>(RecordMode(record))], time, RecordPart(record, 18, 10),
-      RecordPart(record, 28, 6), RecordPart(record, 34, 6), std::string(1, points));
+  return FormatQsoLine(RecordDate(record, yearText), KeptBandText(RecordPart(record, 7, 3)),
+                       kModeNames[static_cast<std::size_t>(RecordMode(record))], time,
+                       RecordPart(record, 18, 10), RecordPart(record, 28, 6),
+                       RecordPart(record, 34, 6), std::string(1, points));
 }
 
 QsoRecord RecordFromLogLine(std::string_view line) {

@@ -34,8 +34,9 @@ uint16_t RecordMinuteOfDay(const QsoRecord& record);
 // a record that holds no rest of its date takes "." + `yearText`.
 std::string RecordDate(const QsoRecord& record, std::string_view yearText);
 
-// The log line of the record with `points` ('1' or '-'): its band and mode by their names in the
-// tables (RecordBand, RecordMode), its texts as they stand in it.
+// The log line of the record with `points` ('1' or '-'): its band by its name, or as its text
+// stands for a band that is none of the eight (KeptBandText), its mode by its name (RecordMode),
+// its other texts as they stand in it.
 std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText);
 // The record of a QSO line of the fixed layout the program writes (64 columns): RecordFromLogLine
 // of RecordLogLine gives the record back, with its band and mode as the line names them.

@@ -9,8 +9,10 @@
 #include "log/contest_log.h"
 #include "log/log_line.h"
 #include "log/logging.h"
+#include "log/qso_records.h"
 #include "log/worked_calls.h"
 #include "platform/pc_keys.h"
+#include "screen/text_window.h"
 
 namespace cwlog {
 namespace {
@@ -174,10 +176,26 @@ void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& 
   StepSerial(program, +1, false);
 }
 
-// Re-logs every QSO line of the old log into `logLines`; returns the QSO lines that could not be
-// parsed and the stray lines among them, as they stood in the old log.
-std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::string>& oldLines,
-                                       std::vector<std::string>& logLines) {
+// What re-logging the old log left aside: the QSO lines that could not be parsed and the stray
+// lines among them, as they stood in the old log; and the QSOs re-logged on a band that is none
+// of the eight, as "band call time".
+struct Relogged {
+  std::vector<std::string> unread;
+  std::vector<std::string> unknownBands;
+};
+
+// A QSO re-logged on a band that is none of the eight, as its line names it: "50 Q2AAA 12:01:00".
+std::string UnknownBandQso(const std::string& line) {
+  QsoRecord record = RecordFromLogLine(line);
+  std::string band = std::string(RecordPart(record, 7, 3));
+  std::string_view call = RecordPart(record, 18, 10);
+  return band.substr(0, band.find_last_not_of(' ') + 1) + " " +
+         std::string(call.substr(0, call.find(' '))) + " " + line.substr(22, 8);
+}
+
+// Re-logs every QSO line of the old log into `logLines`.
+Relogged RelogOldLines(Program& program, const std::vector<std::string>& oldLines,
+                       std::vector<std::string>& logLines) {
   ProgramState& s = program.state;
   program.console().Window(16, 14, 43, 14);
   program.console().Write(" Reading log:      QSOs");
@@ -187,7 +205,8 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   std::string dateToken = s.clock.dateText.str() + "." + s.clock.yearText.str();
   bool parsedAny = false;
   std::string lastQsoDate;
-  std::vector<std::string> unread;
+  Relogged relogged;
+  std::vector<std::string>& unread = relogged.unread;
   LogLineSorter sorter;
   CountShower shower(program.machine);
   for (const std::string& whole : oldLines) {
@@ -198,6 +217,8 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
       if (ParseLogLine(program, line, dateToken, logLines)) {
         parsedAny = true;
         lastQsoDate = dateToken;
+        if (s.setup.band == kUnknownBand)
+          relogged.unknownBands.push_back(UnknownBandQso(logLines.back()));
       } else {
         unread.push_back(whole);
       }
@@ -209,10 +230,10 @@ std::vector<std::string> RelogOldLines(Program& program, const std::vector<std::
   if (!parsedAny) {
     s.setup.band = setupBand;
     s.setup.sentExchange = s.log.lastSentExchange;
-    return unread;
+    return relogged;
   }
   ContinueFromLastQso(program, setupBand, lastQsoDate);
-  return unread;
+  return relogged;
 }
 
 // Appends the QSO lines that could not be read back to the station's ".unread" file, after a
@@ -236,6 +257,17 @@ void SetAside(Program& program, const std::vector<std::string>& unread) {
                       "The log is left as it was; " + std::to_string(unread.size()) +
                           " of its lines could not be read back.");
   }
+}
+
+// Names the QSOs whose band is none of the eight: they stay in the log as written, and count in
+// the totals but in no band's line of the score table. Waits for a key.
+void ReportUnknownBands(Program& program, const std::vector<std::string>& qsos) {
+  std::string named;
+  for (const std::string& qso : qsos) named += (named.empty() ? "" : "; ") + qso;
+  std::string count = std::to_string(qsos.size()) + (qsos.size() == 1 ? " QSO" : " QSOs");
+  ShowNotice(program.machine,
+             {count + " on a band none of the eight, kept as written, in the totals only:", named},
+             true);
 }
 
 // Tells the operator that QSO lines were left out of the fresh log and where they are kept, and
@@ -266,7 +298,7 @@ bool ParseLogLine(Program& program, const std::string& line, std::string& dateTo
   s.setup.sentExchange = fields.sent;
   s.entry.exchangeEntry = fields.received;
   s.clock.dateText = dateToken.substr(0, 6);
-  logLines.push_back(CountQso(program, dateToken, s.clock.timeText));
+  logLines.push_back(CountQso(program, dateToken, s.clock.timeText, fields.bandText));
   return true;
 }
 
@@ -277,16 +309,19 @@ void ReadBackLog(Program& program) {
   std::vector<std::string> oldLines;
   bool oldLog = ReadOldLog(program, logName, &oldLines);
   if (oldLog) KeepAsBackup(program, logName, backupName);
+  // The old head's own lines stay in the fresh one, as they stand.
+  s.station.keptHeadLines = oldLog ? KeptHeadLines(oldLines) : std::vector<std::string>();
   std::vector<std::string> logLines = LogHeadLines(program);
   ResetLogTotals(program);
   s.log.qsoCount = 0;
   s.log.overflowLines.clear();
-  std::vector<std::string> unread;
-  if (oldLog) unread = RelogOldLines(program, oldLines, logLines);
+  Relogged relogged;
+  if (oldLog) relogged = RelogOldLines(program, oldLines, logLines);
+  const std::vector<std::string>& unread = relogged.unread;
   if (!unread.empty()) SetAside(program, unread);
   // One rename puts the fresh log in place of the old one: at every instant the log stands whole
-  // under its name, the old one or the new one.
-  FileStatus status = program.machine.files().RewriteFile(logName, logLines);
+  // under its name, the old one or the new one. From now on the run writes to this file only.
+  FileStatus status = program.machine.files().RewriteFile(logName, logLines, &s.log.logFile);
   if (!status.ok()) {
     FailFileOperation(program.machine, "write", logName, status,
                       oldLog ? "The log is left as it was." : std::string());
@@ -294,6 +329,7 @@ void ReadBackLog(Program& program) {
   program.console().Window(16, 14, 43, 14);
   program.console().ClrScr();
   if (!unread.empty()) ReportUnreadLines(program, unread.size());
+  if (!relogged.unknownBands.empty()) ReportUnknownBands(program, relogged.unknownBands);
   s.clock.shownHour = LeadingNumber(s.clock.lastQsoHourText);
   s.clock.hourText = s.clock.lastQsoHourText;
 }

@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "core/station_files.h"
 #include "log/contest_log.h"
+#include "log/log_line.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -30,26 +31,46 @@ bool HasQsos(const LogTotals& log, int band) {
 
 }  // namespace
 
-void CloseContestLog(Program& program) {
+void CloseContestLog(Program& program, const std::vector<std::string>& scoreTable) {
   Files& files = program.machine.files();
+  LogTotals& log = program.state.log;
   std::string name = LogFileName(program.state.setup);
-  if (!files.Exists(name)) return;
+  if (!log.logFile && !files.Exists(name)) return;
   std::vector<std::string> block = {"<END-OF-LOG>"};
-  WriteScoreTable(program.state.log, block);
+  block.insert(block.end(), scoreTable.begin(), scoreTable.end());
   block.push_back("<END-OF-FILE>");
-  files.AppendLines(name, block);
+  files.AppendLines(name, block, {}, &log.logFile);
 }
 
-void AddScoreTableToSummary(Program& program, const std::vector<std::string>& trainingScore) {
+void AddScoreTableToSummary(Program& program, const std::vector<std::string>& scoreTable) {
   Files& files = program.machine.files();
   std::string name = SummaryFileName(program.state.setup);
   std::vector<std::string> lines;
   if (!files.ReadLines(name, &lines).ok())
     lines = SummaryHeadLines(program.state.station, program.state.setup.ownCall);
-  WriteScoreTable(program.state.log, lines);
-  lines.insert(lines.end(), trainingScore.begin(), trainingScore.end());
+  lines.insert(lines.end(), scoreTable.begin(), scoreTable.end());
   FileStatus status = files.RewriteFile(name, lines);
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
+}
+
+LogTotals TotalsOfLogLines(const std::vector<std::string>& lines) {
+  LogTotals totals;
+  LogLineSorter sorter;
+  for (const std::string& whole : lines) {
+    std::string line = whole.substr(0, kLogLineLength);
+    if (sorter.Next(line) != LogLineKind::kQso) continue;
+    QsoLineFields fields = ParseQsoLine(line, "");
+    if (!fields.complete) continue;
+    auto band = static_cast<std::size_t>(fields.band);
+    auto mode = static_cast<std::size_t>(fields.mode);
+    bool knownBand = fields.band >= 1 && fields.band <= kBandCount;
+    if (knownBand) ++totals.qsoCountByBandMode[band][mode];
+    ++totals.qsoCountByMode[mode];
+    if (fields.points != "1") continue;
+    if (knownBand) ++totals.pointsByBand[band];
+    ++totals.totalPoints;
+  }
+  return totals;
 }
 
 void WriteScoreTable(const LogTotals& log, std::vector<std::string>& lines) {

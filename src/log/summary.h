@@ -15,6 +15,9 @@ struct StationData;
 
 // Appends the lines of the score table, from the counters as they stand, to `lines`.
 void WriteScoreTable(const LogTotals& log, std::vector<std::string>& lines);
+// The counters of the QSO lines of a whole log as they are written: each counted on its band and
+// mode, a point for each whose points are "1". Nothing is judged again.
+LogTotals TotalsOfLogLines(const std::vector<std::string>& lines);
 
 // The head of the summary: contest, station (`ownCall`), name, team, the address lines that are
 // not empty, e-mail, equipment, antennae and comments.
@@ -23,14 +26,13 @@ std::vector<std::string> SummaryHeadLines(const StationData& station, std::strin
 // ends the program.
 void WriteSummaryHead(Program& program);
 
-// "<END-OF-LOG>", the score table and "<END-OF-FILE>" at the end of the log; a log that is missing
-// is not created. Nothing is reported when it fails: the next start reads the QSOs back without
-// the block.
-void CloseContestLog(Program& program);
-// Adds the score table to the summary, followed by the lines of `trainingScore` (the score of a
-// pile-up). The file is read and written back whole in one rewrite, so a crash leaves either the
-// head alone or the head with the table. A summary that is missing (or cannot be read) is begun
-// again with its head; a failure to write it ends the program.
-void AddScoreTableToSummary(Program& program, const std::vector<std::string>& trainingScore = {});
+// "<END-OF-LOG>", `scoreTable` (WriteScoreTable) and "<END-OF-FILE>" at the end of the log in use;
+// a log that is missing, or not the one this run wrote, is not written to. Nothing is reported
+// when it fails: the next start reads the QSOs back without the block.
+void CloseContestLog(Program& program, const std::vector<std::string>& scoreTable);
+// Adds `scoreTable` to the summary. The file is read and written back whole in one rewrite, so
+// a crash leaves either the head alone or the head with the table. A summary that is missing (or
+// cannot be read) is begun again with its head; a failure to write it ends the program.
+void AddScoreTableToSummary(Program& program, const std::vector<std::string>& scoreTable);
 
 }  // namespace cwlog

@@ -1,6 +1,8 @@
 #include "log/worked_calls.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "core/program.h"
 
@@ -43,6 +45,9 @@ int FindIndexEntry(const WorkedCallIndex& index, const ShortString<10>& paddedCa
 namespace {
 
 using Offset = std::ptrdiff_t;
+
+// The order of the index: plain character codes.
+bool CallBefore(const ShortString<10>& a, const ShortString<10>& b) { return a.view() < b.view(); }
 
 void PutEntry(WorkedCallIndex& index, int position, const ShortString<10>& paddedCall,
               uint16_t minuteOfDay) {
@@ -115,7 +120,20 @@ bool InsertIndexEntry(WorkedCallIndex& index, const ShortString<10>& paddedCall,
   IndexPosition at = SearchIndex(index, paddedCall);
   if (at.found || index.indexCount >= kMaxIndexEntries) return false;
   InsertAt(index, at.position, paddedCall, minuteOfDay);
+  if (minuteOfDay == kNeverWorked) {
+    std::vector<ShortString<10>>& listed = index.listedCalls;
+    listed.insert(std::lower_bound(listed.begin(), listed.end(), paddedCall, CallBefore),
+                  paddedCall);
+  }
   return true;
+}
+
+void ListIndexCalls(WorkedCallIndex& index) {
+  index.listedCalls.clear();
+  for (int i = 1; i <= index.indexCount; ++i) {
+    auto at = static_cast<std::size_t>(i);
+    if (index.indexTimes[at] == kNeverWorked) index.listedCalls.push_back(index.indexCalls[at]);
+  }
 }
 
 bool StampWorkedCall(Program& program, const ShortString<10>& paddedCall) {
@@ -144,17 +162,22 @@ void ResetLogTotals(Program& program) {
   s.log.pointsByBand.fill(0);
   s.log.qsoCountByMode.fill(0);
   s.log.totalPoints = 0;
-  // Keep the never-worked listed calls, in order, and drop every worked one.
+  // Keep the never-worked entries, drop every worked one, and give back the listed calls that were
+  // worked (or gave their place to a worked call in a full index) as never worked: in order, as
+  // the index was before any QSO.
   WorkedCallIndex& index = s.workedCalls;
-  int kept = 0;
+  std::vector<ShortString<10>> neverWorked;
   for (int i = 1; i <= index.indexCount; ++i) {
-    auto from = static_cast<std::size_t>(i);
-    if (index.indexTimes[from] != kNeverWorked) continue;
-    auto to = static_cast<std::size_t>(++kept);
-    index.indexCalls[to] = index.indexCalls[from];
-    index.indexTimes[to] = index.indexTimes[from];
+    auto at = static_cast<std::size_t>(i);
+    if (index.indexTimes[at] == kNeverWorked) neverWorked.push_back(index.indexCalls[at]);
   }
-  index.indexCount = kept;
+  std::vector<ShortString<10>> calls;
+  std::set_union(neverWorked.begin(), neverWorked.end(), index.listedCalls.begin(),
+                 index.listedCalls.end(), std::back_inserter(calls), CallBefore);
+  if (calls.size() > static_cast<std::size_t>(kMaxIndexEntries)) calls.resize(kMaxIndexEntries);
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    PutEntry(index, static_cast<int>(i) + 1, calls[i], kNeverWorked);
+  index.indexCount = static_cast<int>(calls.size());
   s.clock.lastQsoHourText = "24";
   s.clock.shownHour = 24;
 }

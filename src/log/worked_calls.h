@@ -33,10 +33,14 @@ IndexPosition SearchIndex(const WorkedCallIndex& index, const ShortString<10>& p
 // The 1-based position of the padded call in the index, or 0 when it is not there.
 int FindIndexEntry(const WorkedCallIndex& index, const ShortString<10>& paddedCall);
 // Inserts the padded call at its place in the order with `minuteOfDay` (kNeverWorked for a listed
-// call). Returns false, changing nothing, when the call is already there or the index is full
-// (kMaxIndexEntries); unlike a logged call, a known call never takes another's place.
+// call, which joins listedCalls). Returns false, changing nothing, when the call is already there
+// or the index is full (kMaxIndexEntries); unlike a logged call, a known call never takes
+// another's place.
 bool InsertIndexEntry(WorkedCallIndex& index, const ShortString<10>& paddedCall,
                       uint16_t minuteOfDay);
+// Takes the never-worked calls now in the index, in their order, as its listed calls: what the
+// station list or the training put there before any QSO.
+void ListIndexCalls(WorkedCallIndex& index);
 
 // The dupe judgement for a QSO at `nowMinuteOfDay` with a call filled to 10 characters. A call in
 // the index counts when at least `dupesPeriod` minutes have passed since its last QSO (a listed
@@ -47,9 +51,9 @@ bool InsertIndexEntry(WorkedCallIndex& index, const ShortString<10>& paddedCall,
 // the QSO counts.
 bool StampWorkedCall(Program& program, const ShortString<10>& paddedCall);
 
-// Empties the counters and removes every worked call from the index (listed calls that were
-// never worked stay, in order), before the log is read back or rewritten. Also marks the last
-// QSO hour as none ("24").
+// Empties the counters and removes every worked call from the index, before the log is read back
+// or rewritten: what stays, in order, are the listed calls (listedCalls, worked or not, all never
+// worked again) and any other call never worked. Also marks the last QSO hour as none ("24").
 void ResetLogTotals(Program& program);
 
 // The band 1..8 whose three-character name stands at the start of the first three characters of

@@ -144,10 +144,11 @@ void ToggleHalfBaud(Program& program) {
   RestoreEntryCursor(program);
 }
 
+// Logs only what Enter would log: a complete entry with a valid call.
 void PlusKey(Program& program) {
   ProgramState& s = program.state;
   if (IsCw(s)) SendSlot(program, 21);
-  if (BothFieldsFilled(program) && !s.loop.sendingAborted) {
+  if (BothFieldsFilled(program) && !s.loop.sendingAborted && IsCallValid(program)) {
     s.loop.loopRequest = kLogQso;
     s.loop.qsoPhase = 8;
   }
@@ -464,15 +465,26 @@ void AnswerCallers(Program& program) {
 
 // The caller's answer to the operator's closing. When the key that sent the closing also logs
 // the QSO ('-'), the QSO is logged as it stood when the key decided so: what the operator types
-// while the caller confirms must not change the call or the exchange of a QSO already done.
+// while the caller confirms goes into an empty entry, and begins the next QSO.
 void AnswerClosing(Program& program) {
-  EntryLine& entry = program.state.entry;
-  if (program.state.loop.loopRequest != kLogQso) return AnswerCallers(program);
-  ShortString<10> call = entry.callEntry;
-  ShortString<6> exchange = entry.exchangeEntry;
+  ProgramState& s = program.state;
+  EntryLine& entry = s.entry;
+  if (s.loop.loopRequest != kLogQso) return AnswerCallers(program);
+  const TypedAhead done{entry.callEntry, entry.exchangeEntry, entry.activeField,
+                        entry.cursorColumn};
+  entry.callEntry.clear();
+  entry.exchangeEntry.clear();
+  entry.activeField = 1;
+  entry.cursorColumn = 1;
+  DrawExchangeField(program);
+  DrawCallField(program);
   AnswerCallers(program);
-  entry.callEntry = call;
-  entry.exchangeEntry = exchange;
+  TypedAhead typed{entry.callEntry, entry.exchangeEntry, entry.activeField, entry.cursorColumn};
+  if (!typed.callEntry.empty() || !typed.exchangeEntry.empty()) s.loop.typedAhead = typed;
+  entry.callEntry = done.callEntry;
+  entry.exchangeEntry = done.exchangeEntry;
+  entry.activeField = done.activeField;
+  entry.cursorColumn = done.cursorColumn;
 }
 
 }  // namespace

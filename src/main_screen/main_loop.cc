@@ -12,6 +12,7 @@
 #include "log/log_editor.h"
 #include "log/logging.h"
 #include "log/read_back.h"
+#include "log/rewrite_log.h"
 #include "log/summary.h"
 #include "main_screen/command_keys.h"
 #include "main_screen/entry_keys.h"
@@ -22,6 +23,7 @@
 #include "main_screen/time_entry.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
+#include "setup/station_file.h"
 #include "training/callers.h"
 #include "training/mistakes_list.h"
 #include "training/pileup.h"
@@ -54,6 +56,21 @@ void OfferLastQsoDate(ProgramState& s) {
   }
   s.clock.dateText = date.substr(0, 6);
   s.clock.yearText = date.substr(7, 4);
+}
+
+// What the operator typed while the caller confirmed the QSO just logged begins the new one.
+void TakeTypedAhead(Program& program) {
+  ProgramState& s = program.state;
+  if (!s.loop.typedAhead) return;
+  const TypedAhead& typed = *s.loop.typedAhead;
+  s.entry.callEntry = typed.callEntry;
+  s.entry.exchangeEntry = typed.exchangeEntry;
+  s.entry.activeField = typed.activeField;
+  s.entry.cursorColumn = typed.cursorColumn;
+  s.loop.typedAhead.reset();
+  DrawExchangeField(program);
+  DrawCallField(program);
+  RestoreEntryCursor(program);
 }
 
 // The run preparation that depends on the run mode.
@@ -149,6 +166,9 @@ void StartUp(Program& program) {
 void SetUpRun(Program& program) {
   ProgramState& s = program.state;
   SetupDialogState dialog = SetupDialog(program);
+  // The setup as confirmed is kept at once: a first run that ends before the quit does not lose
+  // it.
+  WriteStationFile(program);
   // Leaving the CW port field prepares the port; "previous setup" may end the dialog before it.
   if (!dialog.portFieldLeft) PrepareKeyingPort(program);
   PrepareRunMode(program);
@@ -198,6 +218,7 @@ void BeginIteration(Program& program, LoopRequest previous) {
     s.entry.cursorColumn = 1;
     TextWindow(program.machine, 39, 21, 45, 21, kLightGrey, kBlack);
     TextWindow(program.machine, 20, 21, 30, 21, kLightGrey, kBlack);
+    TakeTypedAhead(program);
   }
   ShowPartialMatches(program);
   if (s.setup.runMode == RunMode::kWriteLog && s.clock.minuteText.size() < 2) EnterQsoTime(program);
@@ -205,13 +226,21 @@ void BeginIteration(Program& program, LoopRequest previous) {
 
 void RunMainIteration(Program& program) {
   ProgramState& s = program.state;
-  BeginIteration(program, s.loop.loopRequest);
-  while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
-  if (s.loop.editLogRequested && s.log.qsoCount > 0) {
-    s.clock.fullRedraw = true;
-    EditLog(program);
+  try {
+    BeginIteration(program, s.loop.loopRequest);
+    while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
+    if (s.loop.editLogRequested && s.log.qsoCount > 0) {
+      s.clock.fullRedraw = true;
+      EditLog(program);
+    }
+    if (s.loop.loopRequest == kLogQso) LogEnteredQso(program);
+  } catch (ProgramExit& exit) {
+    // Every way out of the main screen (a signal, a terminal gone, a fatal error): a log that
+    // lacks what the screen showed (a correction whose backup could not be made, a log deleted
+    // or renamed by hand) is written first.
+    AddToExitMessage(exit, SaveLogOnExit(program));
+    throw;
   }
-  if (s.loop.loopRequest == kLogQso) LogEnteredQso(program);
 }
 
 void LogEnteredQso(Program& program) {

@@ -37,7 +37,8 @@ void SetUpRun(Program& program);
 void EnterMainScreen(Program& program);
 // One QSO: reset what the previous iteration asked for, read keys until an action leaves a loop
 // request, then run the log editor (with the full redraw of the clock set; the next iteration
-// redraws the log window) or log the QSO as requested.
+// redraws the log window) or log the QSO as requested. When the program ends in it other than by
+// the quit, a log that lacks what memory holds is written first (SaveLogOnExit).
 void RunMainIteration(Program& program);
 // The end of an iteration that logs its QSO: lastLoggedCall and lastSentExchange are taken, the
 // received exchange is completed to six digits, in TRAINING the mistake lines are written, then

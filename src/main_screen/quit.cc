@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "log/rewrite_log.h"
 #include "log/summary.h"
 #include "main_screen/log_exports.h"
 #include "platform/pc_keys.h"
@@ -79,20 +80,23 @@ void ConfirmQuit(Program& program) {
     ShowTrainingScore(program, score);
   }
   WriteStationFile(program);
-  CloseContestLog(program);
-  std::vector<std::string> summaryScore;
+  LogAtQuit log = SettleLogAtQuit(program);
+  CloseContestLog(program, log.scoreTable);
+  // A pile-up's score follows the score table in the summary.
+  std::vector<std::string> summaryScore = log.scoreTable;
   if (!score.empty()) summaryScore.push_back("");
   summaryScore.insert(summaryScore.end(), score.begin(), score.end());
   AddScoreTableToSummary(program, summaryScore);
   ShowExporting(program);
   std::string exported = ExportAtQuit(program);
   machine.Delay(kClosingPauseMs * program.state.setup.timingFactor / 100);
-  // The score is printed again once the terminal is back, before what the export wrote.
+  // The pile-up's score is printed again once the terminal is back. A log that still lacks what
+  // the screen showed is a failure to write it, whatever else went well.
   std::string message;
-  for (const std::string& line : score) message += line + "\n";
-  message += exported;
-  if (!message.empty() && message.back() == '\n') message.pop_back();
-  EndProgram(machine, 0, message);
+  for (const std::string& line : score) message += (message.empty() ? "" : "\n") + line;
+  if (!log.note.empty()) message += (message.empty() ? "" : "\n") + log.note;
+  if (!exported.empty()) message += (message.empty() ? "" : "\n") + exported;
+  EndProgram(machine, log.failed ? 1 : 0, message);
 }
 
 }  // namespace cwlog

@@ -59,11 +59,13 @@ int PlainFileError(int fd) {
   return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
-// The whole contents of the plain file at `path`. Opening does not wait, so a pipe standing
-// under the name fails at once instead of hanging the program.
-int ReadAll(const std::string& path, std::string* data) {
+// The whole contents of the plain file at `path`; a symbolic link there is followed only with
+// `follow`. Opening does not wait, so a pipe standing under the name fails at once instead of
+// hanging the program.
+int ReadAll(const std::string& path, std::string* data, bool follow = false) {
   data->clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = ::open(path.c_str(),
+                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return errno;
   int error = PlainFileError(fd);
   char buffer[65536];
@@ -78,6 +80,28 @@ int ReadAll(const std::string& path, std::string* data) {
     data->append(buffer, static_cast<std::size_t>(n));
   }
   return CloseKeepingError(fd, error);
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size)};
+}
+
+// 0 when `st` is the file `identity` was taken of and no shorter than it was then; ESTALE when it
+// is another file.
+int IdentityError(const struct stat& st, const FileIdentity& identity) {
+  bool same = static_cast<uint64_t>(st.st_dev) == identity.device &&
+              static_cast<uint64_t>(st.st_ino) == identity.inode &&
+              static_cast<int64_t>(st.st_size) >= identity.size;
+  return same ? 0 : ESTALE;
+}
+
+// The open file `fd` as it is now.
+int IdentifyOpen(int fd, FileIdentity* identity) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  *identity = IdentityOf(st);
+  return 0;
 }
 
 // Splits text at CR LF, LF or CR alone, after the byte-order marks at its start (an editor that
@@ -122,7 +146,13 @@ bool SameFile(int fd, const std::string& path) {
 
 }  // namespace
 
-std::string FileStatus::Reason() const { return ok() ? "no error" : std::strerror(error); }
+std::string FileStatus::Reason() const {
+  if (ok()) return "no error";
+  // The two errors the file layer itself gives a name it will not write through.
+  if (error == ELOOP) return "it is a symbolic link, which cwlog neither follows nor replaces";
+  if (error == ESTALE) return "another file stands under its name";
+  return std::strerror(error);
+}
 
 bool IsPlainFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -203,13 +233,28 @@ int Files::AppendAndSync(int fd, const std::string& name, const std::string& dat
   return error;
 }
 
-int Files::WriteTemporary(const std::string& name, const std::string& data, std::string* temp) {
+int Files::ModeToKeep(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int>((st.st_mode & 0777) | S_IRUSR | S_IWUSR);
+}
+
+int Files::WriteTemporary(const std::string& name, const std::string& data, std::string* temp,
+                          int mode, FileIdentity* written) {
   if (int error = Fault(FileOp::kRewrite, name)) return error;
-  *temp = directory_ + "/" + TemporaryPattern(name);
-  int fd = ::mkostemp(temp->data(), O_CLOEXEC);
-  if (fd < 0) return errno;
-  ::fchmod(fd, 0644);
-  int error = CloseKeepingError(fd, WriteAndSync(fd, name, data));
+  // Created as any new file is, 0666 less the umask; a file that replaces another then takes its
+  // mode, so that a rewrite never opens a private file to other users.
+  int fd = -1;
+  for (int tries = 0; fd < 0; ++tries) {
+    *temp = TemporaryPath(name);
+    fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && (errno != EEXIST || tries >= 100)) return errno;
+  }
+  // A file system without modes refuses the change; the file is then as the system made it.
+  if (mode >= 0) ::fchmod(fd, static_cast<mode_t>(mode));
+  int error = WriteAndSync(fd, name, data);
+  if (error == 0 && written != nullptr) error = IdentifyOpen(fd, written);
+  error = CloseKeepingError(fd, error);
   if (error != 0) ::unlink(temp->c_str());
   return error;
 }
@@ -225,79 +270,123 @@ int Files::PutInPlace(const std::string& temp, const std::string& path, const st
 }
 
 int Files::PutNewInPlace(const std::string& temp, const std::string& path, const std::string& name,
-                         const std::string& data) {
+                         const std::string& data, FileIdentity* written) {
   int error = Fault(FileOp::kLink, name);
   if (error == 0 && ::link(temp.c_str(), path.c_str()) != 0) error = errno;
   ::unlink(temp.c_str());
   if (LinksUnsupported(error)) {
     // Without links the file is created exclusively and written in place.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    error = fd < 0 ? errno : CloseKeepingError(fd, WriteAndSync(fd, name, data));
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      error = errno;
+    } else {
+      error = WriteAndSync(fd, name, data);
+      if (error == 0) error = IdentifyOpen(fd, written);
+      error = CloseKeepingError(fd, error);
+    }
   }
   if (error == 0) SyncDirectory();
   return error;
 }
 
-FileStatus Files::ReadLines(const std::string& name, std::vector<std::string>* lines) {
+FileStatus Files::ReadLines(const std::string& name, std::vector<std::string>* lines, Links links) {
   lines->clear();
   if (int error = Fault(FileOp::kRead, name)) return {error};
   std::string data;
-  if (int error = ReadAll(Resolve(name), &data)) return {error};
+  if (int error = ReadAll(Resolve(name), &data, links == Links::kFollow)) return {error};
   *lines = SplitLines(data);
   return {};
 }
 
 FileStatus Files::AppendLines(const std::string& name, const std::vector<std::string>& lines,
-                              const std::vector<std::string>& head) {
+                              const std::vector<std::string>& head,
+                              std::optional<FileIdentity>* identity) {
   if (int error = Fault(FileOp::kAppend, name)) return {error};
   std::string path = Resolve(name);
+  const bool checked = identity != nullptr && identity->has_value();
   // Another writer may create the file between the two steps (then it is appended to) or remove
   // it again; a name that keeps vanishing fails after a few rounds.
   for (int round = 0; round < 3; ++round) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd >= 0) {
-      int error = PlainFileError(fd);
+      struct stat st;
+      int error = ::fstat(fd, &st) == 0 ? PlainFileError(fd) : errno;
+      if (error == 0 && checked) error = IdentityError(st, **identity);
       if (error == 0) error = AppendAndSync(fd, name, JoinCrLf(lines));
+      FileIdentity after;
+      if (error == 0 && identity != nullptr && (error = IdentifyOpen(fd, &after)) == 0) {
+        *identity = after;
+      }
       return {CloseKeepingError(fd, error)};
     }
-    if (errno != ENOENT) return {errno};
+    // A link put where the file was is another file.
+    if (errno == ELOOP && checked) return {ESTALE};
+    if (errno != ENOENT || checked) return {errno};
     std::vector<std::string> whole = head;
     whole.insert(whole.end(), lines.begin(), lines.end());
     std::string data = JoinCrLf(whole);
     std::string temp;
-    if (int error = WriteTemporary(name, data, &temp)) return {error};
-    int error = PutNewInPlace(temp, path, name, data);
+    FileIdentity created;
+    if (int error = WriteTemporary(name, data, &temp, -1, &created)) return {error};
+    int error = PutNewInPlace(temp, path, name, data, &created);
+    if (error == 0 && identity != nullptr) *identity = created;
     if (error != EEXIST) return {error};
   }
   return {ENOENT};
 }
 
-FileStatus Files::RewriteFile(const std::string& name, const std::vector<std::string>& lines) {
+FileStatus Files::RewriteFile(const std::string& name, const std::vector<std::string>& lines,
+                              std::optional<FileIdentity>* written) {
+  std::string path = Resolve(name);
   std::string temp;
-  if (int error = WriteTemporary(name, JoinCrLf(lines), &temp)) return {error};
-  return {PutInPlace(temp, Resolve(name), name)};
+  FileIdentity identity;
+  if (int error = WriteTemporary(name, JoinCrLf(lines), &temp, ModeToKeep(path), &identity)) {
+    return {error};
+  }
+  int error = PutInPlace(temp, path, name);
+  if (error == 0 && written != nullptr) *written = identity;
+  return {error};
 }
 
 FileStatus Files::CopyFile(const std::string& from, const std::string& to) {
   if (!IsPlainFileName(from)) return {EINVAL};
   std::string source = Resolve(from);
   std::string target = Resolve(to);
+  struct stat st;
+  if (::lstat(source.c_str(), &st) != 0) return {errno};
+  if (S_ISLNK(st.st_mode)) return {ELOOP};
   std::string temp;
   int error = Fault(FileOp::kLink, to);
   for (int tries = 0; error == 0; ++tries) {
     temp = TemporaryPath(to);
-    // A log that is a symbolic link is copied as the file it names.
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temp.c_str(), 0) == 0) break;
     error = errno == EEXIST && tries < 100 ? 0 : errno;
+  }
+  // The link is of what stands under the name now: a link swapped in since the look above would
+  // make the copy a link itself.
+  struct stat linked;
+  if (error == 0 && (::lstat(temp.c_str(), &linked) != 0 ||
+                     IdentityError(linked, IdentityOf(st)) != 0 || !S_ISREG(linked.st_mode))) {
+    ::unlink(temp.c_str());
+    return {ELOOP};
   }
   if (LinksUnsupported(error)) {
     std::string data;
     error = Fault(FileOp::kRead, from);
     if (error == 0) error = ReadAll(source, &data);
-    if (error == 0) error = WriteTemporary(to, data, &temp);
+    if (error == 0) error = WriteTemporary(to, data, &temp, static_cast<int>(st.st_mode & 0777));
   }
   if (error != 0) return {error};
   return {PutInPlace(temp, target, to)};
+}
+
+FileStatus Files::CheckIdentity(const std::string& name, const FileIdentity& identity) {
+  if (!IsPlainFileName(name)) return {EINVAL};
+  struct stat st;
+  if (::lstat(Resolve(name).c_str(), &st) != 0) return {errno};
+  if (S_ISLNK(st.st_mode)) return {ESTALE};
+  return {IdentityError(st, identity)};
 }
 
 FileStatus Files::Delete(const std::string& name) {
@@ -320,7 +409,9 @@ FileStatus Files::ClearAttributes(const std::string& name) {
   if (int error = Fault(FileOp::kClearAttributes, name)) return {error};
   std::string path = Resolve(name);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return {errno};
+  if (::lstat(path.c_str(), &st) != 0) return {errno};
+  // chmod would change the file a link names.
+  if (S_ISLNK(st.st_mode)) return {ELOOP};
   if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) return {errno};
   return {};
 }
@@ -328,10 +419,11 @@ FileStatus Files::ClearAttributes(const std::string& name) {
 FileKind Files::KindOf(const std::string& name) {
   if (!IsPlainFileName(name)) return FileKind::kMissing;
   struct stat st;
-  if (::stat(Resolve(name).c_str(), &st) != 0) {
+  if (::lstat(Resolve(name).c_str(), &st) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? FileKind::kMissing : FileKind::kOther;
   }
   if (S_ISREG(st.st_mode)) return FileKind::kPlain;
+  if (S_ISLNK(st.st_mode)) return FileKind::kLink;
   return S_ISDIR(st.st_mode) ? FileKind::kDirectory : FileKind::kOther;
 }
 
@@ -355,16 +447,14 @@ std::vector<std::string> Files::FindBySuffix(const std::string& suffix) {
   return names;
 }
 
-FileStatus Files::RemoveTemporaries(const std::string& name) {
-  const std::string pattern = TemporaryPattern(name);
-  const std::size_t prefixLength = pattern.size() - kTemporaryMark.size();
+FileStatus Files::RemoveMatching(const std::string& prefix, std::size_t length) {
   std::vector<std::string> stale;
   DIR* dir = ::opendir(directory_.c_str());
   if (dir == nullptr) return {errno};
   while (dirent* entry = ::readdir(dir)) {
     std::string entryName = entry->d_name;
-    if (entryName.size() != pattern.size() ||
-        ::strncasecmp(entryName.c_str(), pattern.c_str(), prefixLength) != 0) {
+    if (entryName.size() != prefix.size() + length ||
+        ::strncasecmp(entryName.c_str(), prefix.c_str(), prefix.size()) != 0) {
       continue;
     }
     struct stat st;
@@ -379,6 +469,16 @@ FileStatus Files::RemoveTemporaries(const std::string& name) {
     if (status.ok()) status.error = error;
   }
   return status;
+}
+
+FileStatus Files::RemoveTemporaries(const std::string& name) {
+  const std::string pattern = TemporaryPattern(name);
+  return RemoveMatching(pattern.substr(0, pattern.size() - kTemporaryMark.size()),
+                        kTemporaryMark.size());
+}
+
+FileStatus Files::RemoveStaleProbes() {
+  return RemoveMatching(std::string(kProbeName) + ".", kTemporaryMark.size());
 }
 
 FileStatus Files::Lock(const std::string& name, long* holder) {
@@ -432,7 +532,8 @@ FileStatus Files::CheckWritable() {
   int fd = ::mkostemp(probe.data(), O_CLOEXEC);
   if (fd < 0) return {errno};
   ::close(fd);
-  if (::unlink(probe.c_str()) != 0) return {errno};
+  // Another start in the directory may have cleared it away as a stale probe.
+  if (::unlink(probe.c_str()) != 0 && errno != ENOENT) return {errno};
   return {};
 }
 

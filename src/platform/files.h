@@ -10,12 +10,19 @@
 // outside the directory (a '/', "." or "..", an empty name, control characters) is refused with
 // EINVAL.
 //
+// A symbolic link under a name is neither followed nor written through: appending to it, copying
+// it or reading it fails with ELOOP (the shared lists that are read only may ask to follow one),
+// and a rewrite puts a plain file in its place. A rewrite keeps the access mode of the file it
+// replaces (made writable for its owner); a new file gets 0666 less the umask.
+//
 // The temporary file of a name is "." + name + "." and six characters (TemporaryPattern);
 // RemoveTemporaries clears the ones a crash left behind.
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +43,19 @@ enum class FileOp {
   kCreate,           // the probe that shows the directory can be written
 };
 
-// What stands under a name in the directory.
-enum class FileKind { kMissing, kPlain, kDirectory, kOther };
+// What stands under a name in the directory; a symbolic link is a link, whatever it names.
+enum class FileKind { kMissing, kPlain, kDirectory, kLink, kOther };
+
+// Whether a read may follow a symbolic link to the file it names.
+enum class Links { kRefuse, kFollow };
+
+// A file as the file system knows it, under whatever name: its device and inode, and its size in
+// bytes when it was last looked at.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+};
 
 // The outcome of a file operation: 0 or the errno value that made it fail.
 struct FileStatus {
@@ -66,23 +84,38 @@ class Files {
   Files& operator=(const Files&) = delete;
 
   // Reads all lines of a plain file. A missing file gives ENOENT and no lines; a directory
-  // EISDIR, anything else that is not a plain file (a pipe, a device) EINVAL, without waiting.
-  FileStatus ReadLines(const std::string& name, std::vector<std::string>* lines);
+  // EISDIR, anything else that is not a plain file (a pipe, a device) EINVAL, without waiting; a
+  // symbolic link ELOOP unless `links` lets the read follow it.
+  FileStatus ReadLines(const std::string& name, std::vector<std::string>* lines,
+                       Links links = Links::kRefuse);
   // Appends each line with CR LF; synced to disk. An append that fails leaves the file as it was,
   // without any part of the lines (a full disk takes some bytes before it refuses the rest). A
   // file that does not exist is created holding `head` and then the lines: written whole under a
   // temporary name and linked into place, so that the name never stands for a file without its
   // head, and when two writers create it at once only one head is written and the other's lines
   // are appended after it.
+  //
+  // With `identity` holding a file, only that file is appended to: the one under the name with its
+  // device and inode and at least the size it had. Another file under the name (one put in its
+  // place, a link, one cut shorter) gives ESTALE and none ENOENT, and nothing is written or
+  // created. After an append `identity` holds the file as the append left it.
   FileStatus AppendLines(const std::string& name, const std::vector<std::string>& lines,
-                         const std::vector<std::string>& head = {});
-  // Replaces the file's whole contents (temporary file, sync, rename).
-  FileStatus RewriteFile(const std::string& name, const std::vector<std::string>& lines);
+                         const std::vector<std::string>& head = {},
+                         std::optional<FileIdentity>* identity = nullptr);
+  // Replaces the file's whole contents (temporary file, sync, rename); `written`, when given,
+  // gets the new file.
+  FileStatus RewriteFile(const std::string& name, const std::vector<std::string>& lines,
+                         std::optional<FileIdentity>* written = nullptr);
   // Makes `to` an exact copy of `from`, replacing a file already called `to`, and never removes
   // or changes `from`: a hard link under a temporary name renamed over `to`, or, where the file
-  // system has no hard links, a byte copy written to a temporary file, synced and renamed. At
-  // every instant `to` is either its old self or the whole copy.
+  // system has no hard links, a byte copy with the mode of `from` written to a temporary file,
+  // synced and renamed. At every instant `to` is either its old self or the whole copy. A `from`
+  // that is a symbolic link is not copied (ELOOP).
   FileStatus CopyFile(const std::string& from, const std::string& to);
+  // Whether the file under `name` is `identity`: OK when it is that file, at least as long as it
+  // was; ENOENT when nothing stands under the name; ESTALE when another file does (a link
+  // included).
+  FileStatus CheckIdentity(const std::string& name, const FileIdentity& identity);
   FileStatus Delete(const std::string& name);
   // Renames `from` to `to`, replacing a file already called `to`.
   FileStatus Rename(const std::string& from, const std::string& to);
@@ -96,6 +129,9 @@ class Files {
   // Removes the temporary files that rewrites of `name` left behind when they were cut short.
   // Only call it while nothing else can be rewriting `name` (the station lock is held).
   FileStatus RemoveTemporaries(const std::string& name);
+  // Removes the probe files of CheckWritable that a start cut short left behind. A probe of a
+  // start going on meanwhile may go too: its check does not depend on removing it.
+  FileStatus RemoveStaleProbes();
 
   // Takes the exclusive lock file `name` (a hidden file, created when missing) and keeps it for
   // as long as this object lives or until another name is locked; it holds this process's ID.
@@ -123,8 +159,17 @@ class Files {
   std::string Resolve(const std::string& name);
   int Fault(FileOp op, const std::string& name);
   void SyncDirectory();
-  // Writes `data` to a new temporary file for `name` and syncs it; its path goes to `*temp`.
-  int WriteTemporary(const std::string& name, const std::string& data, std::string* temp);
+  // Writes `data` to a new temporary file for `name` and syncs it; its path goes to `*temp`. The
+  // file gets `mode`, or 0666 less the umask when `mode` is negative; `written`, when given, gets
+  // the file.
+  int WriteTemporary(const std::string& name, const std::string& data, std::string* temp,
+                     int mode = -1, FileIdentity* written = nullptr);
+  // The mode a rewrite gives the file under `path`: that file's own, writable for its owner, when
+  // a plain file stands there; -1 (a new file's) otherwise.
+  static int ModeToKeep(const std::string& path);
+  // Removes the plain files whose names begin with `prefix` (letter case ignored) followed by
+  // exactly `length` more characters.
+  FileStatus RemoveMatching(const std::string& prefix, std::size_t length);
   // Writes `data` to the open file `fd` and syncs it.
   int WriteAndSync(int fd, const std::string& name, const std::string& data);
   // Appends `data` to the open file `fd` and syncs it; when that fails, the file is cut back to
@@ -134,8 +179,9 @@ class Files {
   // afterwards whatever the outcome.
   int PutInPlace(const std::string& temp, const std::string& path, const std::string& name);
   // Links the whole new file `temp` under `path` only when nothing stands there (EEXIST).
+  // Without links the file is written there anew, and `written` gets that file.
   int PutNewInPlace(const std::string& temp, const std::string& path, const std::string& name,
-                    const std::string& data);
+                    const std::string& data, FileIdentity* written);
   // A name for a temporary file of `name` that does not exist yet.
   std::string TemporaryPath(const std::string& name);
 

@@ -43,6 +43,15 @@ constexpr std::string_view kAlternativeRows[] = {
     "More in docs/keys.md and in the manual page (man cwlog).",
 };
 
+// F12 comes in with the codes of F10, which it stands in for, with every modifier: the row names
+// the key that was pressed, and what it does.
+bool IsF12(const KeyDecoder::Piece& piece) {
+  const keys::PcKey key = *piece.key;
+  bool tenCodes = key == keys::kF10 || key == keys::kShiftF10 || key == keys::kCtrlF10 ||
+                  key == keys::kAltF10;
+  return tenCodes && piece.bytes.starts_with("\033[24");
+}
+
 std::string Fitted(std::string text, std::size_t width) {
   if (text.size() > width) text = text.substr(0, width - 1) + "~";
   text.resize(width, ' ');
@@ -97,8 +106,13 @@ std::string KeyTestRow(const KeyDecoder::Piece& piece) {
   if (!piece.key) return row + "no key: cwlog drops this sequence";
   const keys::PcKey key = *piece.key;
   std::string code = key.code == 0 ? "0," + std::to_string(key.scan) : std::to_string(key.code);
-  return row + Fitted(code, kCodeWidth) + " " + Fitted(KeyName(key), kNameWidth) + " " +
-         std::string(KeyAlternative(key));
+  std::string name = KeyName(key);
+  std::string note(KeyAlternative(key));
+  if (IsF12(piece)) {
+    note = "does what " + name + " does";
+    name.replace(name.find("F10"), 3, "F12");
+  }
+  return row + Fitted(code, kCodeWidth) + " " + Fitted(name, kNameWidth) + " " + note;
 }
 
 void KeyTest::Take(const KeyDecoder::Piece& piece) {

@@ -21,7 +21,9 @@ std::string ShownBytes(std::string_view bytes);
 
 // The row of the key list for one piece of input: its bytes, the PC code ("0,59" for an
 // extended key, "97" for a character), the key's name and, for a key that is often kept by the
-// desktop or the terminal, what does the same; a piece that made no key says so.
+// desktop or the terminal, what does the same; a key that stands in for another (F12, which
+// comes in as F10) is named itself, with the key it does the work of. A piece that made no key
+// says so.
 std::string KeyTestRow(const KeyDecoder::Piece& piece);
 
 // The note for a key that desktops or terminals often keep, with the key that does the same;

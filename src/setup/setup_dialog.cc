@@ -189,7 +189,9 @@ Leave EditStationText(Program& program, int row, std::string_view label, bool (*
 
 // Takes the lock of the station now named, or ends the program at once when another run of the
 // station holds it (the lock of a station the operator moved away from is let go); then removes
-// the temporary files that rewrites of the station's files left when a run was cut short.
+// the temporary files that rewrites of the station's files left when a run was cut short, and
+// the probes of a start cut short. A file of the station that is a symbolic link ends the
+// program, naming it: it would be replaced by the first rewrite, or written through.
 void SettleStation(Program& program) {
   Machine& machine = program.machine;
   Files& files = machine.files();
@@ -203,8 +205,12 @@ void SettleStation(Program& program) {
                                      " in this directory");
   }
   if (!status.ok()) FailFileOperation(machine, "lock", lockName, status);
+  for (const std::string& name : RewrittenFileNames(program.state.setup)) {
+    if (files.KindOf(name) == FileKind::kLink) RefuseLinkedFile(machine, name);
+  }
   for (const std::string& name : RewrittenFileNames(program.state.setup))
     files.RemoveTemporaries(name);
+  files.RemoveStaleProbes();
 }
 
 // The log head may name the station in a form that gives no file name (a value beginning with a

@@ -40,7 +40,8 @@ void ReadStationFile(Program& program);
 std::vector<std::string> StationFileLines(const StationSetup& setup);
 
 // Writes the station file of `ownCall` in one rewrite, so that a crash leaves the old file or the
-// new one. A failure is ignored: the quit that calls this goes on as if it had been written.
+// new one. A failure is ignored: the confirmed setup and the quit that call this go on as if it
+// had been written.
 void WriteStationFile(Program& program);
 
 }  // namespace cwlog

@@ -198,6 +198,7 @@ void GenerateTrainingCalls(Program& program) {
   index.indexCount = kTrainingCalls;
   SortIndex(index);
   for (std::size_t i = 1; i <= kTrainingCalls; ++i) index.indexTimes[i] = kNeverWorked;
+  ListIndexCalls(index);
 }
 
 CallerExchange DrawCallerExchange(Machine& machine, std::string_view call, unsigned serialNumber) {
@@ -247,6 +248,9 @@ void AnswerOperator(Program& program) {
   TrainingStation& caller = s.qso.trainingCaller;
   if (!PhaseAnswers(s.loop.qsoPhase)) return;
   if (caller.callerCall.empty()) {
+    // A closing with no caller to confirm it (the caller has left) is answered by nobody: a new
+    // caller would confirm a QSO it never made, and be taken for the station worked.
+    if (s.loop.qsoPhase == 7) return;
     // Now and then nobody answers; the dispatcher tries again before it next waits for a key.
     if (machine.Random(15) == 10) return;
     NewCaller(program);

@@ -63,8 +63,9 @@ std::optional<AnswerPattern> FindAnswerPattern(uint8_t qsoPhase, unsigned r);
 
 // The caller's answer to what the operator sent (qsoPhase), played to the end or until Esc. In the
 // phases that wait for the operator (2, 4, 6, 8) nothing happens. With no caller, nobody answers
-// one time in 15 (the next call tries again); otherwise NewCaller draws one. A command queued before the answer is dropped; keys typed during it edit the entry or
-// queue the command that the dispatcher carries out afterwards.
+// a closing (phase 7) at all, and any other phase one time in 15 (the next call tries again);
+// otherwise NewCaller draws one. A command queued before the answer is dropped; keys typed during
+// it edit the entry or queue the command that the dispatcher carries out afterwards.
 void AnswerOperator(Program& program);
 
 // Plays one character of the answer at the caller's pitch and speed: each element its length in

@@ -8,6 +8,7 @@
 
 #include "core/entry_fields.h"
 #include "core/program.h"
+#include "log/worked_calls.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -80,7 +81,9 @@ void SortIndex(WorkedCallIndex& index) {
 void LoadStationList(Program& program) {
   Machine& machine = program.machine;
   std::vector<std::string> lines;
-  FileStatus status = machine.files().ReadLines(std::string(kStationListFile), &lines);
+  // A list kept for several contests may be a link to it.
+  FileStatus status =
+      machine.files().ReadLines(std::string(kStationListFile), &lines, Links::kFollow);
   if (status.notFound() || status.error == EACCES || status.error == EPERM) return;
   if (!status.ok()) FailFileOperation(machine, "read", kStationListFile, status);
 
@@ -96,6 +99,7 @@ void LoadStationList(Program& program) {
   }
   SortIndex(index);
   MergeDuplicates(index);
+  ListIndexCalls(index);
   console.Window(17, 7, 60, 7);
   console.ClrScr();
 }

@@ -1,9 +1,12 @@
 // The crash suite: the real cwlog, in a terminal of its own (a tmux session), continues a contest
-// of 2,000 QSOs through a scripted run (the start with the old log read back, QSOs typed, a
-// correction in the log editor, the last QSO deleted and restored, the quit) and is killed with
-// SIGKILL at a random instant of it, once per try. After every kill:
+// of 2,000 QSOs through a scripted run (the start with the old log read back, QSOs typed, the log
+// deleted and then renamed by hand between them, a correction in the log editor, the last QSO
+// deleted and restored, the quit) and is killed with SIGKILL at a random instant of it, once per
+// try. After every kill:
 //   - every QSO whose Enter the screen answered (the entry line cleared, offering the next
-//     exchange) is in the log, and every change the screen showed done is in it;
+//     exchange) is in the log, and every change the screen showed done is in it; a log removed
+//     by hand is gone until the program has written it anew (a kill before that leaves the
+//     backup, which the next start restores);
 //   - the log, its backup, the summary and the station file are each a whole file the run had
 //     (the old one or the new one): never torn, never a mixture;
 //   - the next start succeeds, reads every line back, and quits cleanly.
@@ -12,7 +15,7 @@
 //
 // With --disk-faults it also runs the program against real disk faults: a small file system that
 // fills up (a tmpfs of a few kilobytes, where this process may mount one), a read-only directory,
-// a read-only log, and a directory standing where the log should be.
+// a read-only log, a directory standing where the log should be, and one where its backup goes.
 //
 //   cwlog_crash_suite [--kills N] [--jobs J] [--seed S] [--disk-faults]
 #include <signal.h>
@@ -48,8 +51,8 @@ namespace cwlog::crash {
 namespace {
 
 namespace fs = std::filesystem;
-using tmux::TmuxSession;
 using tmux::OldContestQso;
+using tmux::TmuxSession;
 using Clock = std::chrono::steady_clock;
 
 // ---- Files ----
@@ -139,6 +142,11 @@ enum class Action {
   kLaunch,
   kPreviousSetup,
   kQso,
+  kRemoveLog,  // by hand, from outside the program
+  kRenameLog,
+  kQsoAfterTheLogWent,  // a QSO that finds the log gone and writes it anew, which the log window
+                        // says
+  kAcknowledge,         // a key for that message
   kCorrectLastInMemory,
   kDeleteLastQso,
   kRestoreLastQso,
@@ -153,8 +161,9 @@ struct Step {
   // A QSO: its log line from column 33 on (call, sent and received exchange, points). A
   // correction: the whole line it makes of the QSO it corrects.
   std::string logged;
-  // A QSO, a deletion, a restoration: the exchange the entry line offers afterwards. A
-  // correction: what the log window shows of the corrected QSO.
+  // A QSO, a deletion, a restoration, a message acknowledged: the exchange the entry line offers
+  // afterwards. A correction: what the log window shows of the corrected QSO. A QSO after the log
+  // went: what the message in the log window says.
   std::string next;
 };
 
@@ -163,15 +172,23 @@ struct Step {
 // as a dupe (the main screen says so). The 2,000 QSOs also fill the memory: the editor (Up) opens
 // on the last QSO in memory, the old log's last, and its correction rewrites the whole log; the
 // QSOs typed are in the log file only, and deleting the last QSO (Alt+Y) and restoring it (Alt+U)
-// take the last of them off the log's end and put it back.
+// take the last of them off the log's end and put it back. Between the QSOs the log is deleted,
+// and later renamed, by hand: the next QSO writes it anew from memory, all 2,000 QSOs and the new
+// ones, and says so in the log window until a key.
 const std::vector<Step> kScript = {
     {Action::kLaunch},
     {Action::kPreviousSetup},
     {Action::kQso, "Q9AA", "5912", "Q9AA       987 003   059 012   1", "012004"},
     {Action::kQso, "Q9AB", "017", "Q9AB       012 004   000 017   1", "017005"},
-    {Action::kQso, "Q9AC", "1?3", "Q9AC       017 005   001 0?3   1", "0?3006"},
+    {Action::kRemoveLog},
+    {Action::kQsoAfterTheLogWent, "Q9AC", "1?3", "Q9AC       017 005   001 0?3   1",
+     "written anew from"},
+    {Action::kAcknowledge, "", "", "", "0?3006"},
     {Action::kQso, "Q9AA", "22", "Q9AA       0?3 006   002 002   1", "002007"},
-    {Action::kQso, "Q9AD", "123456", "Q9AD       002 007   123 456   1", "456008"},
+    {Action::kRenameLog},
+    {Action::kQsoAfterTheLogWent, "Q9AD", "123456", "Q9AD       002 007   123 456   1",
+     "written anew from"},
+    {Action::kAcknowledge, "", "", "", "456008"},
     {Action::kCorrectLastInMemory, "Q1999XY", "",
      "AUG.02.2002  144  CW  10:33:19  Q1999XY    999 002   993 987   1",
      "144 CW 10:33:19 Q1999XY    999002  993987   1"},
@@ -189,6 +206,14 @@ std::string StepName(const Step& step) {
       return "previous setup: the read-back of 2,000 QSOs";
     case Action::kQso:
       return "QSO " + step.call + " " + step.exchange;
+    case Action::kRemoveLog:
+      return "the log deleted by hand";
+    case Action::kRenameLog:
+      return "the log renamed by hand";
+    case Action::kQsoAfterTheLogWent:
+      return "QSO " + step.call + " " + step.exchange + ", the log written anew";
+    case Action::kAcknowledge:
+      return "the message of the log written anew acknowledged";
     case Action::kCorrectLastInMemory:
       return "the editor: the last QSO in memory corrected to " + step.call;
     case Action::kDeleteLastQso:
@@ -207,6 +232,7 @@ std::string StepName(const Step& step) {
 // editor left them, the QSOs logged since and, after the quit, the closing block.
 struct LogModel {
   bool rewritten = false;
+  bool gone = false;              // deleted or renamed by hand, and not written anew yet
   std::vector<std::string> old;   // whole lines
   std::vector<std::string> qsos;  // each from column 33 on
   std::string setAside;           // the QSO deleted last
@@ -223,12 +249,21 @@ LogModel Apply(LogModel log, const Step& step) {
   switch (step.action) {
     case Action::kLaunch:
     case Action::kAskQuit:
+    case Action::kAcknowledge:
       break;
     case Action::kPreviousSetup:
       log.rewritten = true;
       log.closed = false;
       break;
     case Action::kQso:
+      log.qsos.push_back(step.logged);
+      break;
+    case Action::kRemoveLog:
+    case Action::kRenameLog:
+      log.gone = true;
+      break;
+    case Action::kQsoAfterTheLogWent:
+      log.gone = false;
       log.qsos.push_back(step.logged);
       break;
     case Action::kCorrectLastInMemory:
@@ -314,9 +349,9 @@ struct RunResult {
   int exitCode = -1;
   std::string problem;  // a step that was not answered in a run that was not killed
   std::vector<double> stepSeconds;
-  // Files read as the steps were answered (calibration): the summary head, the final summary and
-  // station file, the head of the fresh log.
-  std::string summaryHead, summaryFinal, iniFinal;
+  // Files read as the steps were answered (calibration): the summary head, the station file of
+  // the setup, the final summary and station file, the head of the fresh log.
+  std::string summaryHead, summaryFinal, iniSetup, iniFinal;
   std::vector<std::string> logHead;
 };
 
@@ -360,10 +395,29 @@ class Runner {
     return result;
   }
 
-  // Starts the program again and takes it to the main screen: the next start after a kill.
-  bool StartAgain(std::string* problem) {
-    return RunToTheEnd({Action::kLaunch, Action::kPreviousSetup},
-                       "the next start did not reach the main screen", problem);
+  // Starts the program again and takes it to the main screen: the next start after a kill. A log
+  // that a kill left gone is restored from the backup, which the start says until a key.
+  bool StartAgain(std::string* problem, bool logGone) {
+    if (!logGone) {
+      return RunToTheEnd({Action::kLaunch, Action::kPreviousSetup},
+                         "the next start did not reach the main screen", problem);
+    }
+    Send(Step{Action::kLaunch});
+    if (!Shows("CTRL+ENTER for previous setup", 10)) {
+      *problem = "the next start did not show the setup\n" + session_->CaptureText();
+      return false;
+    }
+    session_->SendKeys({"C-j"});
+    if (!Shows("it is restored from Q1ABC.bak", 10)) {
+      *problem = "the next start did not restore the log\n" + session_->CaptureText();
+      return false;
+    }
+    session_->SendKeys({"Enter"});
+    if (!Shows("QSOs/hour", 10)) {
+      *problem = "the next start did not reach the main screen\n" + session_->CaptureText();
+      return false;
+    }
+    return true;
   }
 
   bool Quit(std::string* problem) {
@@ -385,7 +439,17 @@ class Runner {
         session_->SendKeys({"C-j"});
         break;
       case Action::kQso:
+      case Action::kQsoAfterTheLogWent:
         session_->SendKeys({step.call, "Enter", step.exchange, "Enter"});
+        break;
+      case Action::kRemoveLog:
+        fs::remove(directory_ / "Q1ABC.log");
+        break;
+      case Action::kRenameLog:
+        fs::rename(directory_ / "Q1ABC.log", directory_ / "renamed.log");
+        break;
+      case Action::kAcknowledge:
+        session_->SendKeys({"Escape"});
         break;
       case Action::kCorrectLastInMemory: {
         // Up opens the editor on the last QSO in memory; the call begins at column 17 of its row.
@@ -422,7 +486,13 @@ class Runner {
       case Action::kQso:
       case Action::kDeleteLastQso:
       case Action::kRestoreLastQso:
+      case Action::kAcknowledge:
         return ShowsEntry(step, seconds);
+      case Action::kRemoveLog:
+      case Action::kRenameLog:
+        return true;
+      case Action::kQsoAfterTheLogWent:
+        return Shows(step.next, seconds);
       case Action::kCorrectLastInMemory:
         return ShowsEditorLeft(step, seconds);
       case Action::kAskQuit:
@@ -496,6 +566,7 @@ class Runner {
   void Note(const Step& step, RunResult* result) {
     if (step.action == Action::kPreviousSetup) {
       result->summaryHead = ReadBytes(directory_ / "Q1ABC.sum");
+      result->iniSetup = ReadBytes(directory_ / "Q1ABC.INI");
       result->logHead = ParseLog(ReadBytes(directory_ / "Q1ABC.log")).head;
     }
     if (step.action == Action::kConfirmQuit) {
@@ -515,15 +586,18 @@ class Runner {
 struct Versions {
   Station station;
   std::vector<std::string> logHead;
-  std::string summaryHead, summaryFinal, iniFinal;
+  std::string summaryHead, summaryFinal, iniSetup, iniFinal;
   std::vector<double> stepSeconds;
 };
 
 // How far `log` is from `model`: empty when it is that log; the QSOs of the model missing from it
 // go to `*lost`.
-std::string Differs(const std::string& bytes, const LogModel& model, const Versions& versions,
-                    int* lost) {
+std::string Differs(const std::optional<std::string>& file, const LogModel& model,
+                    const Versions& versions, int* lost) {
   *lost = 0;
+  if (model.gone) return file ? "there, though removed by hand and not written anew" : "";
+  if (!file) return "missing";
+  const std::string& bytes = *file;
   if (!model.rewritten) return bytes == versions.station.log ? "" : "not the old log";
   ReadLog log = ParseLog(bytes);
   if (!log.whole) return "torn: " + log.problem;
@@ -561,10 +635,16 @@ void Fail(TryResult* result, const std::string& what) {
   result->report += "  " + what + "\n";
 }
 
+// The bytes of a file; nothing when it is not there.
+std::optional<std::string> FileIfThere(const fs::path& path) {
+  if (!fs::exists(path)) return std::nullopt;
+  return ReadBytes(path);
+}
+
 // The files after a kill that came while step `answered` (0-based) was under way.
 void CheckAfterKill(const fs::path& directory, std::size_t answered, const Versions& versions,
                     TryResult* result, LogModel* found) {
-  std::string log = ReadBytes(directory / "Q1ABC.log");
+  std::optional<std::string> log = FileIfThere(directory / "Q1ABC.log");
   LogModel before = ModelAfter(answered), after = ModelAfter(answered + 1);
   int lostBefore = 0, lostAfter = 0;
   std::string asBefore = Differs(log, before, versions, &lostBefore);
@@ -579,6 +659,15 @@ void CheckAfterKill(const fs::path& directory, std::size_t answered, const Versi
     if (asBefore.starts_with("torn")) ++result->tornFiles;
     *found = before;
   }
+  // A log left as a file of another name by hand is a whole log the run had.
+  if (std::optional<std::string> renamed = FileIfThere(directory / "renamed.log")) {
+    bool whole = false;
+    for (std::size_t j = 0; !whole && j <= answered + 1; ++j) {
+      int ignored = 0;
+      whole = Differs(renamed, ModelAfter(j), versions, &ignored).empty();
+    }
+    if (!whole) Fail(result, "renamed.log is no log the run had");
+  }
   auto oneOf = [&](const char* name, std::initializer_list<const std::string*> whole) {
     std::string bytes = ReadBytes(directory / name);
     for (const std::string* version : whole) {
@@ -592,16 +681,19 @@ void CheckAfterKill(const fs::path& directory, std::size_t answered, const Versi
   // log, or the log after an earlier step of the run.
   std::string backup = ReadBytes(directory / "Q1ABC.bak");
   bool backupWhole = backup == versions.station.backup || backup == versions.station.log;
+  // Without a log the next start restores the backup: the log is what the backup holds.
+  if (found->gone && backup == versions.station.log) *found = StartModel();
   for (std::size_t j = 0; !backupWhole && j <= answered + 1; ++j) {
     int ignored = 0;
     backupWhole = Differs(backup, ModelAfter(j), versions, &ignored).empty();
+    if (backupWhole && found->gone) *found = ModelAfter(j);
   }
   if (!backupWhole) {
     ++result->tornFiles;
     Fail(result, "Q1ABC.bak is no log the run had (" + std::to_string(backup.size()) + " bytes)");
   }
   oneOf("Q1ABC.sum", {&versions.station.summary, &versions.summaryHead, &versions.summaryFinal});
-  oneOf("Q1ABC.INI", {&versions.station.ini, &versions.iniFinal});
+  oneOf("Q1ABC.INI", {&versions.station.ini, &versions.iniSetup, &versions.iniFinal});
   oneOf("Texts.lst", {&versions.station.texts});
   if (fs::exists(directory / "Q1ABC.unread")) Fail(result, "lines were set aside as unreadable");
 }
@@ -623,7 +715,7 @@ std::vector<std::string> HiddenFiles(const fs::path& directory) {
 void CheckNextStart(Runner& runner, const fs::path& directory, const LogModel& found,
                     const Versions& versions, TryResult* result) {
   std::string problem;
-  if (!runner.StartAgain(&problem)) {
+  if (!runner.StartAgain(&problem, !fs::exists(directory / "Q1ABC.log"))) {
     result->nextStartFailed = true;
     Fail(result, problem);
     return;
@@ -632,7 +724,7 @@ void CheckNextStart(Runner& runner, const fs::path& directory, const LogModel& f
   reread.rewritten = true;
   reread.closed = false;
   int lost = 0;
-  std::string differs = Differs(ReadBytes(directory / "Q1ABC.log"), reread, versions, &lost);
+  std::string differs = Differs(FileIfThere(directory / "Q1ABC.log"), reread, versions, &lost);
   if (!differs.empty()) {
     result->nextStartFailed = true;
     result->qsosLost = std::max(result->qsosLost, lost);
@@ -648,7 +740,7 @@ void CheckNextStart(Runner& runner, const fs::path& directory, const LogModel& f
     return;
   }
   reread.closed = true;
-  differs = Differs(ReadBytes(directory / "Q1ABC.log"), reread, versions, &lost);
+  differs = Differs(FileIfThere(directory / "Q1ABC.log"), reread, versions, &lost);
   if (!differs.empty()) Fail(result, "after the next quit the log is wrong: " + differs);
 }
 
@@ -678,11 +770,12 @@ std::optional<Versions> Calibrate() {
   versions.logHead = run.logHead;
   versions.summaryHead = run.summaryHead;
   versions.summaryFinal = run.summaryFinal;
+  versions.iniSetup = run.iniSetup;
   versions.iniFinal = run.iniFinal;
   versions.stepSeconds = run.stepSeconds;
   int lost = 0;
   std::string differs =
-      Differs(ReadBytes(directory / "Q1ABC.log"), ModelAfter(kScript.size()), versions, &lost);
+      Differs(FileIfThere(directory / "Q1ABC.log"), ModelAfter(kScript.size()), versions, &lost);
   if (!differs.empty()) {
     std::printf("The run without a kill leaves a wrong log (kept in %s): %s\n", directory.c_str(),
                 differs.c_str());
@@ -1086,9 +1179,46 @@ FaultRow DirectoryForLog() {
   return row;
 }
 
+// A correction whose backup cannot be made (a directory stands where the backup goes) waits; the
+// quit that still cannot write it ends with 1 and says so, and the log keeps every QSO it holds,
+// with a score table that counts them.
+FaultRow DirectoryForBackup() {
+  FaultRow row{"a directory where the backup goes, then Alt+Y and the quit"};
+  row.ran = true;
+  fs::path directory = MakeDirectory("cwlog-disk-");
+  Station(kSmallLog).WriteTo(directory);
+  SmallContest contest(directory);
+  Expect(&row, contest.ToMainScreen(), "the start did not reach the main screen");
+  Expect(&row, contest.LogQso(0) && contest.LogQso(1), "two QSOs were not logged");
+  fs::remove(directory / "Q1ABC.bak");
+  fs::create_directory(directory / "Q1ABC.bak");
+  contest.session().SendKeys({"M-y"});
+  Expect(&row, contest.session().WaitFor("Q1ABC.bak could not be made"), "no message");
+  contest.session().SendKeys({"Enter", "M-x"});
+  Expect(&row, contest.session().WaitFor("Do you really want to quit?"), "no quit question");
+  contest.session().SendKeys({"y"});
+  ExpectEndedWith(&row, contest, 1, "cwlog: cannot make Q1ABC.bak");
+  contest.Close();
+  row.qsosLost = contest.Lost(2);
+  Expect(&row, row.qsosLost == 0, "QSOs missing");
+  ReadLog log = ParseLog(ReadBytes(directory / "Q1ABC.log"));
+  int points = 0;
+  for (const std::string& qso : log.qsos) points += qso.back() == '1' ? 1 : 0;
+  std::string bytes = ReadBytes(directory / "Q1ABC.log");
+  std::smatch score;
+  Expect(&row,
+         std::regex_search(bytes, score, std::regex("FINAL SCORE: +([0-9]+)")) &&
+             std::stoi(score[1]) == points,
+         "the score table does not count the lines of the log");
+  fs::remove(directory / "Q1ABC.bak");
+  ExpectNextStartReadsAll(&row, directory, 2);
+  if (!row.failed) fs::remove_all(directory);
+  return row;
+}
+
 std::vector<FaultRow> RunDiskFaults() {
-  return {FullAtStart(),       FullWhileLogging(), FullAtTheQuit(),
-          ReadOnlyDirectory(), ReadOnlyLog(),      DirectoryForLog()};
+  return {FullAtStart(), FullWhileLogging(), FullAtTheQuit(),     ReadOnlyDirectory(),
+          ReadOnlyLog(), DirectoryForLog(),  DirectoryForBackup()};
 }
 
 }  // namespace
@@ -1134,8 +1264,8 @@ int Main(int argc, char** argv) {
   }
   std::printf("\n| test | tries | failures | data lost |\n|---|---|---|---|\n");
   std::printf(
-      "| SIGKILL at a random instant of a run (start with read-back, %zu QSOs, a correction, "
-      "delete and restore, quit) | %d | "
+      "| SIGKILL at a random instant of a run (start with read-back, %zu QSOs, the log deleted "
+      "and renamed by hand, a correction, delete and restore, quit) | %d | "
       "%d | %d of %d answered QSOs lost, %d torn files |\n",
       static_cast<std::size_t>(ModelAfter(kScript.size()).qsos.size()), totals.tries,
       totals.failures, totals.qsosLost, totals.answered, totals.tornFiles);

@@ -1,6 +1,7 @@
 // The head check of an existing log, on any file: it never fails or waits, finds the log, and
-// what it reads is what the head that this start writes gives the next start again (all but the
-// equipment, antennae and comments texts, which the written head leaves bare).
+// what it reads is what the head that this start writes gives the next start again, the head's
+// own lines (the equipment, antennae and comments texts among them) as they stood; that head
+// written again is the same head.
 #include <string>
 #include <vector>
 
@@ -30,9 +31,10 @@ std::vector<std::string> CheckHead(const std::string& log, ProgramState* state) 
 }
 
 std::vector<std::string> Identity(const ProgramState& s) {
-  std::vector<std::string> fields = {s.setup.ownCall.str(), s.station.contestName.str(),
+  std::vector<std::string> fields = {s.setup.ownCall.str(),        s.station.contestName.str(),
                                      s.station.operatorName.str(), s.station.team.str(),
-                                     s.station.email.str()};
+                                     s.station.email.str(),        s.station.equipment.str(),
+                                     s.station.antennae.str(),     s.station.comments.str()};
   for (const auto& line : s.station.addressLines) fields.push_back(line.str());
   return fields;
 }
@@ -48,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> head = CheckHead(AsText(data, size), &first);
   std::string written;
   for (const std::string& line : head) written += line + "\r\n";
-  CheckHead(written, &second);
+  std::vector<std::string> again = CheckHead(written, &second);
   Check(Identity(second) == Identity(first), "the written head reads back as what was read",
         written);
+  Check(again == head, "the written head is written again as itself", written);
   return 0;
 }

@@ -24,9 +24,10 @@ struct ReadBack {
 ReadBack Run(const std::string& oldLog) {
   SimMachine sim;
   WriteFile(sim, "Q1ABC.log", oldLog);
-  // For the notice of lines not read back: keys typed while the log is read are thrown away, so
-  // the key comes later.
+  // For the notices of lines not read back and of bands none of the eight: keys typed while the
+  // log is read are thrown away, so the keys come later.
   sim.PressAt(1000000, keys::kEnter);
+  sim.PressAt(1000001, keys::kEnter);
   Program program(sim);
   ProgramState& s = program.state;
   s.setup.ownCall = "Q1ABC";

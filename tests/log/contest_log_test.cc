@@ -56,7 +56,6 @@ TEST_F(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
   s.station.operatorName = "Ann Operator";
   s.station.team = "Hilltop";
   s.station.addressLines = {"1 Main St", "", "Hill Town"};
-  s.station.equipment = "not written to the log";
   WriteBytes("Q1ABC.log", "old contents\r\n");
   WriteLogHead(program);
   const std::string dashes(65, '-');
@@ -67,6 +66,33 @@ TEST_F(WriteLogHeadTest, WritesTheHeadBlockWithOnlyTheFilledAddressLines) {
                   "E-mail   : ", "Equipment:", "Antennae :", "Comments :", "<END-OF-HEAD>", dashes,
                   "DATE        BAND MODE  UT       STATION    SENT      RCVD     PTS", dashes,
                   "<START-OF-LOG>"}));
+}
+
+// A head of the operator's own: its lines stay in their order, and each of the three labels it
+// lacks stands in the head writer's order, with the text the head check found for it elsewhere;
+// the lines of the station come from the setup.
+TEST_F(WriteLogHeadTest, KeepsTheHeadsOwnLinesAndAddsTheLabelsItLacks) {
+  s.setup.ownCall = "Q1ABC";
+  s.station.antennae = "4el Yagi";
+  const std::vector<std::string> old = {
+      "<START-OF-HEAD>",
+      "Station  : OLDCALL",
+      "Comments : Y",
+      "Note: operator two",
+      "Equipment: X",
+      "Team: an old team",
+      "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+      "<END-OF-HEAD>",
+      "Equipment: after the head"};
+  s.station.keptHeadLines = KeptHeadLines(old);
+  EXPECT_EQ(s.station.keptHeadLines,
+            (std::vector<std::string>{"Comments : Y", "Note: operator two", "Equipment: X"}));
+  std::vector<std::string> head = LogHeadLines(program);
+  EXPECT_EQ(std::vector<std::string>(head.begin() + 5, head.begin() + 10),
+            (std::vector<std::string>{"E-mail   : ", "Antennae : 4el Yagi", "Comments : Y",
+                                      "Note: operator two", "Equipment: X"}));
+  EXPECT_EQ(head[10], "<END-OF-HEAD>");
+  EXPECT_TRUE(KeptHeadLines({"<START-OF-HEAD>", "Equipment: X"}).empty()) << "no end of head";
 }
 
 TEST_F(WriteLogHeadTest, AFailedWriteEndsTheProgramNamingTheFile) {

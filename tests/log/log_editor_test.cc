@@ -107,27 +107,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Taking a changed row apart ----
 
+// The row of the QSO before the edit.
+constexpr const char* kRow = "144 CW 12:34:56 Q2XYZ      000017  059012   1";
+
 struct ApartCase {
   const char* name;
   const char* text;
-  bool deletes;
-  // When kept: the record fields as stored.
+  // "" when the row is stored, "deleted", or the reason it is refused.
+  const char* outcome;
+  // When stored: the record fields.
   const char* band = "";
   const char* mode = "";
   const char* time = "";  // hour, minute and second joined
   const char* call = "";
   const char* sent = "";
   const char* received = "";
+  const char* row = kRow;
 };
 void PrintTo(const ApartCase& c, std::ostream* os) { *os << c.name; }
 
 class TakeApartTest : public ::testing::TestWithParam<ApartCase> {};
 
-TEST_P(TakeApartTest, StoresTheFieldsAsTyped) {
+TEST_P(TakeApartTest, StoresDeletesOrRefusesTheRow) {
   const ApartCase& c = GetParam();
-  EditedQso q = TakeApart(c.text);
-  EXPECT_EQ(q.deletes, c.deletes);
-  if (c.deletes) return;
+  EditedQso q = TakeApart(c.text, c.row);
+  std::string outcome = q.deletes ? "deleted" : q.refusal;
+  ASSERT_EQ(outcome, c.outcome);
+  if (!outcome.empty()) return;
   EXPECT_EQ(q.band, c.band);
   EXPECT_EQ(q.mode, c.mode);
   EXPECT_EQ(q.hour + q.minute + q.second, c.time);
@@ -139,40 +145,55 @@ TEST_P(TakeApartTest, StoresTheFieldsAsTyped) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, TakeApartTest,
     ::testing::Values(
-        ApartCase{"AsShown", "144 CW 12:34:56 Q2XYZ      000017  059012", false, "144", "CW",
-                  "123456", "Q2XYZ     ", "000017", "059012"},
-        ApartCase{"ShortExchangesAreCompleted", "144 CW 12:34:56 Q2XYZ 17 5912", false, "144", "CW",
+        ApartCase{"AsShown", "144 CW 12:34:56 Q2XYZ      000017  059012", "", "144", "CW", "123456",
+                  "Q2XYZ     ", "000017", "059012"},
+        ApartCase{"ShortExchangesAreCompleted", "144 CW 12:34:56 Q2XYZ 17 5912", "", "144", "CW",
                   "123456", "Q2XYZ     ", "001007", "059012"},
-        ApartCase{"ThreeFiguresAreTheSecondGroupAndAnEmptiedExchangeIsZeros",
-                  "144 CW 12:34:56 Q2XYZ 017", false, "144", "CW", "123456", "Q2XYZ     ", "000017",
-                  "000000"},
-        ApartCase{"FieldsAreTokensWhereverTheyStand", " 7 SB  23:59:00   Q2XYZ 1 22", false, "7  ",
-                  "SB", "235900", "Q2XYZ     ", "000001", "002002"},
-        ApartCase{"UnknownTextsAreKept", "10 XY 1:2 Q2XYZ 000017 059012", false, "10 ", "XY",
-                  "1:    ", "Q2XYZ     ", "000017", "059012"},
-        ApartCase{"ALongCallKeepsItsFirst10", "144 CW 12:34:56 Q2XYZABCDEFG 000017 059012", false,
-                  "144", "CW", "123456", "Q2XYZABCDE", "000017", "059012"},
-        ApartCase{"ACallBeginningWithAQueryStays", "144 CW 12:34:56 ?2XYZ 000017 059012", false,
-                  "144", "CW", "123456", "?2XYZ     ", "000017", "059012"},
-        ApartCase{"ACallOfFiguresWithBothExchangesStays", "144 CW 12:34:56 12345 000017 059012",
-                  false, "144", "CW", "123456", "12345     ", "000017", "059012"},
-        ApartCase{"AnEmptiedLineDeletes", "", true},
-        ApartCase{"ACallBeginningWithASlashDeletes", "144 CW 12:34:56 /P 000017 059012", true},
-        // An emptied call: the sent exchange moves into its place.
-        ApartCase{"AnEmptiedCallDeletes", "144 CW 12:34:56            000017  059012", true},
+        ApartCase{"FieldsAreTokensWhereverTheyStand", " 7 SB  23:59:00   Q2ABC 1 22", "", "7  ",
+                  "SB", "235900", "Q2ABC     ", "000001", "002002"},
+        // Each field removed in turn: only the call's going deletes the QSO; an exchange removed
+        // is emptied, the other staying where it was.
+        ApartCase{"TheBandRemoved", "CW 12:34:56 Q2XYZ      000017  059012",
+                  "the band is none of the eight"},
+        ApartCase{"TheModeRemoved", "144 12:34:56 Q2XYZ      000017  059012",
+                  "the mode is not CW, SB or FM"},
+        ApartCase{"TheTimeRemoved", "144 CW Q2XYZ      000017  059012", "the time is not hh:mm:ss"},
+        ApartCase{"TheCallRemoved", "144 CW 12:34:56            000017  059012", "deleted"},
+        ApartCase{"TheSentExchangeRemoved", "144 CW 12:34:56 Q2XYZ        059012", "", "144", "CW",
+                  "123456", "Q2XYZ     ", "000000", "059012"},
+        ApartCase{"TheReceivedExchangeRemoved", "144 CW 12:34:56 Q2XYZ      000017", "", "144",
+                  "CW", "123456", "Q2XYZ     ", "000017", "000000"},
+        ApartCase{"TheCallAndAnExchangeRemoved", "144 CW 12:34:56  456017", "deleted"},
         ApartCase{"AnEmptiedCallDeletesWhateverFigureTheSentExchangeBeginsWith",
-                  "144 CW 12:34:56            456017  059012", true},
-        ApartCase{"AnEmptiedCallAndReceivedExchangeDelete", "144 CW 12:34:56  456017", true}),
+                  "144 CW 12:34:56            456017  059012", "deleted"},
+        ApartCase{"AnEmptiedLineDeletes", "", "deleted"},
+        // Fields that do not fit their columns.
+        ApartCase{"ABandThatIsNoBand", "10 CW 12:34:56 Q2XYZ 000017 059012",
+                  "the band is none of the eight"},
+        ApartCase{"AModeThatIsNoMode", "144 XY 12:34:56 Q2XYZ 000017 059012",
+                  "the mode is not CW, SB or FM"},
+        ApartCase{"ATimeWithoutSeconds", "144 CW 1:2 Q2XYZ 000017 059012",
+                  "the time is not hh:mm:ss"},
+        ApartCase{"ATimeThatIsNoTimeOfDay", "144 CW 24:00:00 Q2XYZ 000017 059012",
+                  "the time is not hh:mm:ss"},
+        ApartCase{"ACallOfFigures", "144 CW 12:34:56 12345 000017 059012",
+                  "a call needs letters and figures"},
+        ApartCase{"ACallWithoutAFigure", "144 CW 12:34:56 /P 000017 059012",
+                  "a call needs letters and figures"},
+        ApartCase{"ACallOfElevenCharacters", "144 CW 12:34:56 Q2XYZABCDEF 000017 059012",
+                  "the call is over 10 characters"},
+        ApartCase{"ABlankInTheCall", "144 CW 12:34:56 Q2 XYZ 000017 059012", "one field too many"},
+        ApartCase{"ALetterInAnExchange", "144 CW 12:34:56 Q2XYZ 0A0017 059012",
+                  "an exchange is not 1-6 figures"},
+        ApartCase{"OneExchangeChangedAndTheOtherRemoved", "144 CW 12:34:56 Q2XYZ 111111",
+                  "type both exchanges"},
+        ApartCase{"ACallBeginningWithAQueryStays", "144 CW 12:34:56 ?2XYZ 000017 059012", "", "144",
+                  "CW", "123456", "?2XYZ     ", "000017", "059012"},
+        // A field read back from a log as it was, though none the editor would take, stays.
+        ApartCase{"AFieldAsItWasStays", "50 CW 12:34:56 12345 000017 059013", "", "50 ", "CW",
+                  "123456", "12345     ", "000017", "059013",
+                  "50  CW 12:34:56 12345      000017  059012   1"}),
     [](const auto& param) { return std::string(param.param.name); });
-
-TEST(NextTokenTest, TakesTheTokenOffTheFrontAndLeavesTheBlankAfterIt) {
-  std::string text = "  Q2XYZABCDEFGH 17";
-  EXPECT_EQ(NextToken(text), "Q2XYZABCDE");
-  EXPECT_EQ(text, " 17");
-  EXPECT_EQ(NextToken(text), "17");
-  EXPECT_EQ(text, "");
-  EXPECT_EQ(NextToken(text), "");
-}
 
 // ---- Moving over the QSOs ----
 
@@ -218,8 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"DownFromTheBottomRowScrolls", 40, kCtrlHome + Times(17, keys::kDown), 18, 20},
         MoveCase{"CtrlEndWithFewQsosGoesToTheLast", 3,
                  std::vector<PcKey>{keys::kUp, keys::kUp, keys::kCtrlEnd}, 3, 20},
-        // With 16 QSOs the list holds them all: a top of 1 would leave its last row past them.
-        MoveCase{"CtrlHomeWith16QsosStays", 16, {keys::kCtrlHome}, 16, 20}),
+        // With 16 QSOs the list holds them all, the first on its second row.
+        MoveCase{"CtrlHomeWith16QsosGoesToTheFirst", 16, {keys::kCtrlHome}, 1, 5},
+        MoveCase{"CtrlHomeWith15QsosStays", 15, {keys::kCtrlHome}, 15, 20}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LogEditorTest, WithThreeQsosTheyStandOnTheLastRows) {
@@ -277,20 +299,19 @@ TEST_F(LogEditorTest, ACorrectedCallBandAndTimeLandInTheLog) {
   const std::string before = LogBytes();
   std::vector<PcKey> keys = At(17) + Times(5, keys::kDel) + Typed("q2bcd") + At(11) +
                             Times(2, keys::kDel) + Typed("07") + std::vector<PcKey>{keys::kHome} +
-                            Times(3, keys::kDel) + Typed("10") + std::vector<PcKey>{keys::kEnter};
+                            Times(3, keys::kDel) + Typed("1.8") + std::vector<PcKey>{keys::kEnter};
   ASSERT_TRUE(Edit(keys));
 
   EXPECT_EQ(LogBytes(),
             Head() + CrLf({
                          "AUG.02.2002  432  FM  12:00:00  Q2AAA      000 042   059 012   1",
-                         "AUG.02.2002  ?    CW  12:07:00  Q2BCD      012 043   001 023   1",
+                         "AUG.02.2002  1.8  CW  12:07:00  Q2BCD      012 043   001 023   1",
                      }));
   EXPECT_EQ(FileBytes("OK1XYZ.bak"), before);
   EXPECT_EQ(s.log.qsoTimes[2], 12 * 60 + 7);
-  EXPECT_EQ(Record(2), "AUG.02?  CW120700Q2BCD     0120430010231.2002");
-  // The unknown band counts per mode and in the total only.
+  EXPECT_EQ(Record(2), "AUG.021.8CW120700Q2BCD     0120430010231.2002");
   EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 0);
-  EXPECT_EQ(s.log.qsoCountByMode[1], 1);
+  EXPECT_EQ(s.log.qsoCountByBandMode[1][1], 1);
   EXPECT_EQ(s.log.qsoCountByMode[3], 1);
   EXPECT_EQ(s.log.totalPoints, 2);
   EXPECT_EQ(s.setup.sentExchange.str(), "023044");
@@ -357,6 +378,46 @@ TEST_F(LogEditorTest, TheLastQsoDeletedTakesTheSerialBack) {
   EXPECT_EQ(s.setup.sentExchange.str(), "456043");
   EXPECT_EQ(sim.Row(21, 31, 36), "456043");
   EXPECT_EQ(s.log.lastLoggedCall.str(), "Q2AAA");
+}
+
+// A row whose band went is refused whatever key leaves it: the QSO stays as it was, the cursor on
+// it, the reason above the list until the next key; Esc then leaves without a change.
+TEST_F(LogEditorTest, ARowThatDoesNotFitIsKeptAndTheCursorStaysOnIt) {
+  Log("Q2AAA", "1", 12, 0);
+  Log("Q2BBB", "2", 12, 1);
+  const std::string before = LogBytes();
+  const std::string row = QsoRowText(s.log.qsoRecords[2]);
+  for (PcKey leaving : {keys::kUp, keys::kEnter, keys::kDown}) {
+    ASSERT_FALSE(
+        Edit(std::vector<PcKey>{keys::kHome} + Times(4, keys::kDel) + std::vector<PcKey>{leaving}));
+    EXPECT_EQ(sim.Row(3, 4, 51), FitField("Kept as it was: the band is none of the eight", 48));
+    EXPECT_EQ(sim.console().cursorRow(), 20);
+    EXPECT_EQ(EditLine(20), row.substr(0, 41));
+    EXPECT_EQ(QsoRowText(s.log.qsoRecords[2]), row);
+  }
+  ASSERT_TRUE(Edit(std::vector<PcKey>{keys::kHome} + Times(4, keys::kDel) +
+                   std::vector<PcKey>{keys::kUp, keys::kEsc}));
+  EXPECT_EQ(sim.Row(3, 4, 51), std::string(48, ' '));
+  EXPECT_EQ(LogBytes(), before);
+  EXPECT_EQ(s.log.qsoCount, 2);
+}
+
+// The last two QSOs deleted in one visit take the serial back by two.
+TEST_F(LogEditorTest, TheLastTwoQsosDeletedTakeTheSerialBackByTwo) {
+  LogMany(3);
+  ASSERT_EQ(s.setup.serialNumber, 45);
+  ASSERT_TRUE(Edit({keys::kCtrlY, keys::kUp, keys::kCtrlY, keys::kEnter}));
+  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.setup.serialNumber, 43);
+}
+
+// PgUp is a move up: a row deleted as PgUp leaves it keeps the cursor on the QSO PgUp went to.
+TEST_F(LogEditorTest, ARowDeletedByPgUpKeepsTheCursorWherePgUpWent) {
+  LogMany(40);
+  ASSERT_FALSE(Edit({keys::kCtrlY, keys::kPgUp}));
+  EXPECT_EQ(s.log.qsoCount, 39);
+  EXPECT_EQ(sim.console().cursorRow(), 20);
+  EXPECT_EQ(EditLine(20).substr(16, 5), CallOf(23));
 }
 
 // A QSO on the list's first row deleted while PgUp takes the list to its start: the cursor stays

@@ -89,13 +89,15 @@ TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAnd
   EXPECT_NE(FileBytes("Q1ABC.log").find("  ?    CW  "), std::string::npos);
 }
 
-// The log deleted while the program runs: the next QSO begins it again with its head, so that
-// the next start finds the station and reads the QSO back.
-TEST_F(LogQsoTest, ALogDeletedDuringTheRunIsBegunAgainWithItsHead) {
+// The log deleted while the program runs: the next QSO writes it anew from memory, head and every
+// QSO, so that the next start finds the station and reads them all back.
+TEST_F(LogQsoTest, ALogDeletedDuringTheRunIsWrittenAnewWithEveryQso) {
   Log("Q2XYZ", "5912");
   std::filesystem::remove(sim.directory() + "/Q1ABC.log");
+  sim.Press(keys::kEnter);  // the message that says so
   Log("Q3XYZ", "5913", "012018");
   std::vector<std::string> expected = LogHeadLines(program);
+  expected.push_back("AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   059 012   1");
   expected.push_back("AUG.02.2002  144  CW  12:34:56  Q3XYZ      012 018   059 013   1");
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC.log", &lines).ok());

@@ -144,6 +144,7 @@ TEST_F(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
     for (const std::string& line : old) bytes += line + "\r\n";
     run.WriteBytes("Q1ABC.log", bytes);
     run.sim.PressAt(1000, keys::kEnter);  // the notice of the lines set aside
+    run.sim.PressAt(1001, keys::kEnter);  // and the one of the bands none of the eight
     ASSERT_NO_THROW(ReadBackLog(run.program)) << "log " << log;
     std::vector<std::string> fresh, unread;
     ASSERT_TRUE(run.sim.files().ReadLines("Q1ABC.log", &fresh).ok());

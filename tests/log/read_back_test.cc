@@ -12,6 +12,8 @@
 #include "core/station_files.h"
 #include "log/contest_log.h"
 #include "log/logging.h"
+#include "log/rewrite_log.h"
+#include "log/summary.h"
 #include "log/worked_calls.h"
 #include "main_screen/loop_fixture.h"
 #include "sim/sim_machine.h"
@@ -74,9 +76,9 @@ const OddLine kOddLines[] = {
     // One-group exchanges, and points the file had wrong.
     {"AUG.02.2002  432  SB  12:40:00  Q2CCC      014020    015016   -",
      "AUG.02.2002  432  SB  12:40:00  Q2CCC      014 020   015 016   1"},
-    // No such band.
+    // No such band: the text typed by hand stays.
     {"AUG.02.2002  10   FM  12:41:00  Q2DDD      016 021   123 456   1",
-     "AUG.02.2002  ?    FM  12:41:00  Q2DDD      016 021   123 456   1"},
+     "AUG.02.2002  10   FM  12:41:00  Q2DDD      016 021   123 456   1"},
     // A mode that is not C, S or F is CW.
     {"AUG.02.2002  7    XX  12:42:00  Q2EEE      456 022   007 008   1",
      "AUG.02.2002  7    CW  12:42:00  Q2EEE      456 022   007 008   1"},
@@ -119,6 +121,7 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   WriteBytes("Q1ABC.bak", "an older backup\r\n");
   sim.Type("abc");                  // typed while the log is read: discarded
   sim.PressAt(1000, keys::kEnter);  // answers the report of the line not read
+  sim.PressAt(1001, keys::kEnter);  // and the notice of the QSO on band 10
   ReadBackLog(program);
 
   std::string expected = FreshHead(program);
@@ -139,7 +142,7 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
             "AUG.02144CW123456Q2AAA     000017059012"
             "1.2002");
   EXPECT_EQ(s.log.qsoRecords[5].str(),
-            "AUG.02?  FM124100Q2DDD     016021123456"
+            "AUG.0210 FM124100Q2DDD     016021123456"
             "1.2002");
   EXPECT_EQ(s.log.qsoRecords[10].str(),
             "AUG.03144CW125000Q2III     202026301302"
@@ -174,6 +177,75 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_EQ(sim.Row(14, 16, 80), std::string(65, ' '));
 }
 
+// The lines of the head the start does not make itself stay as they stand in the fresh head and
+// in every rewrite: the texts added after "Equipment:", "Antennae :" and "Comments :" and a line
+// of the operator's own. The summary and the exports take their texts from them.
+TEST_F(ReadBackLogTest, TheHeadsOwnLinesStayAsTheyStand) {
+  const std::vector<std::string> own = {"Equipment: FT-1000 100W", "Antennae : 4el Yagi",
+                                        "Comments : Great fun", "Category : SINGLE-OP"};
+  std::vector<std::string> old = {"<START-OF-HEAD>", "Contest  : OLD CONTEST", "Station  : Q1ABC"};
+  old.insert(old.end(), own.begin(), own.end());
+  old.insert(old.end(), {"<END-OF-HEAD>", "<START-OF-LOG>",
+                         "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
+  sim.files().RewriteFile("Q1ABC.log", old);
+  CheckLogHead(program);
+  s.station.contestName = "NEW CONTEST";
+  ReadBackLog(program);
+  std::vector<std::string> head = {"<START-OF-HEAD>", "Contest  : NEW CONTEST",
+                                   "Station  : Q1ABC", "Name     : ",
+                                   "Team     : ",      "E-mail   : "};
+  head.insert(head.end(), own.begin(), own.end());
+  head.push_back("<END-OF-HEAD>");
+  std::vector<std::string> fresh = FileLines("Q1ABC.log");
+  ASSERT_GE(fresh.size(), head.size());
+  EXPECT_EQ(std::vector<std::string>(fresh.begin(), fresh.begin() + head.size()), head);
+  WriteSummaryHead(program);
+  EXPECT_EQ(FileLines("Q1ABC.sum")[5], "Equipment: FT-1000 100W");
+
+  sim.Press(keys::kEnter);  // in case the rewrite has a word to say
+  RewriteLog(program);
+  EXPECT_EQ(LogHeadLines(program), std::vector<std::string>(fresh.begin(), fresh.end() - 1));
+  // The next start's head check, and the exports, read the texts again.
+  StationData read;
+  ShortString<10> call;
+  uint8_t found = 0;
+  ReadLogHead(FileLines("Q1ABC.log"), read, call, found);
+  EXPECT_EQ(read.equipment.str(), "FT-1000 100W");
+  EXPECT_EQ(read.antennae.str(), "4el Yagi");
+  EXPECT_EQ(read.comments.str(), "Great fun");
+}
+
+// A band typed by hand that is none of the eight stays as it was typed: the start names its QSOs
+// and counts them in the totals only, and the next start reads the line back as itself.
+TEST_F(ReadBackLogTest, AHandTypedBandStaysAsTypedAndIsNamed) {
+  const std::vector<std::string> qsos = {
+      "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
+      "AUG.02.2002  50   CW  12:35:56  Q2BBB      012 018   059 013   1",
+      "AUG.02.2002  10   SB  12:36:56  Q2CCC      013 019   059 014   1"};
+  WriteBytes("Q1ABC.log", OldHead() + CrLf({qsos[0], qsos[1], qsos[2]}));
+  EXPECT_THROW(ReadBackLog(program), SimScriptEnded);  // the notice waits for a key
+  EXPECT_EQ(sim.Row(22, 4, 77),
+            FitField("2 QSOs on a band none of the eight, kept as written, in the totals only:", 74));
+  EXPECT_EQ(sim.Row(23, 4, 77), FitField("50 Q2BBB 12:35:56; 10 Q2CCC 12:36:56", 74));
+  const std::string fresh = FileBytes("Q1ABC.log");
+  EXPECT_EQ(fresh, FreshHead(program) + CrLf({qsos[0], qsos[1], qsos[2]}));
+  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 1);
+  EXPECT_EQ(s.log.qsoCountByMode[1], 2);
+  EXPECT_EQ(s.log.qsoCountByMode[2], 1);
+  EXPECT_EQ(s.log.pointsByBand[7], 1);
+  EXPECT_EQ(s.log.totalPoints, 3);
+
+  SimProgram next;
+  next.s.setup.ownCall = "Q1ABC";
+  next.s.station.contestName = "NEW CONTEST";
+  next.s.log.logExists = true;
+  next.s.log.qsoCapacity = 5000;
+  next.WriteBytes("Q1ABC.log", fresh);
+  next.sim.PressAt(1000, keys::kEnter);
+  ReadBackLog(next.program);
+  EXPECT_EQ(next.LogBytes(), fresh);
+}
+
 // The lines that could not be read back are kept where no later start removes them: each start
 // adds its own to the ".unread" file, after a line saying when.
 TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIsWritten) {
@@ -194,6 +266,7 @@ TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIs
     next.WriteBytes("Q1ABC.log", FileBytes("Q1ABC.log") + CrLf({broken}));
     next.WriteBytes("Q1ABC.unread", FileBytes("Q1ABC.unread"));
     next.sim.PressAt(1000, keys::kEnter);
+    next.sim.PressAt(1001, keys::kEnter);
     ReadBackLog(next.program);
     EXPECT_EQ(next.Row(14, 16, 70), std::string(55, ' '));
     WriteBytes("Q1ABC.log", next.FileBytes("Q1ABC.log"));
@@ -492,9 +565,10 @@ TEST(ReadBackOddLinesTest, OddLinesAreReadBackAndTheFreshLogReadsBackAsItself) {
       {"two lines run together",
        "AUG.02.2002  432  FM  23:59:59  144  CW  12:34:56  Q1ABC      00       ",
        "AUG.02.2002  432  FM  23:59:59  144                  123 456   1", "000", "005009"},
-      // No date: "144" is taken for it, the band is not known, the time is skipped after it.
+      // No date: "144" is taken for it, the band is "CW", kept as the text of a band none of
+      // the eight, the time is skipped after it.
       {"no date", "             144  CW  12:34:56  Q2GGG      000 017   059 012   1",
-       "AUG.02.2002  ?    CW  00:00:00  017        059 012   000 001   1", "001", "001013"},
+       "AUG.02.2002  CW   CW  00:00:00  017        059 012   000 001   1", "001", "001013"},
   };
   for (const auto& c : kCases) {
     std::string fresh;
@@ -580,6 +654,7 @@ TEST(ReadBackBandTest, TheLastLinesBandBecomesCurrentOnlyWhenItIsReal) {
         OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1",
                           "AUG.02.2002  " + std::string(c.lastBand) +
                               "  CW  12:35:56  Q2BBB      012 018   059 013   1"}));
+    run.sim.PressAt(1000, keys::kEnter);  // the notice of a band none of the eight
     ReadBackLog(run.program);
     EXPECT_EQ(run.s.setup.band, c.current) << c.lastBand;
   }

@@ -214,12 +214,14 @@ TEST_F(WorkedCallsTest, AnIndexOfWorkedCallsOnlyLeavesANewCallOutButCountsIt) {
   EXPECT_TRUE(index.callsLeftOut);
 }
 
-TEST_F(WorkedCallsTest, ResetLogTotalsKeepsOnlyTheNeverWorkedListedCalls) {
+// The listed calls stay, and the one that was worked is never worked again: deleting its only QSO
+// brings it back to the partial matches and, in training, to the callers.
+TEST_F(WorkedCallsTest, ResetLogTotalsKeepsTheListedCallsNeverWorked) {
   for (const char* listed : {"Q1AA", "Q3CC", "Q5EE"}) {
     InsertIndexEntry(s.workedCalls, PadCall(listed), kNeverWorked);
   }
   Stamp("Q2BB", 10);
-  Stamp("Q3CC", 11);  // a listed call that has been worked goes too
+  Stamp("Q3CC", 11);
   Stamp("Q9ZZ", 12);
   s.log.qsoCountByBandMode[7][1] = 3;
   s.log.pointsByBand[7] = 2;
@@ -227,7 +229,9 @@ TEST_F(WorkedCallsTest, ResetLogTotalsKeepsOnlyTheNeverWorkedListedCalls) {
   s.log.totalPoints = 2;
   s.clock.lastQsoHourText = "12";
   ResetLogTotals(program);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"Q1AA      ", "Q5EE      "}));
+  const std::vector<std::string> listed = {"Q1AA      ", "Q3CC      ", "Q5EE      "};
+  EXPECT_EQ(Calls(), listed);
+  EXPECT_EQ(TimeOf("Q3CC"), kNeverWorked);
   EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 0);
   EXPECT_EQ(s.log.pointsByBand[7], 0);
   EXPECT_EQ(s.log.qsoCountByMode[1], 0);
@@ -236,7 +240,7 @@ TEST_F(WorkedCallsTest, ResetLogTotalsKeepsOnlyTheNeverWorkedListedCalls) {
   EXPECT_EQ(s.clock.shownHour, 24);
 
   ResetLogTotals(program);  // listed calls only: nothing changes
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"Q1AA      ", "Q5EE      "}));
+  EXPECT_EQ(Calls(), listed);
 }
 
 TEST_F(WorkedCallsTest, ResetLogTotalsEmptiesAnIndexOfWorkedCalls) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "main_screen/main_loop.h"
@@ -45,7 +46,7 @@ TEST_F(DispatchKeyTest, WriteLogReadsNoClockAndRunsNoDeferredCommand) {
 // Keys typed while a message is keyed go to the sender; these come well after every message.
 constexpr int64_t kAfterTheMessageMs = 10000;
 
-TEST_F(DispatchKeyTest, EqualsIsDeferredAndChecksTheCallWhilePlusLogsAtOnce) {
+TEST_F(DispatchKeyTest, EqualsIsDeferredAndBothItAndPlusCheckTheCall) {
   SetEntry("DLABC", "123", 2);
   sim.Type("=");
   DispatchKey(program);
@@ -54,8 +55,8 @@ TEST_F(DispatchKeyTest, EqualsIsDeferredAndChecksTheCallWhilePlusLogsAtOnce) {
   sim.TypeAt(kAfterTheMessageMs, "+");
   DispatchKey(program);  // carries out the '=', which refuses the call without a digit
   EXPECT_EQ(sim.Row(21, 46, 51), " CALL ");
-  EXPECT_EQ(s.loop.loopRequest, kLogQso);  // the '+' read by the same call logs it anyway
-  EXPECT_EQ(s.loop.qsoPhase, 8);
+  EXPECT_EQ(s.loop.loopRequest, kKeepReading);  // and so does the '+' read by the same call
+  EXPECT_EQ(s.loop.qsoPhase, 0);
 
   s.loop.loopRequest = kKeepReading;
   s.loop.qsoPhase = 0;
@@ -65,6 +66,41 @@ TEST_F(DispatchKeyTest, EqualsIsDeferredAndChecksTheCallWhilePlusLogsAtOnce) {
   DispatchKey(program);  // logs without reading a key: the script is empty
   EXPECT_EQ(s.loop.loopRequest, kLogQso);
   EXPECT_EQ(s.loop.qsoPhase, 0);
+}
+
+// Every key that logs takes the call Enter would take, and only that: a letter and a figure.
+TEST_F(DispatchKeyTest, EveryKeyThatLogsTakesOnlyACallEnterWouldLog) {
+  const struct {
+    const char* name;
+    std::vector<keys::PcKey> keys;
+  } kKeys[] = {
+      {"Enter", {keys::kEnter}},
+      {"Ctrl+Enter", {keys::kCtrlEnter}},
+      {"+", {keys::Char('+')}},
+      {"-", {keys::Char('-')}},
+      {"= after a message", {keys::kF3, keys::Char('=')}},
+      {"+ in the keyboard sender", {keys::kAltK, keys::Char('+'), keys::kEsc}},
+  };
+  const struct {
+    const char* call;
+    bool logs;
+  } kCalls[] = {{"Q1ABC", true}, {"TEST", false}, {"12345", false}, {"Q1?", true}};
+  for (const auto& key : kKeys) {
+    for (const auto& call : kCalls) {
+      s.loop.loopRequest = kKeepReading;
+      SetEntry(call.call, "5", 2);
+      for (keys::PcKey k : key.keys) sim.PressAt(sim.nowMs() + 100, k);
+      // A deferred key is carried out by the next call of the dispatcher, which then waits.
+      try {
+        for (int calls = 0; calls < 8 && s.loop.loopRequest == kKeepReading; ++calls) {
+          DispatchKey(program);
+        }
+      } catch (const SimScriptEnded&) {
+      }
+      EXPECT_EQ(s.loop.loopRequest == kLogQso, call.logs) << key.name << " with " << call.call;
+      while (!sim.ScriptEmpty()) sim.ReadKey();
+    }
+  }
 }
 
 TEST_F(DispatchKeyTest, EscDuringTheDeferredMessageKeepsThePlusFromLogging) {

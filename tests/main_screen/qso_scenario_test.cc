@@ -138,6 +138,29 @@ TEST_F(QsoScenarioTest, AltYDeletesTheLastQsoAndAltURestoresIt) {
   EXPECT_EQ(LogLines().back(), "AUG.02.2002  144  CW  14:03:30  OK2CD      005 043   000 006   1");
 }
 
+// A known station whose only QSO is deleted is a known station again: typing its call offers it,
+// and Tab completes it, as before it was worked; restored, it is worked again.
+TEST_F(QsoScenarioTest, AListedCallWhoseOnlyQsoIsDeletedIsOfferedAgain) {
+  sim.Type("dl1abc\t5");
+  sim.Press(keys::kCtrlEnter);
+  sim.PressAt(10000, keys::kAltY);
+  sim.TypeAt(20000, "l1abc");
+  RunUntilScriptEnds();
+  EXPECT_EQ(s.log.qsoCount, 0);
+  int at = FindIndexEntry(s.workedCalls, PadCall("DL1ABC"));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(s.workedCalls.indexTimes[static_cast<std::size_t>(at)], kNeverWorked);
+  EXPECT_EQ(s.entry.completionCall.str(), "DL1ABC");
+  EXPECT_EQ(sim.Row(2, 53, 66), "DL1ABC        ");
+  EXPECT_FALSE(s.entry.isDupe);
+
+  sim.Press(keys::kCtrlW);
+  sim.PressAt(30000, keys::kAltU);
+  RunUntilScriptEnds();
+  at = FindIndexEntry(s.workedCalls, PadCall("DL1ABC"));
+  EXPECT_EQ(s.workedCalls.indexTimes[static_cast<std::size_t>(at)], 14 * 60 + 3);
+}
+
 TEST_F(QsoScenarioTest, MoreThan38MatchesShowTheFirst38) {
   sim.Type("ab");
   RunUntilScriptEnds();

@@ -307,6 +307,73 @@ TEST_F(TrainingTest, TypingDuringTheClosingDoesNotChangeTheLoggedQso) {
   EXPECT_EQ(FileLines("OK1XYZ.ubn").size(), 5u);
 }
 
+// What the operator types while the caller confirms a QSO that '-' logs begins the next QSO: it
+// stands in the entry line once the QSO is logged, and the QSO keeps what '-' logged.
+TEST_F(TrainingTest, WhatIsTypedDuringTheClosingBeginsTheNextQso) {
+  BeginQso();
+  s.qso.trainingCaller.speedStep = 22;
+  s.loop.qsoPhase = 4;
+  sim.Type("R3ZAB 045123-");
+  sim.TypeAt(8000, "Q2XYZ");
+  sim.ScriptRandom({7});
+  while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
+  EXPECT_EQ(s.entry.callEntry.str(), "R3ZAB");
+  LogEnteredQso(program);
+  EXPECT_NE(LoggedLine("R3ZAB").find("000 042   045 123"), std::string::npos) << LogBytes();
+  BeginIteration(program, kLogQso);
+  EXPECT_EQ(s.entry.callEntry.str(), "Q2XYZ");
+  EXPECT_TRUE(s.entry.exchangeEntry.empty());
+  EXPECT_EQ(s.entry.activeField, 1);
+  EXPECT_EQ(s.entry.cursorColumn, 6);
+  EXPECT_EQ(sim.Row(21, 20, 30), "Q2XYZ      ");
+  EXPECT_FALSE(s.loop.typedAhead.has_value());
+}
+
+// A closing that the caller has already answered and left after: the next closing draws no new
+// caller, so the QSO logged is checked against the station it was made with, and copied right it
+// leaves no mistake.
+TEST_F(TrainingTest, AClosingWithNoCallerDrawsNone) {
+  BeginQso();
+  s.loop.qsoPhase = 4;
+  sim.Type("R3ZAB-");  // no exchange yet: "NR ?"
+  sim.ScriptRandom({1});
+  while (!sim.ScriptEmpty()) DispatchKey(program);
+  EXPECT_EQ(s.loop.qsoPhase, 6);
+  sim.Type("-");  // the closing again: "TU", and the caller leaves
+  sim.ScriptRandom({2});
+  DispatchKey(program);
+  EXPECT_TRUE(s.qso.trainingCaller.callerCall.empty());
+  EXPECT_TRUE(sim.RandomScriptEmpty());
+  const std::size_t tonesBefore = CallerTones().size();
+  sim.Type(" 045123-");
+  while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
+  EXPECT_EQ(CallerTones().size(), tonesBefore) << "nobody answered the last closing";
+  EXPECT_TRUE(s.qso.trainingCaller.callerCall.empty());
+  EXPECT_EQ(s.qso.trainingCaller.expectedCall.str(), "R3ZAB");
+  LogEnteredQso(program);
+  EXPECT_EQ(FileLines("OK1XYZ.ubn").size(), 5u) << "the head only";
+}
+
+// The training's calls are listed calls: one whose only QSO is deleted is a caller again.
+TEST_F(TrainingTest, ADeletedQsoGivesItsGeneratedCallBackToTheCallers) {
+  ListIndexCalls(s.workedCalls);
+  const int callers = s.workedCalls.indexCount;
+  BeginQso();
+  sim.Type("R3ZAB 045123");
+  sim.Press(keys::kCtrlEnter);
+  while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
+  LogEnteredQso(program);
+  ASSERT_EQ(s.log.qsoCount, 1);
+  sim.Press(keys::kAltY);
+  s.loop.loopRequest = kKeepReading;
+  DispatchKey(program);
+  EXPECT_EQ(s.log.qsoCount, 0);
+  EXPECT_EQ(s.workedCalls.indexCount, callers);
+  int at = FindIndexEntry(s.workedCalls, PadCall("R3ZAB"));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(s.workedCalls.indexTimes[static_cast<std::size_t>(at)], kNeverWorked);
+}
+
 // F6, F7 and '\' ask the caller again, one step slower each time; Ctrl+F9 slows the callers drawn
 // afterwards.
 TEST_F(TrainingTest, RepeatRequestsMakeTheCallerRepeatMoreSlowly) {

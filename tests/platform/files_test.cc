@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -218,6 +219,112 @@ TEST_F(FilesTest, AppendingToAMissingFileCreatesItWithItsHead) {
             "<START-OF-HEAD>\r\n<START-OF-LOG>\r\nline\r\n");
 }
 
+// A symbolic link under a name is never written through, read or copied as the file it names; a
+// rewrite puts a plain file in its place and leaves the file the link named alone. The shared
+// lists that are only read may follow one.
+TEST_F(FilesTest, ALinkIsNeitherFollowedNorWrittenThrough) {
+  WriteBytes(Path("elsewhere.log"), "not the station's\r\n");
+  std::filesystem::create_symlink("elsewhere.log", Path("Q1ABC.log"));
+  std::vector<std::string> lines;
+  EXPECT_EQ(files.KindOf("Q1ABC.log"), FileKind::kLink);
+  EXPECT_FALSE(files.Exists("Q1ABC.log"));
+  EXPECT_EQ(files.ReadLines("Q1ABC.log", &lines).error, ELOOP);
+  EXPECT_EQ(files.AppendLines("Q1ABC.log", {"qso"}).error, ELOOP);
+  EXPECT_EQ(files.CopyFile("Q1ABC.log", "Q1ABC.bak").error, ELOOP);
+  EXPECT_EQ(files.ClearAttributes("Q1ABC.log").error, ELOOP);
+  EXPECT_FALSE(std::filesystem::exists(Path("Q1ABC.bak")));
+  ASSERT_TRUE(files.ReadLines("Q1ABC.log", &lines, Links::kFollow).ok());
+  EXPECT_EQ(lines, std::vector<std::string>{"not the station's"});
+  ASSERT_TRUE(files.RewriteFile("Q1ABC.log", {"fresh"}).ok());
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Path("Q1ABC.log"))));
+  EXPECT_EQ(Bytes(Path("elsewhere.log")), "not the station's\r\n");
+  EXPECT_EQ(FileStatus{ELOOP}.Reason(),
+            "it is a symbolic link, which cwlog neither follows nor replaces");
+}
+
+// An append that names the file it expects goes to that file only: none under the name, another
+// one put there, a link or the file cut shorter are refused, and nothing is created or written.
+TEST_F(FilesTest, AnAppendToTheFileLastWrittenGoesToThatFileOnly) {
+  std::optional<FileIdentity> log;
+  ASSERT_TRUE(files.RewriteFile("Q1ABC.log", {"head"}, &log).ok());
+  ASSERT_TRUE(log.has_value());
+  ASSERT_TRUE(files.AppendLines("Q1ABC.log", {"qso 1"}, {}, &log).ok());
+  EXPECT_EQ(log->size, 13);  // "head" and "qso 1", each with CR LF
+  EXPECT_TRUE(files.CheckIdentity("Q1ABC.log", *log).ok());
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    int error;
+  } kCases[] = {
+      {"deleted", [](const std::string& p) { std::filesystem::remove(p); }, ENOENT},
+      {"renamed", [](const std::string& p) { std::filesystem::rename(p, p + ".old"); }, ENOENT},
+      {"replaced",
+       [](const std::string& p) {
+         WriteBytes(p + ".new", "other\r\n");
+         std::filesystem::rename(p + ".new", p);
+       },
+       ESTALE},
+      {"a link", [](const std::string& p) {
+         std::filesystem::rename(p, p + ".old");
+         std::filesystem::create_symlink("Q1ABC.log.old", p);
+       },
+       ESTALE},
+      {"cut shorter", [](const std::string& p) { std::filesystem::resize_file(p, 4); }, ESTALE},
+  };
+  for (const auto& c : kCases) {
+    SimMachine machine;
+    Files& f = machine.files();
+    std::string path = machine.directory() + "/Q1ABC.log";
+    std::optional<FileIdentity> expected;
+    ASSERT_TRUE(f.RewriteFile("Q1ABC.log", {"head", "qso 1"}, &expected).ok());
+    c.make(path);
+    const std::string before = Bytes(path), old = Bytes(path + ".old");
+    std::optional<FileIdentity> identity = expected;
+    EXPECT_EQ(f.AppendLines("Q1ABC.log", {"qso 2"}, {"head"}, &identity).error, c.error) << c.name;
+    EXPECT_EQ(f.CheckIdentity("Q1ABC.log", *expected).error, c.error) << c.name;
+    EXPECT_EQ(Bytes(path), before) << c.name;
+    EXPECT_EQ(Bytes(path + ".old"), old) << c.name;
+  }
+}
+
+// A rewrite keeps the mode of the file it replaces, writable for its owner; a new file, whether
+// rewritten, appended to or copied without links, gets 0666 less the umask, and a copy the mode
+// of what it copies.
+TEST_F(FilesTest, FilesKeepTheirModeAndNewOnesFollowTheUmask) {
+  auto mode = [this](const std::string& name) {
+    struct stat st;
+    return ::stat(Path(name).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+  };
+  const struct {
+    mode_t umask;
+    int before;  // -1: no file yet
+    int after;
+  } kCases[] = {{022, -1, 0644}, {077, -1, 0600}, {027, -1, 0640}, {022, 0600, 0600},
+                {077, 0640, 0640}, {022, 0444, 0644}, {022, 0604, 0604}};
+  for (const auto& c : kCases) {
+    mode_t saved = ::umask(c.umask);
+    for (const char* name : {"Q1ABC.log", "Q1ABC.ubn"}) std::filesystem::remove(Path(name));
+    if (c.before >= 0) {
+      WriteBytes(Path("Q1ABC.log"), "old\r\n");
+      ::chmod(Path("Q1ABC.log").c_str(), static_cast<mode_t>(c.before));
+    }
+    EXPECT_TRUE(files.RewriteFile("Q1ABC.log", {"new"}).ok());
+    EXPECT_EQ(mode("Q1ABC.log"), c.after) << std::oct << c.umask << " " << c.before;
+    EXPECT_TRUE(files.AppendLines("Q1ABC.ubn", {"line"}, {"head"}).ok());
+    EXPECT_EQ(mode("Q1ABC.ubn"), 0666 & ~static_cast<int>(c.umask)) << std::oct << c.umask;
+    ::umask(saved);
+  }
+  SimMachine noLinks;
+  noLinks.FailFileOperations(FileOp::kLink, "Q1ABC.bak", EPERM);
+  std::string dir = noLinks.directory();
+  WriteBytes(dir + "/Q1ABC.log", "qso\r\n");
+  ::chmod((dir + "/Q1ABC.log").c_str(), 0600);
+  ASSERT_TRUE(noLinks.files().CopyFile("Q1ABC.log", "Q1ABC.bak").ok());
+  struct stat st;
+  ASSERT_EQ(::stat((dir + "/Q1ABC.bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 // Two runs on one directory: the lock of the first refuses the second, naming its process, and
 // is free again once the first lets go (as the system does when a process dies).
 TEST_F(FilesTest, TheStationLockIsHeldByOneFilesObjectAtATime) {
@@ -249,6 +356,18 @@ TEST_F(FilesTest, RemoveTemporariesTakesOnlyTheTemporariesOfTheName) {
   EXPECT_EQ(Entries(sim.directory()),
             (std::set<std::string>{".Q1ABC.log.toolong", "Q1ABC.log", ".Q1ABC.lock",
                                    ".Q1ABC.sum.Ab12Cd", ".Q1ABC.log.Ab12C", "Q1ABC.log.Ab12Cd"}));
+}
+
+// The probes a start cut short left behind go with the other stale files; nothing else does.
+TEST_F(FilesTest, RemoveStaleProbesTakesOnlyTheProbes) {
+  for (const char* name : {".cwlog-probe.Ab12Cd", ".cwlog-probe.toolong", "cwlog-probe.Ab12Cd",
+                           ".Q1ABC.log.Ab12Cd"}) {
+    WriteBytes(Path(name), "");
+  }
+  ASSERT_TRUE(files.RemoveStaleProbes().ok());
+  EXPECT_EQ(Entries(sim.directory()), (std::set<std::string>{".cwlog-probe.toolong",
+                                                             "cwlog-probe.Ab12Cd",
+                                                             ".Q1ABC.log.Ab12Cd"}));
 }
 
 TEST_F(FilesTest, TheWriteProbeLeavesNothingAndReportsWhyItFailed) {

@@ -47,7 +47,11 @@ TEST(KeyTestTest, RowsShowTheKeysByNameWithTheAlternativeOfKeysOftenTaken) {
       {"\033OP", "\\eOP                         0,59    F1"},
       {"\033[1;5P", "\\e[1;5P                      0,94    Ctrl+F1         taken? Alt+M twice"},
       {"\033[1;3P", "\\e[1;3P                      0,104   Alt+F1          taken? Alt+V does it"},
-      {"\033[24~", "\\e[24~                       0,68    F10             taken? F12 does it"},
+      {"\033[21~", "\\e[21~                       0,68    F10             taken? F12 does it"},
+      // F12 comes in as F10: named itself, and what it does.
+      {"\033[24~", "\\e[24~                       0,68    F12             does what F10 does"},
+      {"\033[24;2~",
+       "\\e[24;2~                     0,93    Shift+F12       does what Shift+F10 does"},
       {"\033[23~", "\\e[23~                       0,133   F11             taken? Alt+C does it"},
       {"\033x", "\\ex                          0,45    Alt+X"},
       {"\r", "\\r                           13      Enter           Ctrl+Enter? use Ctrl+J"},

@@ -1,4 +1,5 @@
 #include "setup/setup_dialog.h"
+#include "setup/station_file.h"
 
 #include <gtest/gtest.h>
 
@@ -452,6 +453,14 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
   EXPECT_EQ(Lines("Q1ABC.sum")[2], "Name     : Anna");
   EXPECT_EQ(Lines("Q1ABC.log")[3], "Name     : Anna");
   EXPECT_TRUE(sim.files().Exists("Q1ABC.ubn")) << "the mistakes list of the training";
+  // The setup as confirmed is in the station file before any quit: a run that ends here keeps it.
+  Program next(sim);
+  next.state.setup.ownCall = "Q1ABC";
+  ReadStationFile(next);
+  EXPECT_EQ(next.state.setup.settingsFound, 6);
+  EXPECT_EQ(next.state.setup.runMode, RunMode::kTraining);
+  EXPECT_EQ(next.state.setup.keyingPort, 2);
+  EXPECT_EQ(next.state.setup.sentExchange.str(), "000042");
 }
 
 // TRAINING chosen, the arrows and a digit set the pile-up's activity beside it; its band

@@ -97,12 +97,14 @@ TEST_F(StationStartTest, TheLockFollowsTheCallTheOperatorSettlesOn) {
 }
 
 // Hidden temporaries of the station's rewrites, left by a kill during a quit or a start, go once
-// the station is locked; those of other stations and every other file stay.
+// the station is locked, and so does the probe of a start killed while it checked the directory;
+// those of other stations and every other file stay.
 TEST_F(StationStartTest, TheStationsStaleTemporariesAreRemoved) {
   sim.files().RewriteFile("Q1ABC.log", kLogHead);
   const std::set<std::string> stale = {".Q1ABC.log.Ab12Cd", ".Q1ABC.bak.Ab12Cd",
                                        ".Q1ABC.sum.x1y2z3", ".Q1ABC.ubn.123456",
-                                       ".Q1ABC.INI.qwerty", ".Q1ABC.unread.zzzzzz"};
+                                       ".Q1ABC.INI.qwerty", ".Q1ABC.unread.zzzzzz",
+                                       ".cwlog-probe.Xy12Zw"};
   const std::set<std::string> kept = {".Q2XYZ.log.Ab12Cd", "notes.txt"};
   for (const std::set<std::string>& names : {stale, kept}) {
     for (const std::string& name : names) WriteBytes(name, "x");
@@ -147,6 +149,43 @@ TEST_F(StationStartTest, ALogThatIsNotAReadableFileEndsTheStartAtTheLogCheck) {
       EXPECT_EQ(exit.message.substr(0, std::strlen(c.message)), c.message) << c.what;
     }
     EXPECT_FALSE(run.sim.files().Exists("Q1ABC.sum")) << c.what;
+  }
+}
+
+// A file of the station that is a symbolic link ends the start, named, before anything is written:
+// a rewrite would replace the link and an append write through it.
+TEST_F(StationStartTest, AStationFileThatIsALinkEndsTheStartNamingIt) {
+  for (const char* linked : {"Q1ABC.log", "Q1ABC.bak", "Q1ABC.INI", "Q1ABC.sum", "Q1ABC.ubn"}) {
+    SimProgram run;
+    run.sim.SetStationArgument("Q1ABC");
+    run.s.log.qsoCapacity = 5000;
+    run.sim.files().RewriteFile("Q1ABC.INI", kStationFile);
+    run.sim.files().RewriteFile("Q1ABC.log", kLogHead);
+    run.sim.files().RewriteFile("Q1ABC.bak", kLogHead);
+    // The link names the file that stood there, or one of its own.
+    const std::string path = run.sim.directory() + "/" + linked;
+    if (std::filesystem::exists(path)) {
+      std::filesystem::rename(path, run.sim.directory() + "/elsewhere");
+    } else {
+      run.WriteBytes("elsewhere", "a file of its own\r\n");
+    }
+    std::filesystem::create_symlink("elsewhere", run.sim.directory() + "/" + linked);
+    const std::string before = run.FileBytes("elsewhere");
+    const std::set<std::string> entries = Entries(run.sim);
+    run.sim.Press(keys::kCtrlEnter);
+    try {
+      SetUpRun(run.program);
+      ADD_FAILURE() << linked << ": went on";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.code, 1) << linked;
+      EXPECT_NE(exit.message.find("symbolic link"), std::string::npos) << exit.message;
+      EXPECT_NE(exit.message.find(std::string(linked).substr(0, 6)), std::string::npos)
+          << exit.message;
+    }
+    EXPECT_EQ(run.FileBytes("elsewhere"), before) << linked;
+    std::set<std::string> after = Entries(run.sim);
+    after.erase(".Q1ABC.lock");
+    EXPECT_EQ(after, entries) << linked;
   }
 }
 

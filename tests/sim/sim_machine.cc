@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -127,6 +128,9 @@ bool SimMachine::KeyPressed() {
 
 uint8_t SimMachine::ReadKey() {
   Show();
+  // What happens while the program waits for the next key comes before it.
+  while (RunActionDueBy(script_.empty() ? INT64_MAX : script_.front().dueNs - 1)) {
+  }
   if (script_.empty()) throw SimScriptEnded{};
   ScriptedByte next = script_.front();
   script_.pop_front();
@@ -136,11 +140,18 @@ uint8_t SimMachine::ReadKey() {
 }
 
 void SimMachine::CheckIdle() {
+  if (!script_.empty() || nowNs_ - lastKeyNs_ <= idleLimitMs_ * kSimNsPerMs) return;
+  // Idle with nothing left to type: what is still to happen from outside happens now.
+  while (RunActionDueBy(INT64_MAX)) {
+  }
   if (script_.empty() && nowNs_ - lastKeyNs_ > idleLimitMs_ * kSimNsPerMs) throw SimScriptEnded{};
 }
 
 bool SimMachine::WaitForKeyUntil(int64_t deadlineNs) {
   Show();
+  int64_t keyNs = script_.empty() ? INT64_MAX : script_.front().dueNs;
+  while (RunActionDueBy(std::min(deadlineNs, keyNs - 1))) {
+  }
   if (!script_.empty() && script_.front().dueNs <= std::max(nowNs_, deadlineNs)) {
     nowNs_ = std::max(nowNs_, script_.front().dueNs);
     return true;
@@ -152,6 +163,8 @@ bool SimMachine::WaitForKeyUntil(int64_t deadlineNs) {
 
 void SimMachine::WaitUntil(int64_t deadlineNs) {
   Show();
+  while (RunActionDueBy(deadlineNs)) {
+  }
   nowNs_ = std::max(nowNs_, deadlineNs);
   CheckIdle();
 }
@@ -191,6 +204,19 @@ CalendarDate SimMachine::Today() {
 void SimMachine::Show() {
   ++shows_;
   if (showHook_) showHook_();
+  RunActionDueBy(nowNs_);
+}
+
+bool SimMachine::RunActionDueBy(int64_t untilNs) {
+  auto first = std::min_element(
+      actions_.begin(), actions_.end(),
+      [](const TimedAction& a, const TimedAction& b) { return a.dueNs < b.dueNs; });
+  if (first == actions_.end() || first->dueNs > untilNs) return false;
+  nowNs_ = std::max(nowNs_, first->dueNs);
+  std::function<void()> action = std::move(first->action);
+  actions_.erase(first);
+  action();
+  return true;
 }
 
 void SimMachine::Record(SimEvent::Kind kind, unsigned value, unsigned station) {

@@ -84,6 +84,14 @@ class SimMachine : public Machine {
   // Called at each of those points, before the machine goes on: what the real screen would show
   // at the virtual time nowMs().
   void SetShowHook(std::function<void()> hook) { showHook_ = std::move(hook); }
+  // Runs `action` once, at virtual time `ms`: at the first of those points at or after it, or in
+  // the wait for a key (or the idle wait) that it falls in, the clock moving on to it. Something
+  // that happens to the machine from outside while the program runs (a file removed by hand); an
+  // action that throws ProgramExit is a signal or a terminal gone, which ends the program in the
+  // wait it comes in, as on the real machine.
+  void DoAt(int64_t ms, std::function<void()> action) {
+    actions_.push_back({ms * kSimNsPerMs, std::move(action)});
+  }
   // The keying idle value the program gave the machine last.
   uint8_t keyingIdleValue() const { return keyingIdleValue_; }
   // The band sound the program set last, and each station's voice at its last key-down.
@@ -169,6 +177,9 @@ class SimMachine : public Machine {
   void CheckIdle();
   void Record(SimEvent::Kind kind, unsigned value, unsigned station = 0);
   void Show();
+  // Runs the action due first when it is due by `untilNs`, the clock moving on to it; true when
+  // one ran.
+  bool RunActionDueBy(int64_t untilNs);
   int FileFault(FileOp op, const std::string& name);
 
   std::deque<ScriptedByte> script_;
@@ -199,6 +210,11 @@ class SimMachine : public Machine {
   std::function<void()> showHook_;
   BandSound bandSound_;
   std::map<unsigned, StationVoice> stationVoices_;
+  struct TimedAction {
+    int64_t dueNs;
+    std::function<void()> action;
+  };
+  std::vector<TimedAction> actions_;
   unsigned seed_ = 12345;
   std::mt19937 random_{seed_};
   std::deque<unsigned> scriptedDraws_;
