@@ -103,7 +103,7 @@ void MeasureRounds(const char* priority, const std::string& tracePath) {
   for (int round = 0; round < kRounds; ++round) {
     // A pause as between two keys of the operator: each message starts a chain of its own.
     usleep(30'000);
-    cwlog::SendMessage(program, "TEST", true);
+    cwlog::SendMessage(program, "TEST");
     anchorsUs.push_back(s.keyer.lastEdgeNs / 1000);
     cwlog::TrainingStation& caller = s.qso.trainingCaller;
     caller.callerCall = "R3ZAB";

@@ -14,23 +14,16 @@
 //   answers: in TRAINING, F1 and, while the callers answer, '/' and Backspace typed for 30 s: the
 //            same latency while the single caller sends, and while a pile-up of activity 9 calls
 //            (its stations mixed with noise, QSB and static on cwlog's own audio thread).
-// Both run at normal priority (--no-realtime) and at the real-time priority cwlog asks for by
-// default (granted to root or with an RLIMIT_RTPRIO). With "pileup" a pile-up of nine stations
-// with noise, QSB and static plays all the while (PileUpLoad: an audio thread of the same kind and
-// priority as cwlog's mixes it), to compare the figures with those of a run without it. Figures
-// are printed; nothing is asserted.
-// Usage: keyer_bench [CWLOG [SECONDS [pileup]]] (default: the cwlog next to this program, 60 s of
-// AUTO-CQ, no pile-up).
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
+// All run at normal priority (the default) and at the real-time priority cwlog asks for while it
+// keys with --realtime (granted to root or with an RLIMIT_RTPRIO). With "pileup" a pile-up of nine
+// stations with noise, QSB and static plays all the while (PileUpLoad: an audio thread of the same
+// kind and priority as cwlog's mixes it), to compare the figures with those of a run without it.
+// Figures are printed; nothing is asserted. Usage: keyer_bench [CWLOG [SECONDS [DIRECTORY
+// [pileup]]]] (default: the cwlog next to this program, 60 s of AUTO-CQ, the stations and their
+// traces in /tmp, no pile-up).
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +32,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -47,22 +39,18 @@
 #include <vector>
 
 #include "pileup_load.h"
+#include "pty_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void SleepMs(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using cwlog::bench::NowNs;
+using cwlog::bench::SleepMs;
+using Terminal = cwlog::bench::PtyProgram;
 
 // The setting of the run: 48 WpM (speed index 1) with the timing factor 100 stored, so that a
-// unit is 22 ms, the PTT delay 40 ms and a tick of the 2 s AUTO-CQ pause 20 ms.
-constexpr int kUnitUs = 22'000;
+// unit is 25 ms (1200 / 48), the PTT delay 40 ms and a tick of the 2 s AUTO-CQ pause 20 ms.
+constexpr int kUnitUs = 25'000;
 constexpr int kPttUs = 40'000;
 constexpr int kPauseUs = 2'000'000;
 constexpr const char* kOwnCall = "K1Z";
@@ -107,106 +95,6 @@ IdealWrites IdealMessage(const std::string& text, bool ends) {
   ideal.endUs = t;
   return ideal;
 }
-
-// A program on a pseudo-terminal: keys written to it, its output read by a thread of its own and
-// searched; each '/' it draws (but the one of "QSOs/hour") is noted with its time.
-class Terminal {
- public:
-  Terminal(const std::vector<std::string>& arguments, const fs::path& directory) {
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(directory.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm", 1);
-      std::vector<char*> argv;
-      for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    reader_ = std::thread([this] { Read(); });
-  }
-  ~Terminal() {
-    stop_ = true;
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    reader_.join();
-    close(master_);
-  }
-  bool ok() const { return pid_ > 0; }
-  int64_t Type(const std::string& bytes) {
-    int64_t at = NowNs();
-    [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
-    return at;
-  }
-  bool WaitFor(const std::string& text, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (output_.find(text, searchFrom_) != std::string::npos) {
-          searchFrom_ = output_.size();
-          return true;
-        }
-      }
-      SleepMs(10);
-    }
-    return false;
-  }
-  std::string Output() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return output_;
-  }
-  bool Saw(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return output_.find(text) != std::string::npos;
-  }
-  // The time of the first '/' drawn after `afterNs`, or 0.
-  int64_t SlashAfter(int64_t afterNs) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (int64_t at : slashes_) {
-      if (at >= afterNs) return at;
-    }
-    return 0;
-  }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  void Read() {
-    char bytes[4096];
-    while (!stop_) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, 50) <= 0) continue;
-      ssize_t n = read(master_, bytes, sizeof bytes);
-      if (n <= 0) break;
-      int64_t at = NowNs();
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (ssize_t i = 0; i < n; ++i) {
-        output_ += bytes[i];
-        if (bytes[i] == '/' && !output_.ends_with("QSOs/")) slashes_.push_back(at);
-      }
-    }
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::atomic<bool> stop_{false};
-  std::thread reader_;
-  std::mutex mutex_;
-  std::string output_;
-  std::size_t searchFrom_ = 0;
-  std::vector<int64_t> slashes_;
-};
 
 void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
   std::ofstream file(path, std::ios::binary);
@@ -273,17 +161,22 @@ struct Station {
   fs::path trace;
 };
 
+// Where the stations and their traces live: a directory on the disk by default; one on a tmpfs
+// (/dev/shm) keeps the trace's writes off a disk that other work keeps busy.
+fs::path gStationsDirectory = "/tmp";
+
 // OPERATING, or with `trainingActivity` 0 TRAINING with the single caller and 1..9 a pile-up of
 // that activity with every band condition.
 Station MakeStation(int trainingActivity = -1) {
-  char pattern[] = "/tmp/cwlog-keyer-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::exit(1);
+  std::string pattern = (gStationsDirectory / "cwlog-keyer-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::exit(1);
   Station station{pattern, fs::path(pattern) / "trace.txt"};
-  // COM1, speed index 01, PTT units 40, timing factor 100.
-  std::vector<std::string> settings = {"K1Z", trainingActivity < 0 ? "7111005" : "7131005",
-                                       "000001", "T190140", "100"};
+  // COM1, speed index 01, PTT units 40, timing factor 100; a PTT delay of 40 ms and a pause of 2 s.
+  std::vector<std::string> settings = {
+      "K1Z", trainingActivity < 0 ? "7111005" : "7131005", "000001", "T190140", "100", "040", "2"};
   if (trainingActivity > 0) {
-    settings.push_back("PILEUP " + std::to_string(trainingActivity) + " NOISE 3 QSB QRN QRM LIDS");
+    settings.push_back("Pile-up : " + std::to_string(trainingActivity) +
+                       " NOISE 3 QSB QRN QRM LIDS");
   }
   WriteLines(station.directory / "K1Z.INI", settings);
   WriteLines(station.directory / "K1Z.log",
@@ -299,7 +192,7 @@ std::unique_ptr<Terminal> Start(const std::string& binary, const Station& statio
   std::vector<std::string> arguments = {binary, "--com1=" + (station.directory / "none").string(),
                                         "--trace-keying=" + station.trace.string(),
                                         "--audio-device=null"};
-  if (!realtime) arguments.push_back("--no-realtime");
+  arguments.push_back(realtime ? "--realtime" : "--no-realtime");
   arguments.push_back(kOwnCall);
   auto terminal = std::make_unique<Terminal>(arguments, station.directory);
   if (!terminal->ok() || !terminal->WaitFor("previous setup")) {
@@ -425,7 +318,9 @@ void Typing(const std::string& binary, bool realtime) {
     terminal->Type("\x7f");  // Backspace
     SleepMs(pause(random));
   }
-  for (int i = 0; i < 400; ++i) {
+  // The message under way and the one queued during it go out first (up to twice 5.7 s); the
+  // quit key is not taken while Morse is keyed.
+  for (int i = 0; i < 750; ++i) {
     std::vector<Write> writes = ReadWrites(station.trace);
     if (!writes.empty() && writes.back().value == 0) break;
     SleepMs(20);
@@ -543,23 +438,25 @@ int main(int argc, char** argv) {
       argc > 1 ? argv[1] : (fs::read_symlink("/proc/self/exe").parent_path() / "cwlog").string();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+  if (argc > 3) gStationsDirectory = argv[3];
+  std::unique_ptr<cwlog::bench::PileUpLoad> pileUp;
+  if (argc > 4 && std::string(argv[4]) == "pileup") {
+    pileUp = std::make_unique<cwlog::bench::PileUpLoad>("null", 9);
+    std::printf("a pile-up of 9 stations with noise, QSB and static plays all the while\n");
+  }
   binary = fs::absolute(binary).string();
   if (!fs::exists(binary)) {
     std::printf("no cwlog at %s\n", binary.c_str());
     return 1;
   }
-  std::unique_ptr<cwlog::bench::PileUpLoad> pileUp;
-  if (argc > 3 && std::string(argv[3]) == "pileup") {
-    pileUp = std::make_unique<cwlog::bench::PileUpLoad>("null", 9);
-    std::printf("a pile-up of 9 stations with noise, QSB and static plays all the while\n");
-  }
-  std::printf("cwlog at 48 WpM (unit 22 ms), keying trace of COM1, through a pseudo-terminal\n");
+  std::printf(
+      "cwlog at 48 WpM (unit 25 ms), keying trace of COM1 in %s, through a pseudo-terminal\n",
+      gStationsDirectory.c_str());
   std::printf(
       "the sidetone: no sound device is used (--audio-device=null), so its onset after the "
       "key edge is not measured\n");
   for (bool realtime : {false, true}) {
-    std::printf("%s priority:\n",
-                realtime ? "real-time (cwlog's own SCHED_FIFO request)" : "normal");
+    std::printf("%s priority:\n", realtime ? "real-time while keying (--realtime)" : "normal");
     AutoCq(binary, realtime, seconds);
     Typing(binary, realtime);
     AnswerTyping(binary, realtime, 0);

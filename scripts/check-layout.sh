@@ -4,7 +4,7 @@
 # the folders before it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-order=(platform screen core log keyer training setup main_screen app)
+order=(platform screen core rig log keyer training setup main_screen app)
 
 rank() {
   local i

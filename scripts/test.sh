@@ -31,6 +31,7 @@ cmake -S "$top" -B "$top/build-sanitize" -DCWLOG_WERROR=ON -DCWLOG_SANITIZE=ON \
   -DCWLOG_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$top/build-sanitize" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions="$top/tests/lsan.supp" \
   ctest --test-dir "$top/build-sanitize" --output-on-failure -j"$jobs"
 
 "$top/scripts/fuzz.sh" 10

@@ -3,17 +3,21 @@
 // terminal is restored (the machine is destroyed) before a message is printed.
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/export_command.h"
 #include "core/program.h"
 #include "main_screen/main_loop.h"
 #include "platform/key_test.h"
 #include "platform/linux_machine.h"
+#include "platform/rig_link.h"
+#include "rig/radio.h"
 
 namespace {
 
@@ -50,7 +54,25 @@ constexpr const char* kUsage =
     "  --pileup=N      train in a pile-up of activity N (1..9: about N/2 new callers\n"
     "                  after each CQ), with the band conditions of the setup dialog;\n"
     "                  0 trains with the single caller\n"
-    "  --no-realtime   do not ask for real-time scheduling for the keyer\n"
+    "  --realtime      ask for real-time scheduling while Morse is keyed (PTT on to PTT\n"
+    "                  off): steadier elements when every processor is busy; see the README\n"
+    "                  for when it helps and when it does not\n"
+    "  --no-realtime   normal scheduling throughout (the default)\n"
+    "\n"
+    "The radio (through Hamlib) and a keyer outside cwlog; each is kept in the station\n"
+    "file once given, and NAME=none removes it:\n"
+    "  --rig=MODEL     read the radio of Hamlib model MODEL (cwlog --list-rigs lists them):\n"
+    "                  the band, mode and frequency follow it, and band and mode changes\n"
+    "                  tune it\n"
+    "  --rig=rigctld[:HOST[:PORT]]  the radio behind a running rigctld, default\n"
+    "                  localhost:4532\n"
+    "  --rig-device=DEVICE  the radio's serial device, e.g. /dev/ttyUSB1\n"
+    "  --rig-speed=BAUD     its baud rate, default the model's\n"
+    "  --rig-follow-only    follow the radio, never tune it\n"
+    "  --list-rigs     list Hamlib's model numbers and exit\n"
+    "  --winkey=DEVICE      key through a WinKeyer on DEVICE (the keying port WINKEY)\n"
+    "  --cwdaemon=HOST[:PORT]  key through cwdaemon, default port 6789 (the keying port\n"
+    "                  CWDAEMON)\n"
     "\n"
     "  --export=cabrillo STATION  write STATION.cbr, the log as a Cabrillo 3.0 file, and exit\n"
     "  --export=adif STATION      write STATION.adi, the log as an ADIF 3.1 file, and exit\n"
@@ -72,7 +94,54 @@ constexpr const char* kUsage =
 struct Command {
   std::optional<cwlog::ExportFormat> exportFormat;
   bool keyTest = false;
+  bool listRigs = false;
+  cwlog::DeviceOptions devices;
 };
+
+// A device named on the command line, without blanks around it; false for one that holds a
+// control character, which no device name has and a station file line could not keep.
+bool TakeDeviceName(const char* option, const char* value, std::optional<std::string>* name) {
+  std::string text(value);
+  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  text.erase(text.find_last_not_of(' ') + 1);
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) {
+      std::fprintf(stderr, "cwlog: --%s holds a control character\n", option);
+      return false;
+    }
+  }
+  if (text.empty()) {
+    std::fprintf(stderr, "cwlog: --%s needs a value (none removes it)\n", option);
+    return false;
+  }
+  *name = text;
+  return true;
+}
+
+// The radio the command line names must be one cwlog can reach.
+bool CheckRig(const cwlog::DeviceOptions& devices) {
+  if (!devices.rig || *devices.rig == "none") return true;
+  cwlog::DeviceSettings settings;
+  settings.rig = *devices.rig;
+  settings.rigSpeed = devices.rigSpeed.value_or("");
+  std::string error;
+  if (cwlog::RigConnectionOf(settings, &error)) return true;
+  std::fprintf(stderr, "cwlog: %s\n", error.c_str());
+  return false;
+}
+
+int ListRigs() {
+  std::string error;
+  std::vector<cwlog::RigModel> models = cwlog::RigLink::Models(&error);
+  if (models.empty()) {
+    std::fprintf(stderr, "cwlog: %s\n", error.c_str());
+    return 1;
+  }
+  for (const cwlog::RigModel& rig : models) {
+    std::printf("%7d  %-20s %s\n", rig.model, rig.manufacturer.c_str(), rig.name.c_str());
+  }
+  return 0;
+}
 
 // Parses the command line into `options` and `command`. Returns -1 to go on, or the exit code to
 // end with.
@@ -80,12 +149,20 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
   enum {
     kHelp = 1000,
     kVersion,
+    kRealtime,
     kNoRealtime,
     kAudioDevice,
     kTraceKeying,
     kExport,
     kKeyTest,
-    kPileUp
+    kPileUp,
+    kRig,
+    kRigDevice,
+    kRigSpeed,
+    kRigFollowOnly,
+    kListRigs,
+    kWinkey,
+    kCwdaemon,
   };
   static const option kOptions[] = {{"com1", required_argument, nullptr, 0},
                                     {"com2", required_argument, nullptr, 1},
@@ -95,14 +172,22 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
                                     {"lpt2", required_argument, nullptr, 5},
                                     {"audio-device", required_argument, nullptr, kAudioDevice},
                                     {"trace-keying", required_argument, nullptr, kTraceKeying},
+                                    {"realtime", no_argument, nullptr, kRealtime},
                                     {"no-realtime", no_argument, nullptr, kNoRealtime},
                                     {"pileup", required_argument, nullptr, kPileUp},
                                     {"export", required_argument, nullptr, kExport},
                                     {"keytest", no_argument, nullptr, kKeyTest},
+                                    {"rig", required_argument, nullptr, kRig},
+                                    {"rig-device", required_argument, nullptr, kRigDevice},
+                                    {"rig-speed", required_argument, nullptr, kRigSpeed},
+                                    {"rig-follow-only", no_argument, nullptr, kRigFollowOnly},
+                                    {"list-rigs", no_argument, nullptr, kListRigs},
+                                    {"winkey", required_argument, nullptr, kWinkey},
+                                    {"cwdaemon", required_argument, nullptr, kCwdaemon},
                                     {"help", no_argument, nullptr, kHelp},
                                     {"version", no_argument, nullptr, kVersion},
                                     {nullptr, 0, nullptr, 0}};
-  options->realtimePriority = true;
+  cwlog::DeviceOptions& devices = command->devices;
   for (;;) {
     int choice = getopt_long(argc, argv, "", kOptions, nullptr);
     if (choice == -1) break;
@@ -112,6 +197,8 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
       options->audioDevice = optarg;
     } else if (choice == kTraceKeying) {
       options->traceKeyingPath = optarg;
+    } else if (choice == kRealtime) {
+      options->realtimePriority = true;
     } else if (choice == kNoRealtime) {
       options->realtimePriority = false;
     } else if (choice == kPileUp) {
@@ -129,6 +216,22 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
       }
     } else if (choice == kKeyTest) {
       command->keyTest = true;
+    } else if (choice == kRig) {
+      if (!TakeDeviceName("rig", optarg, &devices.rig)) return 2;
+    } else if (choice == kRigDevice) {
+      if (!TakeDeviceName("rig-device", optarg, &devices.rigDevice)) return 2;
+    } else if (choice == kRigSpeed) {
+      if (!TakeDeviceName("rig-speed", optarg, &devices.rigSpeed)) return 2;
+    } else if (choice == kRigFollowOnly) {
+      devices.rigFollowOnly = true;
+    } else if (choice == kListRigs) {
+      command->listRigs = true;
+    } else if (choice == kWinkey) {
+      if (!TakeDeviceName("winkey", optarg, &devices.winkey)) return 2;
+      devices.keyerPort = cwlog::kPortWinkey;
+    } else if (choice == kCwdaemon) {
+      if (!TakeDeviceName("cwdaemon", optarg, &devices.cwdaemon)) return 2;
+      devices.keyerPort = cwlog::kPortCwdaemon;
     } else if (choice == kHelp) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -141,7 +244,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
     }
   }
   if (optind < argc) options->stationArgument = argv[optind];
-  return -1;
+  return CheckRig(devices) ? -1 : 2;
 }
 
 // The export of the command line: no terminal, only the files and the output.
@@ -158,6 +261,7 @@ int main(int argc, char** argv) {
   cwlog::LinuxMachineOptions options;
   Command command;
   if (int code = ParseCommandLine(argc, argv, &options, &command); code >= 0) return code;
+  if (command.listRigs) return ListRigs();
   if (command.exportFormat) return Export(*command.exportFormat, options.stationArgument);
   int code = 0;
   std::string message;
@@ -170,6 +274,7 @@ int main(int argc, char** argv) {
     } else {
       cwlog::LinuxMachine machine(options);
       cwlog::Program program(machine);
+      program.deviceOptions = command.devices;
       cwlog::RunProgram(program);
     }
   } catch (const cwlog::ProgramExit& exit) {

@@ -1,6 +1,7 @@
 // One run of the logger: the machine it runs on and its state, and the ways the program ends.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,18 @@ struct MainScreenCalls {
   void (*showNotices)(Program&) = [](Program&) {};
 };
 
+// The devices the command line names: each one given replaces what the station file keeps (the
+// text "none" removes it), and the station file keeps them from then on.
+struct DeviceOptions {
+  // --rig, --rig-device, --rig-speed; a radio given anew takes its device, speed and
+  // --rig-follow-only from this command line alone.
+  std::optional<std::string> rig, rigDevice, rigSpeed;
+  bool rigFollowOnly = false;
+  // --winkey, --cwdaemon; the one given last becomes the keying port.
+  std::optional<std::string> winkey, cwdaemon;
+  int keyerPort = 0;  // kPortWinkey, kPortCwdaemon, or 0 for neither
+};
+
 class Program {
  public:
   explicit Program(Machine& m) : machine(m) {}
@@ -40,6 +53,7 @@ class Program {
   Machine& machine;
   ProgramState state;
   MainScreenCalls mainScreen;
+  DeviceOptions deviceOptions;
 };
 
 // Adds `note` on a line of its own after the message of `exit`; nothing when it is empty.

@@ -38,8 +38,8 @@ inline constexpr std::array<std::string_view, 4> kRunModeNames = {"", " OPERATIN
                                                                   " TRAINING"};
 
 inline constexpr int kKeyingPortCount = 7;
-inline constexpr std::array<std::string_view, 8> kKeyingPortNames = {
-    "", " COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2", " NONE"};
+inline constexpr std::array<std::string_view, 10> kKeyingPortNames = {
+    "", " COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2", " NONE", " WINKEY", " CWDAEMON"};
 
 inline constexpr int kSpeedCount = 22;
 // The words-per-minute label of speed index 1..22 (50 - 2 x index), shown followed by " WpM".
@@ -68,8 +68,9 @@ inline constexpr uint16_t kNoRateMinute = 65535;
 // A QSO in the compact form of the in-memory log, characters 1..40: date (6), band (3), mode (2),
 // hour (2), minute (2), second (2), call filled to 10, sent exchange (6), received exchange (6),
 // points character ("1" or "-"); then, characters 41..45, the rest of its date as logged (the
-// point and the year, ".2002"), so that a rewrite gives every QSO back its own year.
-using QsoRecord = ShortString<46>;
+// point and the year, ".2002"), so that a rewrite gives every QSO back its own year; and, for a
+// QSO made with the radio read, characters 46..53, its frequency in kHz as its log line has it.
+using QsoRecord = ShortString<54>;
 
 // The calls known to the program, sorted by plain character code, each filled with blanks to 10
 // characters, with the minute of day of its last QSO or kNeverWorked.
@@ -162,6 +163,9 @@ struct PreviousQsoTime {
   bool nextDay = false;
 };
 
+// The longest PTT delay the operator can set, in milliseconds.
+inline constexpr uint16_t kMaxPttDelayMs = 500;
+
 inline constexpr int kMessageSlots = 25;
 using MessageText = ShortString<20>;
 
@@ -177,10 +181,25 @@ struct BandConditions {
   bool operator==(const BandConditions&) const = default;
 };
 
+// How the station reaches its radio and a keyer outside the program, as the command line gives
+// them and the station file keeps them; an empty text is not set.
+struct DeviceSettings {
+  // A Hamlib model number, or "rigctld[:HOST[:PORT]]".
+  std::string rig;
+  std::string rigDevice;  // the radio's serial device
+  std::string rigSpeed;   // its baud rate
+  // The radio is read and followed, never tuned by the program.
+  bool rigFollowOnly = false;
+  std::string winkey;    // the serial device of a WinKeyer
+  std::string cwdaemon;  // HOST[:PORT] of cwdaemon
+  bool operator==(const DeviceSettings&) const = default;
+};
+
 // The station's setup: what the station file keeps from one run to the next (the own call; band,
 // mode, run mode, keying port and dupes period; the sent exchange; the characters sent for 0, 1
-// and 9, the speed and the PTT delay; the timing factor), and the serial number and the group
-// passed on that the sent exchange is made of.
+// and 9, the speed and the PTT delay in delay counts; the timing factor; the PTT delay and the
+// AUTO-CQ pause as the operator set them), and the serial number and the group passed on that the
+// sent exchange is made of.
 struct StationSetup {
   ShortString<10> ownCall;
   int8_t band = 7;  // "144"
@@ -196,9 +215,12 @@ struct StationSetup {
   uint16_t pttDelayUnits = 40;  // delay counts
   uint16_t timingFactor = 100;  // percent
   bool timingFactorStored = false;
+  uint16_t pttDelayMs = 40;         // 0..500
+  uint16_t autoCqPauseSeconds = 2;  // 1..9
   // How many of the six settings of a complete station file were read (0..6); "previous setup"
   // is offered only at 6.
   uint8_t settingsFound = 0;
+  DeviceSettings devices;
   // TRAINING with 1..9 plays a pile-up of that activity (activity / 2 new callers after each CQ
   // on average) in these conditions; 0 plays the single caller.
   uint8_t pileUpActivity = 0;
@@ -318,13 +340,26 @@ struct LogTotals {
   bool logClosed = false;
 };
 
-// The keyer's settings and tables: the PTT delay and the AUTO-CQ pause (as set and in delay
-// counts), the sidetone, the keying register and its values, the message texts, the Morse table
-// and the unit length of each speed; and where the keying stands: the last edge of its clock,
-// whether PTT is held, and a keying device that failed during the message.
+// A keyer outside the program (WINKEY, CWDAEMON) as the sender left it: whether it answered its
+// opening, the settings last sent to it (so that only a change is sent again), the tag of the
+// last reply asked for and of the one the keyboard sender still awaits (0: none) with the time
+// what it handed over takes, what came from it that is not a whole reply yet, and when PTT went
+// on (a cwdaemon's PTT is keyed by the program, with its lead).
+struct OutsideKeyerState {
+  bool open = false;
+  int sentWpm = 0, sentLeadMs = -1, sentSidetone = -1;
+  unsigned tag = 0, awaitedTag = 0;
+  int64_t awaitedNs = 0;
+  std::string received;
+  int64_t pttOnNs = 0;
+};
+
+// The keyer's settings and tables: the tick of the AUTO-CQ pause in delay counts, the sidetone,
+// the keying register and its values, the message texts, the Morse table and the unit length of
+// each speed; and where the keying stands: the last edge of its clock, whether PTT is held and
+// since when, and a keying device that failed during the message.
 struct KeyerSettings {
-  uint16_t pttDelayMs = 40;
-  uint16_t autoCqPauseSeconds = 2, autoCqTickUnits = 20;
+  uint16_t autoCqTickUnits = 20;
   bool sidetoneOn = true;
   uint16_t sidetonePitch = 544;  // Hz
   // The keying register: its address in the PC's port table (0 means NONE: nothing is written)
@@ -335,11 +370,30 @@ struct KeyerSettings {
   // it while the keyer keeps up (KeyingWait).
   int64_t lastEdgeNs = INT64_MIN;
   bool pttHeld = false;
+  // The edge of the keyer's clock at which PTT last went on, which a key-down may follow only
+  // once the PTT delay has passed.
+  int64_t pttOnEdgeNs = INT64_MIN;
   bool deviceFailed = false;
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
+  // Texts.lst was read in code page 866 (it was no valid UTF-8), and is written back so.
+  bool textsFileInCp866 = false;
   std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
+  OutsideKeyerState outside;
+};
+
+// The radio as the last reading found it: whether it answers (and why not), its frequency and
+// the band that holds it (0 outside the eight), the frequency it was last on on each band, and
+// whether the notice that it went away is on the screen.
+struct RadioState {
+  bool reading = false;  // a radio is being read (one was set up, and the run is not WRITELOG)
+  bool connected = false;
+  std::string problem;
+  int64_t frequencyHz = 0;
+  int band = 0;
+  std::array<int64_t, kBandCount + 1> lastFrequencyHz{};
+  bool noticeShown = false;
 };
 
 struct ProgramState {
@@ -352,6 +406,7 @@ struct ProgramState {
   LogTotals log;
   WorkedCallIndex workedCalls;
   KeyerSettings keyer;
+  RadioState radio;
 };
 
 }  // namespace cwlog

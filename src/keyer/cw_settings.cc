@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kStatusRow = 21;
 constexpr int kSpeedRow = 22;
-constexpr uint16_t kMaxPttDelayMs = 500;
 constexpr int kFastestWpm = 48, kSlowestWpm = 6;
 
 bool IsDigit(uint8_t code) { return code >= '0' && code <= '9'; }
@@ -101,11 +100,19 @@ void EditSpeed(Program& program) {
   ProgramState& s = program.state;
   std::string text(SpeedLabel(s.setup.cwSpeedIndex));
   std::size_t cursor = 1;
+  // Until a key edits it, the speed shown is there to be replaced: the first digit typed is the
+  // new speed's first digit.
+  bool untouched = true;
   TextWindow(program.machine, 71, kSpeedRow, 73, kSpeedRow, kBlue, kWhite);
   for (bool done = false; !done;) {
     ShowField(program.machine, text, cursor);
     keys::PcKey key = ReadPcKey(program.machine);
-    if (key.code != 0 && IsDigit(key.code)) {
+    bool digit = key.code != 0 && IsDigit(key.code);
+    bool edits = digit || key == keys::kBackspace || key == keys::kDel || key == keys::kHome ||
+                 key == keys::kLeft || key == keys::kRight || key == keys::kEnd;
+    if (digit && untouched) text.clear();
+    if (edits) untouched = false;
+    if (digit) {
       // Two characters at most: one pushed beyond the second is lost.
       if (cursor <= 2) {
         text.insert(std::min(cursor - 1, text.size()), 1, static_cast<char>(key.code));
@@ -160,7 +167,7 @@ void EditPttDelay(Program& program) {
   ProgramState& s = program.state;
   TextWindow(program.machine, 54, kStatusRow, 78, kStatusRow, kBlue, kWhite);
   program.console().Write("   PTT delay =     Ms");
-  DigitField field{std::to_string(s.keyer.pttDelayMs).substr(0, 3), 3};
+  DigitField field{std::to_string(s.setup.pttDelayMs).substr(0, 3), 3};
   program.console().Window(69, kStatusRow, 72, kStatusRow);
   for (;;) {
     ShowField(program.machine, field.text, field.cursor);
@@ -169,9 +176,9 @@ void EditPttDelay(Program& program) {
     field.Edit(key);
   }
   if (std::optional<unsigned> ms = NumberOf(field.text)) {
-    s.keyer.pttDelayMs = static_cast<uint16_t>(std::min<unsigned>(*ms, kMaxPttDelayMs));
+    s.setup.pttDelayMs = static_cast<uint16_t>(std::min<unsigned>(*ms, kMaxPttDelayMs));
   }
-  s.setup.pttDelayUnits = PttDelayUnits(s.keyer.pttDelayMs, s.setup.timingFactor);
+  s.setup.pttDelayUnits = PttDelayUnits(s.setup.pttDelayMs, s.setup.timingFactor);
   DrawHalfBaudLine(program, 78, kLightGrey);
 }
 
@@ -179,7 +186,7 @@ void EditAutoCqPause(Program& program) {
   ProgramState& s = program.state;
   TextWindow(program.machine, 54, kStatusRow, 78, kStatusRow, kBlue, kWhite);
   program.console().Write("AUTO-CQ pause =   Sec");
-  char digit = static_cast<char>('0' + std::clamp<int>(s.keyer.autoCqPauseSeconds, 1, 9));
+  char digit = static_cast<char>('0' + std::clamp<int>(s.setup.autoCqPauseSeconds, 1, 9));
   program.console().Window(70, kStatusRow, 71, kStatusRow);
   for (;;) {
     ShowField(program.machine, std::string(1, digit), 1);
@@ -187,8 +194,8 @@ void EditAutoCqPause(Program& program) {
     if (key == keys::kEnter || key == keys::kEsc || key == keys::kAltA || key == keys::kAltX) break;
     if (key.code >= '1' && key.code <= '9') digit = static_cast<char>(key.code);
   }
-  s.keyer.autoCqPauseSeconds = static_cast<uint16_t>(digit - '0');
-  s.keyer.autoCqTickUnits = AutoCqTickUnits(s.keyer.autoCqPauseSeconds, s.setup.timingFactor);
+  s.setup.autoCqPauseSeconds = static_cast<uint16_t>(digit - '0');
+  s.keyer.autoCqTickUnits = AutoCqTickUnits(s.setup.autoCqPauseSeconds, s.setup.timingFactor);
   DrawHalfBaudLine(program, 78, kWhite);
 }
 

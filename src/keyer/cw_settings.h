@@ -17,8 +17,9 @@ inline constexpr int kSlower = 2;
 // Direction kFaster one index faster (at least 1), kSlower one slower (at most 22), 0 no change;
 // then the speed display ("22 WpM" at columns 71..78 of row 22).
 void ChangeSpeed(Program& program, int direction);
-// Alt+S: the speed typed as words per minute over the speed display; an odd value goes one
-// down, values are kept within 6..48, an empty text changes nothing.
+// Alt+S: the speed typed as words per minute over the speed display; the first digit typed
+// replaces the speed shown, unless an editing key (Backspace, Del, the arrows, Home, End) came
+// first. An odd value goes one down, values are kept within 6..48, an empty text changes nothing.
 void EditSpeed(Program& program);
 // Alt+0, Alt+1, Alt+9 (`digit` '0', '1' or '9'): the character sent for that digit in the
 // exchange ('0', 'O' or 'T'; '1' or 'A'; '9' or 'N'), changed with each key until Enter or Esc.

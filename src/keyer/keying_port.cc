@@ -1,8 +1,12 @@
 #include "keyer/keying_port.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
+#include "keyer/morse.h"
+#include "keyer/outside_keyer.h"
 #include "screen/list_chooser.h"
 #include "screen/text_window.h"
 
@@ -50,6 +54,7 @@ void PrepareKeyingPort(Program& program) {
   keyer.pttHeld = false;
   machine.SetKeyingIdleValue(values.idle);
   WriteRegister(program, values.idle);
+  OpenOutsideKeyer(program);
 }
 
 bool KeyDown(Program& program) {
@@ -66,14 +71,30 @@ bool KeyUp(Program& program) {
 }
 
 bool PttOn(Program& program) {
-  program.state.keyer.pttHeld = true;
+  KeyerSettings& keyer = program.state.keyer;
+  StartKeyingClock(program);
+  keyer.pttHeld = true;
+  keyer.pttOnEdgeNs = keyer.lastEdgeNs;
+  program.machine.SetKeyingInProgress(true);
   program.machine.PrepareTone();
-  return WriteRegister(program, program.state.keyer.portPttValue);
+  OutsideKeyerPtt(program, true);
+  return WriteRegister(program, keyer.portPttValue);
+}
+
+unsigned PttLeadLeft(Program& program) {
+  const KeyerSettings& keyer = program.state.keyer;
+  StartKeyingClock(program);
+  int64_t leadEndNs =
+      keyer.pttOnEdgeNs + static_cast<int64_t>(program.state.setup.pttDelayUnits) * kNsPerCount;
+  if (keyer.lastEdgeNs >= leadEndNs) return 0;
+  return static_cast<unsigned>((leadEndNs - keyer.lastEdgeNs + kNsPerCount - 1) / kNsPerCount);
 }
 
 void PttOff(Program& program) {
   program.state.keyer.pttHeld = false;
+  OutsideKeyerPtt(program, false);
   WriteRegister(program, program.state.keyer.portIdleValue);
+  program.machine.SetKeyingInProgress(false);
 }
 
 void ReleasePtt(Program& program) {
@@ -84,8 +105,11 @@ keys::PcKey ChooseKeyingPort(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
   Console& console = program.console();
+  // The Ctrl+S legend stands below the list, and one row lower when the list reaches its row.
+  const std::vector<int> offered = OfferedKeyingPorts(s.setup);
+  const int legendTop = offered.size() > 8 ? 21 : 20;
   auto drawLegend = [&](bool withText) {
-    TextWindow(machine, 29, 20, 41, 21, kGreen, kWhite);
+    TextWindow(machine, 29, legendTop, 41, legendTop + 1, kGreen, kWhite);
     if (!withText) return;
     console.WriteLn("  Ctrl+S =");
     console.Write("Sound On/Off");
@@ -94,27 +118,44 @@ keys::PcKey ChooseKeyingPort(Program& program) {
   drawLegend(true);
   TextWindow(machine, 19, 12, 32, 12, kGreen, kWhite);
   console.Write(std::string("CW port ") + glyph::kUpArrow + glyph::kDownArrow + " :");
-  const ChoiceList ports{
+  ChoiceList ports{
       .left = 32,
       .right = 37,
       .top = 12,
-      .texts = {kKeyingPortNames.begin() + 1, kKeyingPortNames.end()},
       .ctrlJumps = true,
       .tabLeaves = true,
   };
-  int port = s.setup.keyingPort;
-  keys::PcKey left = ChooseFromList(machine, ports, port, [&](keys::PcKey key) {
+  int chosen = 1;
+  for (int port : offered) {
+    std::string_view name = kKeyingPortNames[static_cast<std::size_t>(port)];
+    ports.texts.emplace_back(name);
+    ports.right = std::max(ports.right, ports.left + static_cast<int>(name.size()));
+    if (port == s.setup.keyingPort) chosen = static_cast<int>(ports.texts.size());
+  }
+  keys::PcKey left = ChooseFromList(machine, ports, chosen, [&](keys::PcKey key) {
     if (key == keys::kCtrlS) {
       s.keyer.sidetoneOn = !s.keyer.sidetoneOn;
       drawLegend(s.keyer.sidetoneOn);
     }
     if (key == keys::kAltX) EndProgram(machine);
   });
-  s.setup.keyingPort = static_cast<uint8_t>(port);
-  TextWindow(machine, 32, 12, 37, 18, kGreen, kWhite);
+  s.setup.keyingPort = static_cast<uint8_t>(offered[static_cast<std::size_t>(chosen - 1)]);
+  TextWindow(machine, 32, 12, ports.right, 11 + static_cast<int>(offered.size()), kGreen, kWhite);
   console.Write(kKeyingPortNames[s.setup.keyingPort]);
   PrepareKeyingPort(program);
   return left;
+}
+
+std::vector<int> OfferedKeyingPorts(const StationSetup& setup) {
+  std::vector<int> ports;
+  for (int port = 1; port <= kKeyingPortCount; ++port) ports.push_back(port);
+  if (!setup.devices.winkey.empty() || setup.keyingPort == kPortWinkey) {
+    ports.push_back(kPortWinkey);
+  }
+  if (!setup.devices.cwdaemon.empty() || setup.keyingPort == kPortCwdaemon) {
+    ports.push_back(kPortCwdaemon);
+  }
+  return ports;
 }
 
 }  // namespace cwlog

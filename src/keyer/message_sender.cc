@@ -7,6 +7,7 @@
 #include "keyer/cw_settings.h"
 #include "keyer/keying_port.h"
 #include "keyer/morse.h"
+#include "keyer/outside_keyer.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -17,40 +18,63 @@ constexpr int kHalfBaudStep = 6;  // speed indices between the normal and the fa
 constexpr uint8_t kPendingEnter = 20;
 constexpr uint8_t kPendingInsert = 15;
 
-// One message as it is keyed: the working text with the macros filled in, whether keys are
-// handled meanwhile, the speed index of the character being keyed and the one a space goes back
-// to.
+// One message as it is keyed: the working text with the macros filled in, what handles the keys
+// that come meanwhile, and the speed rule of the word being keyed. A word goes at the normal
+// speed (cwSpeedIndex) or, with half-baud sending, 6 indices faster, changed by the '+' and '-'
+// marks met in it so far. The speed is worked out afresh for every unit from cwSpeedIndex, so a
+// speed key of the operator changes the rest of the message and what follows it, and the marks
+// and half-baud sending keep their rule at the new speed.
 struct Message {
   Program& program;
   std::string text;
-  bool pollKeys;
-  int current = 0;
-  int base = 0;
+  const KeyWhileKeyed& handleKey;
+  bool halfBaud = false;
+  bool wordAtNormalSpeed = true;  // the first word, a word after a space and a mark, '$' or '#'
+  std::string wordMarks;
+  // With a keyer outside the program the walk of the text only gathers it for the keyer.
+  OutsideText* outside = nullptr;
 };
 
 bool Stopped(const Message& m) { return m.program.state.loop.sendingAborted; }
 
-void HandleKeyWhileSending(Message& m);
-
-// One wait of `counts` delay counts; keys that come meanwhile are handled at once.
-void Wait(Message& m, unsigned counts) {
-  if (m.pollKeys) {
-    KeyingWait(m.program, counts, [&m] { HandleKeyWhileSending(m); });
-  } else {
-    KeyingWait(m.program, counts);
-  }
+int Faster(int speed) { return speed > kHalfBaudStep ? speed - kHalfBaudStep : 1; }
+int Slower(int speed) {
+  return speed + kHalfBaudStep <= kSpeedCount ? speed + kHalfBaudStep : kSpeedCount;
 }
 
-unsigned Unit(const Message& m) { return UnitLength(m.program, m.current); }
+// The speed index of the word being keyed.
+int WordSpeed(const Message& m) {
+  int normal = m.program.state.setup.cwSpeedIndex;
+  int speed = m.wordAtNormalSpeed || !m.halfBaud || normal <= kHalfBaudStep
+                  ? normal
+                  : normal - kHalfBaudStep;
+  for (char mark : m.wordMarks) speed = mark == '+' ? Faster(speed) : Slower(speed);
+  return speed;
+}
+
+// One wait of `counts` delay counts; keys that come meanwhile are handled at once.
+void Wait(Message& m, unsigned counts) { KeyingWait(m.program, counts, m.handleKey); }
+
+unsigned Unit(const Message& m) { return UnitLength(m.program, WordSpeed(m)); }
+
+// The silence of a word gap or a pause, of `counts` delay counts; an outside keyer gets a word gap.
+void Gap(Message& m, unsigned counts) {
+  if (m.outside) {
+    m.outside->Gap();
+  } else {
+    Wait(m, counts);
+  }
+}
 
 // A keying device that failed ends the message as Esc does.
 void StopForFailedDevice(Message& m) { m.program.state.loop.sendingAborted = true; }
 
-// Keys Morse table entry `index` at the message's current speed, the unit looked up afresh for
-// every wait so that a speed key takes effect at the next unit. Returns early, after the element
+// Keys Morse table entry `index` at the speed of the word, the unit looked up afresh for every
+// wait so that a speed key takes effect at the next unit. Returns early, after the element
 // and the unit that follows it, once the message is stopped.
 void SendMorseChar(Message& m, int index) {
   ProgramState& s = m.program.state;
+  if (m.outside) return m.outside->Character(s, index, WordSpeed(m));
   s.entry.callChanged = false;
   for (char element : s.keyer.morseTable[static_cast<std::size_t>(index)].view()) {
     if (!KeyDown(m.program)) {
@@ -94,10 +118,10 @@ void SendText(Message& m) {
     switch (c) {
       case ' ': {
         // A word gap at the normal speed; '+' or '-' right after it works from the normal speed.
-        m.current = s.setup.cwSpeedIndex;
-        Wait(m, 2 * Unit(m));
-        bool markFollows = i + 1 < m.text.size() && (m.text[i + 1] == '+' || m.text[i + 1] == '-');
-        if (!markFollows) m.current = m.base;
+        Gap(m, 2 * UnitLength(m.program, s.setup.cwSpeedIndex));
+        m.wordMarks.clear();
+        m.wordAtNormalSpeed =
+            i + 1 < m.text.size() && (m.text[i + 1] == '+' || m.text[i + 1] == '-');
         break;
       }
       case '@':
@@ -106,17 +130,14 @@ void SendText(Message& m) {
       case '#':
       case '$':
         // The own call and the exchange as a word of their own go at the normal speed.
-        if (i > 0 && m.text[i - 1] == ' ') m.current = s.setup.cwSpeedIndex;
+        if (i > 0 && m.text[i - 1] == ' ') m.wordAtNormalSpeed = true;
         break;
       case '%':
-        Wait(m, 3 * Unit(m));
+        Gap(m, 3 * Unit(m));
         break;
       case '+':
-        m.current = m.current > kHalfBaudStep ? m.current - kHalfBaudStep : 1;
-        break;
       case '-':
-        m.current =
-            m.current + kHalfBaudStep <= kSpeedCount ? m.current + kHalfBaudStep : kSpeedCount;
+        m.wordMarks += static_cast<char>(c);
         break;
       default:
         if (int index = MorseIndex(c)) SendMorseChar(m, index);
@@ -197,19 +218,10 @@ void DeleteAtCursor(Program& program) {
   }
 }
 
-void ExtendedKeyWhileSending(Message& m, uint8_t scan) {
-  ExtendedKeyWhileKeyed(m.program, scan);
-  // The message goes on at the new speed.
-  if (scan == keys::kAltF9.scan || scan == keys::kAltF10.scan) {
-    m.current = m.program.state.setup.cwSpeedIndex;
-  }
-}
-
 // A key that came while the message is keyed. A character runs its entry of the key handler
 // table (typing, Esc, the keys that queue a command); while AUTO-CQ runs it also stops the
 // message, since it is the answer to the CQ.
-void HandleKeyWhileSending(Message& m) {
-  Program& program = m.program;
+void HandleKeyWhileSending(Program& program) {
   ProgramState& s = program.state;
   uint8_t code = program.machine.ReadKey();
   if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
@@ -219,7 +231,7 @@ void HandleKeyWhileSending(Message& m) {
     if (s.loop.autoCqRunning) s.loop.sendingAborted = true;
     return;
   }
-  ExtendedKeyWhileSending(m, program.machine.ReadKey());
+  ExtendedKeyWhileKeyed(program, program.machine.ReadKey());
 }
 
 std::string ExchangeToSend(const ProgramState& s) {
@@ -297,25 +309,30 @@ std::string FillMacros(const Program& program, std::string_view text) {
   return filled;
 }
 
-void SendMessage(Program& program, std::string_view text, bool pollKeys) {
+void SendMessage(Program& program, std::string_view text) {
+  SendMessage(program, text, [&program] { HandleKeyWhileSending(program); });
+}
+
+void SendMessage(Program& program, std::string_view text, const KeyWhileKeyed& handleKey) {
   ProgramState& s = program.state;
   if (s.setup.mode != kModeCw || text.empty() || s.setup.runMode == RunMode::kWriteLog) return;
   // Everything that takes no time comes before PTT goes on, so that keys handled during the PTT
   // delay (an Esc, a function key) count for this message.
-  Message m{program, FillMacros(program, text), pollKeys};
+  Message m{program, FillMacros(program, text), handleKey, s.loop.halfBaud};
   DetectRunState(program, text);
   s.loop.pendingCommand = 0;
-  m.current = s.setup.cwSpeedIndex;
-  m.base = s.loop.halfBaud && m.current > kHalfBaudStep ? m.current - kHalfBaudStep : m.current;
   s.loop.sendingAborted = false;
   s.keyer.deviceFailed = false;
   StartKeyingClock(program);
-  if (PttOn(program)) {
-    Wait(m, s.setup.pttDelayUnits);
-  } else {
+  OutsideText outside;
+  if (UsesOutsideKeyer(s)) m.outside = &outside;
+  if (!PttOn(program)) {
     s.loop.sendingAborted = true;
+  } else if (!KeyerTimesPtt(s)) {
+    Wait(m, s.setup.pttDelayUnits);
   }
   SendText(m);
+  if (m.outside) SendThroughOutsideKeyer(program, outside, m.handleKey);
   EndMessage(m);
 }
 

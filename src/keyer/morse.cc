@@ -40,6 +40,7 @@ constexpr int kFirstCyrillicIndex = 58;
 // The time of the calibration: 3000 counts, 300 hundredths of a second when the delay is exact.
 constexpr unsigned kCalibrationCounts = 3000;
 constexpr int kNominalElapsed = 300;
+constexpr int64_t kNsPerHundredth = 10'000'000;
 
 }  // namespace
 
@@ -74,24 +75,13 @@ uint16_t AutoCqTickUnits(unsigned seconds, unsigned timingFactor) {
 
 std::array<uint16_t, 23> UnitLengthsFor(int elapsed) {
   std::array<uint16_t, 23> lengths{};
-  int base = (64000 / elapsed) * 5;
+  // A unit is 1200 ms divided by the words per minute (the length of PARIS, 50 units, once a
+  // minute), scaled by how long the 3000-count delay really took.
+  int base = 1200 * kNominalElapsed / elapsed;
   for (int k = 1; k <= kSpeedCount; ++k) {
     lengths[static_cast<std::size_t>(k)] = static_cast<uint16_t>(base / (50 - 2 * k));
   }
   return lengths;
-}
-
-int ElapsedHundredths(int s1, int h1, int s2, int h2) {
-  int ds = s2 - s1;
-  if (s2 < s1) ds += 60;
-  int dh;
-  if (h2 >= h1) {
-    dh = h2 - h1;
-  } else {
-    dh = h2 + 100 - h1;
-    --ds;
-  }
-  return 100 * ds + dh;
 }
 
 void CalibrateTiming(Program& program) {
@@ -103,11 +93,13 @@ void CalibrateTiming(Program& program) {
     console.Window(13, 14, 43, 14);
     console.TextColor(kWhite);
     console.Write("Checking CW speed.  Wait...");
-    ClockTime before = machine.TimeOfDay();
-    // The keyer's own wait is what the factor scales, so it is what is measured.
+    // The keyer's own wait is what the factor scales, so it is what is measured, against the
+    // machine's reference clock rather than the time of day: a time service that steps the clock
+    // during the 3 seconds would otherwise leave a wrong factor in the station file for good.
+    int64_t before = machine.ReferenceNs();
     machine.WaitUntil(machine.MonotonicNs() + kCalibrationCounts * kNsPerCount);
-    ClockTime after = machine.TimeOfDay();
-    elapsed = ElapsedHundredths(before.second, before.hundredths, after.second, after.hundredths);
+    int64_t after = machine.ReferenceNs();
+    elapsed = static_cast<int>((after - before) / kNsPerHundredth);
     // A delay that took no time at all would divide by zero below; it cannot be told from an
     // exact one, so it is taken as exact.
     if (elapsed <= 0) elapsed = kNominalElapsed;
@@ -118,8 +110,8 @@ void CalibrateTiming(Program& program) {
   } else {
     elapsed = 30000 / std::max<int>(s.setup.timingFactor, 1);
   }
-  s.setup.pttDelayUnits = PttDelayUnits(s.keyer.pttDelayMs, s.setup.timingFactor);
-  s.keyer.autoCqTickUnits = AutoCqTickUnits(s.keyer.autoCqPauseSeconds, s.setup.timingFactor);
+  s.setup.pttDelayUnits = PttDelayUnits(s.setup.pttDelayMs, s.setup.timingFactor);
+  s.keyer.autoCqTickUnits = AutoCqTickUnits(s.setup.autoCqPauseSeconds, s.setup.timingFactor);
   s.keyer.unitLengths = UnitLengthsFor(std::max(elapsed, 1));
   while (machine.KeyPressed()) machine.ReadKey();
 }
@@ -155,17 +147,25 @@ unsigned UnitLength(const Program& program, int speedIndex) {
       .unitLengths[static_cast<std::size_t>(std::clamp(speedIndex, 1, kSpeedCount))];
 }
 
-void SendCharDirect(Program& program, int index) {
+void SendCharDirect(Program& program, int index, const std::function<void()>& handleKey) {
   ProgramState& s = program.state;
+  const ShortString<6>& pattern = s.keyer.morseTable[static_cast<std::size_t>(index)];
   StartKeyingClock(program);
   auto unit = [&] { return UnitLength(program, s.setup.cwSpeedIndex); };
-  for (char element : s.keyer.morseTable[static_cast<std::size_t>(index)].view()) {
-    bool keyed = KeyDown(program);
-    if (keyed) KeyingWait(program, static_cast<unsigned>(element - '0') * unit());
-    if (!KeyUp(program) || !keyed) return;
-    KeyingWait(program, unit());
+  auto stopped = [&] { return s.loop.sendingAborted; };
+  if (!pattern.empty()) {
+    if (!s.keyer.pttHeld && !PttOn(program)) return;
+    KeyingWait(program, PttLeadLeft(program), handleKey);
+    if (stopped()) return;
   }
-  KeyingWait(program, 2 * unit());
+  for (char element : pattern.view()) {
+    bool keyed = KeyDown(program);
+    if (keyed) KeyingWait(program, static_cast<unsigned>(element - '0') * unit(), handleKey);
+    if (!KeyUp(program) || !keyed) return;
+    KeyingWait(program, unit(), handleKey);
+    if (stopped()) return;
+  }
+  KeyingWait(program, 2 * unit(), handleKey);
 }
 
 }  // namespace cwlog

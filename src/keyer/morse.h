@@ -36,15 +36,14 @@ int MorseIndex(uint8_t code);
 uint16_t PttDelayUnits(unsigned ms, unsigned timingFactor);
 uint16_t AutoCqTickUnits(unsigned seconds, unsigned timingFactor);
 // The unit lengths of speed indices 1..22 for a measured 3000-count delay of `elapsed`
-// hundredths of a second: (64000 div elapsed) x 5, divided by each index's words per minute.
+// hundredths of a second: 1200 x 300 div elapsed, divided by each index's words per minute, so
+// that an exact delay gives 1200 div WpM counts (54 at "22 WpM").
 std::array<uint16_t, 23> UnitLengthsFor(int elapsed);
-// The elapsed time in hundredths of a second between two readings of the time of day (seconds
-// and hundredths); hours and minutes are not used, a turn of the minute is allowed for.
-int ElapsedHundredths(int s1, int h1, int s2, int h2);
 
 // In OPERATING and TRAINING after the setup dialog: unless the timing factor came from the
-// station file, measures a 3000-count delay against the time of day ("Checking CW speed.
-// Wait..." meanwhile) and sets the factor; then the PTT delay and AUTO-CQ tick in counts and the
+// station file, measures a 3000-count delay against the machine's reference clock, which no
+// change of the time of day can disturb ("Checking CW speed.  Wait..." meanwhile), and sets the
+// factor; then the PTT delay and AUTO-CQ tick in counts and the
 // unit lengths of every speed. Keys typed meanwhile are dropped. A measurement of no time at all
 // counts as the nominal 3 seconds.
 void CalibrateTiming(Program& program);
@@ -60,9 +59,12 @@ void KeyingWait(Program& program, unsigned counts, const std::function<void()>& 
 unsigned UnitLength(const Program& program, int speedIndex);
 
 // Keys the pattern of Morse table entry `index` (1..89) at cwSpeedIndex by the element timing
-// rule, reading no key and drawing nothing: each element key down, its length, key up, one unit;
-// after the last (also for an empty pattern) two units more. Stops after key up when the keying
-// device fails.
-void SendCharDirect(Program& program, int index);
+// rule, drawing nothing: each element key down, its length, key up, one unit; after the last
+// (also for an empty pattern) two units more. A pattern with an element first puts PTT on when
+// it is off and waits until PTT has been on for the PTT delay, so no key-down ever comes without
+// its lead. Each key that comes meanwhile is handled at once by `handleKey`; once it has set
+// sendingAborted the character ends after the element under way and the unit after it. Stops
+// after key up when the keying device fails.
+void SendCharDirect(Program& program, int index, const std::function<void()>& handleKey);
 
 }  // namespace cwlog

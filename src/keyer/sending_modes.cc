@@ -1,6 +1,9 @@
 #include "keyer/sending_modes.h"
 
+#include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/entry_fields.h"
 #include "core/program.h"
@@ -8,6 +11,7 @@
 #include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
 #include "keyer/morse.h"
+#include "keyer/outside_keyer.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -15,7 +19,7 @@ namespace cwlog {
 namespace {
 
 void SendSlot(Program& program, int slot) {
-  SendMessage(program, program.state.keyer.messageTexts[slot], true);
+  SendMessage(program, program.state.keyer.messageTexts[slot]);
 }
 
 // After the message of states 1 and 5: from the call field on to the exchange once the call has
@@ -104,7 +108,7 @@ void SendOnEnter(Program& program) {
     case 5:
       if (kola) {
         if (s.entry.isDupe) {
-          SendMessage(program, "@ " + s.keyer.messageTexts[8].str(), true);
+          SendMessage(program, "@ " + s.keyer.messageTexts[8].str());
           s.loop.qsoPhase = 0;
         } else {
           SendSlot(program, 25);
@@ -134,14 +138,14 @@ namespace {
 
 constexpr int kAutoCqTicks = 100;
 constexpr unsigned kKeyboardSpaceUnits = 6;
+// The type-ahead is shown on the half-baud line, which nothing else uses while the keyboard
+// sender runs.
+constexpr int kTypeAheadLeft = 54, kTypeAheadRight = 78, kTypeAheadRow = 21;
+// Stands for a queued key that is not a character (a function key, Enter, an Alt key).
+constexpr char kOtherKeyMark = static_cast<char>(254);  // the small black square
 
 uint8_t UpperCase(uint8_t code) {
   return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 'a' + 'A') : code;
-}
-
-// Without key polling: the keyboard sender keys what is typed in order, from the buffer.
-void SendSlotDirect(Program& program, int slot) {
-  SendMessage(program, program.state.keyer.messageTexts[slot], false);
 }
 
 // The help panel as the keyboard sender switches it.
@@ -165,26 +169,140 @@ void ToggleHelpInKeyboardSender(Program& program) {
   program.mainScreen.showHelp(program);
 }
 
-// A character of the keyboard sender; true when the sender is done.
-bool KeyboardCharacter(Program& program, uint8_t code) {
-  ProgramState& s = program.state;
+// The keyboard sender at work: the keys typed while something is keyed wait in the type-ahead,
+// in order, and are shown until they are taken; Esc does not wait: it stops what is keyed, drops
+// the type-ahead and ends the sender.
+class KeyboardSession {
+ public:
+  explicit KeyboardSession(Program& program)
+      : program_(program), handleKey_([this] { TakeKeyWhileKeyed(); }) {}
+
+  void Run();
+
+ private:
+  // The next key: the oldest of the type-ahead, else one the operator types; the clock runs
+  // meanwhile. Nothing when the wait for the next second ended without a key.
+  std::optional<keys::PcKey> NextKey();
+  void TakeKeyWhileKeyed();
+  void ShowTypeAhead();
+  // Each returns true when the sender is done.
+  bool Act(keys::PcKey key);
+  bool Character(uint8_t code);
+  bool ExtendedKey(uint8_t scan);
+  void SendSlot(int slot) { SendText(program_.state.keyer.messageTexts[slot]); }
+  void SendText(std::string_view text) { SendMessage(program_, text, handleKey_); }
+  // Before the operator is asked anything, PTT goes off: nothing is keyed until he answers.
+  void ReleasePttForAQuestion() { ReleasePtt(program_); }
+
+  Program& program_;
+  const KeyWhileKeyed handleKey_;
+  std::deque<keys::PcKey> typeAhead_;
+  bool stopped_ = false;  // Esc
+};
+
+void KeyboardSession::TakeKeyWhileKeyed() {
+  ProgramState& s = program_.state;
+  keys::PcKey key = ReadPcKey(program_.machine);
+  if (key == keys::kEsc) {
+    s.loop.sendingAborted = true;
+    stopped_ = true;
+    typeAhead_.clear();
+  } else {
+    typeAhead_.push_back({UpperCase(key.code), key.scan});
+  }
+  ShowTypeAhead();
+}
+
+void KeyboardSession::ShowTypeAhead() {
+  if (typeAhead_.empty()) {
+    DrawHalfBaudLine(program_, kTypeAheadRight, kLightGrey);
+    return;
+  }
+  std::string shown;
+  for (keys::PcKey key : typeAhead_) {
+    bool character = key.code >= keys::kSpace.code;
+    shown += character ? static_cast<char>(key.code) : kOtherKeyMark;
+    if (shown.size() == kTypeAheadRight - kTypeAheadLeft + 1) break;
+  }
+  TextWindow(program_.machine, kTypeAheadLeft, kTypeAheadRow, kTypeAheadRight, kTypeAheadRow, kBlue,
+             kWhite);
+  program_.console().Write(shown);
+  RestoreEntryCursor(program_);
+}
+
+std::optional<keys::PcKey> KeyboardSession::NextKey() {
+  Machine& machine = program_.machine;
+  if (!typeAhead_.empty()) {
+    keys::PcKey key = typeAhead_.front();
+    typeAhead_.pop_front();
+    ShowTypeAhead();
+    return key;
+  }
+  // The clock display changes once a second; a key is taken the moment it comes.
+  machine.WaitForKeyUntil(machine.NextSecondNs());
+  program_.mainScreen.updateClock(program_);
+  if (!machine.KeyPressed()) return std::nullopt;
+  keys::PcKey key = ReadPcKey(machine);
+  return keys::PcKey{UpperCase(key.code), key.scan};
+}
+
+void KeyboardSession::Run() {
+  ProgramState& s = program_.state;
+  PttOn(program_);
+  program_.mainScreen.showSenderKind(program_, true);
+  for (bool done = false; !done && !stopped_;) {
+    if (s.keyer.deviceFailed) {
+      s.keyer.deviceFailed = false;
+      ReleasePttForAQuestion();
+      program_.mainScreen.showNotices(program_);
+    }
+    std::optional<keys::PcKey> key = NextKey();
+    if (!key) continue;
+    s.entry.lastKey = key->code;
+    // What was stopped before is over: the next character or message is keyed in full.
+    s.loop.sendingAborted = false;
+    done = Act(*key);
+  }
+  // An outside keyer keys what was typed after the sender hands it over: PTT stays on until it
+  // has (Esc dropped it).
+  FinishOutsideKeyer(program_);
+  PttOff(program_);
+  typeAhead_.clear();
+  ShowTypeAhead();
+  program_.mainScreen.showSenderKind(program_, false);
+}
+
+bool KeyboardSession::Act(keys::PcKey key) {
+  return key.code != 0 ? Character(key.code) : ExtendedKey(key.scan);
+}
+
+bool KeyboardSession::Character(uint8_t code) {
+  ProgramState& s = program_.state;
   switch (code) {
     case keys::kEnter.code:
-      SendMessage(program, "DE $", false);
+      SendText("DE $");
       return false;
     case keys::kCtrlS.code:
       s.keyer.sidetoneOn = !s.keyer.sidetoneOn;
       return false;
     case keys::kEsc.code:
+      // What an outside keyer has not sent yet goes no further.
+      StopOutsideKeyer(program_);
       return true;
     case keys::kSpace.code:
-      KeyingWait(program, kKeyboardSpaceUnits * UnitLength(program, s.setup.cwSpeedIndex));
+      if (UsesOutsideKeyer(s)) {
+        KeyGapThroughOutsideKeyer(program_);
+      } else {
+        KeyingWait(program_, kKeyboardSpaceUnits * UnitLength(program_, s.setup.cwSpeedIndex),
+                   handleKey_);
+      }
       return false;
     case '+':
     case '=': {
-      SendSlotDirect(program, 21);
-      int state = EntryState(program);
-      if ((state == 3 || state == 7) && !s.loop.sendingAborted && IsCallValid(program)) {
+      SendSlot(21);
+      int state = EntryState(program_);
+      if ((state == 3 || state == 7) && !s.loop.sendingAborted &&
+          IsCallValid(program_)) {
         s.loop.loopRequest = kLogQso;
         return true;
       }
@@ -192,56 +310,62 @@ bool KeyboardCharacter(Program& program, uint8_t code) {
     }
     case '-':
     case '_':
-      SendSlotDirect(program, 22);
+      SendSlot(22);
       return false;
     case '\\':
     case '|':
-      SendSlotDirect(program, 23);
+      SendSlot(23);
       return false;
     default:
-      if (int index = MorseIndex(code)) SendCharDirect(program, index);
+      if (int index = MorseIndex(code)) {
+        if (UsesOutsideKeyer(s)) {
+          KeyThroughOutsideKeyer(program_, index);
+        } else {
+          SendCharDirect(program_, index, handleKey_);
+        }
+      }
       return false;
   }
 }
 
-// An extended key of the keyboard sender; true when the sender is done.
-bool KeyboardExtendedKey(Program& program, uint8_t scan) {
-  ProgramState& s = program.state;
+bool KeyboardSession::ExtendedKey(uint8_t scan) {
+  ProgramState& s = program_.state;
   if (scan >= keys::kF1.scan && scan <= keys::kF9.scan) {
-    SendSlotDirect(program, scan - keys::kF1.scan + 1);
+    SendSlot(scan - keys::kF1.scan + 1);
     return false;
   }
   if (scan >= keys::kShiftF1.scan && scan <= keys::kShiftF10.scan) {
-    SendSlotDirect(program, scan - keys::kShiftF1.scan + 11);
+    SendSlot(scan - keys::kShiftF1.scan + 11);
     return false;
   }
   switch (scan) {
     case keys::kAltH.scan:
-      ToggleHelpInKeyboardSender(program);
+      ToggleHelpInKeyboardSender(program_);
       break;
     case keys::kPgUp.scan:
       if (s.loop.helpShown) {
         s.loop.helpTopLine = s.loop.helpTopLine == 33 ? 16 : 0;
-        program.mainScreen.showHelp(program);
+        program_.mainScreen.showHelp(program_);
       }
       break;
     case keys::kPgDn.scan:
       if (s.loop.helpShown) {
         s.loop.helpTopLine = s.loop.helpTopLine == 16 ? 33 : 16;
-        program.mainScreen.showHelp(program);
+        program_.mainScreen.showHelp(program_);
       }
       break;
     case keys::kAltK.scan:
       return true;
     case keys::kAltQ.scan:
     case keys::kAltX.scan:
-      program.mainScreen.confirmQuit(program);
+      ReleasePttForAQuestion();
+      program_.mainScreen.confirmQuit(program_);
       break;
     case keys::kAltF9.scan:
-      ChangeSpeed(program, kSlower);
+      ChangeSpeed(program_, kSlower);
       break;
     case keys::kAltF10.scan:
-      ChangeSpeed(program, kFaster);
+      ChangeSpeed(program_, kFaster);
       break;
     default:
       break;
@@ -251,8 +375,13 @@ bool KeyboardExtendedKey(Program& program, uint8_t scan) {
 
 // The F10 cap while AUTO-CQ runs (white) and after (dark grey).
 void DrawAutoCap(Program& program, int colour) {
-  TextWindow(program.machine, 59, 24, 63, 24, kGreen, colour);
-  program.console().Write("AUTO");
+  // The label fills the cap's inside, 59..62; the window runs on over the cap's right frame at
+  // column 63, which is not cleared, so that writing the label's last cell does not scroll it.
+  Console& console = program.console();
+  console.Window(59, 24, 63, 24);
+  console.TextBackground(kGreen);
+  console.TextColor(colour);
+  console.Write("AUTO");
   RestoreEntryCursor(program);
 }
 
@@ -300,28 +429,7 @@ void AutoCqPause(Program& program) {
 
 }  // namespace
 
-void KeyboardSender(Program& program) {
-  ProgramState& s = program.state;
-  Machine& machine = program.machine;
-  PttOn(program);
-  program.mainScreen.showSenderKind(program, true);
-  for (bool done = false; !done;) {
-    if (s.keyer.deviceFailed) {
-      s.keyer.deviceFailed = false;
-      program.mainScreen.showNotices(program);
-    }
-    // The clock display changes once a second; a key is taken the moment it comes.
-    machine.WaitForKeyUntil(machine.NextSecondNs());
-    program.mainScreen.updateClock(program);
-    if (!machine.KeyPressed()) continue;
-    uint8_t code = UpperCase(machine.ReadKey());
-    s.entry.lastKey = code;
-    done = code != 0 ? KeyboardCharacter(program, code)
-                     : KeyboardExtendedKey(program, machine.ReadKey());
-  }
-  PttOff(program);
-  program.mainScreen.showSenderKind(program, false);
-}
+void KeyboardSender(Program& program) { KeyboardSession(program).Run(); }
 
 void AutoCq(Program& program) {
   ProgramState& s = program.state;
@@ -330,6 +438,9 @@ void AutoCq(Program& program) {
   DrawAutoCap(program, kWhite);
   do {
     SendSlot(program, 10);
+    // A command queued during the CQ is carried out only once a key ends AUTO-CQ, if ever: the
+    // transmitter is not held on through the pause.
+    ReleasePtt(program);
     AutoCqPause(program);
   } while (!s.loop.sendingAborted);
   s.loop.autoCqRunning = false;

@@ -6,6 +6,7 @@
 #include "core/entry_fields.h"
 #include "core/program.h"
 #include "keyer/cw_settings.h"
+#include "platform/cp866.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 
@@ -41,22 +42,34 @@ void ReportMissingTexts(Program& program) {
   console.ClrScr();
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where the label's 'F' stands in `head` (the line before its colon): the first 'F' or 'f' with a
+// digit after it ("F3", "Shift+F3", "SHIFT+F3", "sf3"); without one, the first capital 'F', which
+// then names no slot (or, on a line that begins with 'S', slot 10, as such a line always did).
+std::size_t LabelLetter(std::string_view head) {
+  for (std::size_t i = 0; i + 1 < head.size(); ++i) {
+    if ((head[i] == 'F' || head[i] == 'f') && IsDigit(head[i + 1])) return i;
+  }
+  return head.find('F');
+}
+
 }  // namespace
 
 TextsLine ParseTextsLine(std::string_view line) {
-  std::size_t f = line.find('F');
   std::size_t colon = line.find(':');
+  std::size_t f = LabelLetter(line.substr(0, colon));
   if (f == std::string_view::npos || colon == std::string_view::npos || colon <= f) return {};
   // One or two digits after the 'F', taken while they stand before the colon.
   std::size_t end = f + 1;
   int number = 0;
   int digits = 0;
-  while (end < colon && line[end] >= '0' && line[end] <= '9') {
+  while (end < colon && IsDigit(line[end])) {
     if (digits < 2) number = number * 10 + (line[end] - '0');
     ++digits;
     ++end;
   }
-  if (line.front() == 'S') number += 10;
+  if (line.front() == 'S' || line.front() == 's') number += 10;
   if (number < 1 || number > 20) return {};
   std::string_view text = line.substr(end + 1);
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
@@ -78,6 +91,7 @@ void LoadMessageTexts(Program& program) {
     return;
   }
   if (!status.ok()) FailFileOperation(program.machine, "read", kTextsFileName, status);
+  s.keyer.textsFileInCp866 = !LinesToCp866(lines);
   if (lines.size() > kLinesRead) lines.resize(kLinesRead);
   for (const std::string& line : lines) {
     TextsLine parsed = ParseTextsLine(line);
@@ -114,13 +128,11 @@ constexpr int kEditableSlots = 20;
 // Row of slot 1..20 on the screen.
 int SlotRow(int slot) { return slot + 1; }
 
+// Every character the sender knows: the blank, the macros and speed marks, the characters of the
+// Morse table ('"' to 'Z', those without Morse included: they key a character gap) and the
+// Cyrillic letters.
 bool TakesCharacter(uint8_t code) {
-  if (code == ' ' || code == '#' || code == '$' || code == '@' || code == '+' || code == '-' ||
-      code == '/' || code == '?') {
-    return true;
-  }
-  return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
-         (code >= 128 && code <= 239);
+  return code == ' ' || (code >= '"' && code <= 'Z') || (code >= 128 && code <= 239);
 }
 
 void DrawEditor(Program& program) {
@@ -236,8 +248,13 @@ void EditMessageTexts(Program& program) {
   DrawEditor(program);
   for (EditorMove move{1, false}; !move.finish;) move = EditSlot(program, move.slot);
   SetInsertSlot(s);
-  FileStatus status =
-      program.machine.files().RewriteFile(std::string(kTextsFileName), TextsFileLines(s.keyer));
+  std::vector<std::string> lines = TextsFileLines(s.keyer);
+  // Written as it was read: a file of old stays in code page 866 for the programs that read it
+  // so, any other (a new one too) is UTF-8, as the editors of the system write text.
+  if (!s.keyer.textsFileInCp866) {
+    for (std::string& line : lines) line = Cp866TextToUtf8(line, ' ');
+  }
+  FileStatus status = program.machine.files().RewriteFile(std::string(kTextsFileName), lines);
   if (!status.ok()) FailFileOperation(program.machine, "write", kTextsFileName, status);
   RestorePanel(program);
 }

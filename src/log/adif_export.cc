@@ -29,6 +29,15 @@ std::string Groups(std::string_view exchange) {
   return std::string(exchange.substr(0, 3)) + " " + std::string(exchange.substr(3));
 }
 
+// A frequency in MHz, to the 100 Hz the log keeps: "14.0253".
+std::string Megahertz(int64_t hz) {
+  char text[32];
+  int64_t hundreds = (hz + 50) / 100;
+  std::snprintf(text, sizeof text, "%lld.%04lld", static_cast<long long>(hundreds / 10000),
+                static_cast<long long>(hundreds % 10000));
+  return text;
+}
+
 std::string Record(const ExportedQso& qso, std::string_view ownCall, std::string_view contest) {
   char date[16];
   std::snprintf(date, sizeof date, "%04d%02d%02d", qso.year, qso.month, qso.day);
@@ -41,6 +50,7 @@ std::string Record(const ExportedQso& qso, std::string_view ownCall, std::string
       AdifField("STX_STRING", Groups(qso.sent)),
       AdifField("SRX_STRING", Groups(qso.received)),
   };
+  if (qso.frequencyHz > 0) fields.push_back(AdifField("FREQ", Megahertz(qso.frequencyHz)));
   if (std::string stx = SerialOf(qso.sent); !stx.empty()) fields.push_back(AdifField("STX", stx));
   if (std::string srx = SerialOf(qso.received); !srx.empty()) {
     fields.push_back(AdifField("SRX", srx));

@@ -89,12 +89,23 @@ void AddCategories(std::vector<std::string>& lines, const std::vector<ExportedQs
          mode ? kCategoryModes[static_cast<std::size_t>(*mode)] : std::string_view("MIXED"));
 }
 
+// The frequency field of a QSO line: the QSO's frequency in whole kHz on the HF bands when the log
+// has it, the band's own value otherwise (and always on 144 and 432, which Cabrillo names by
+// band).
+std::string FrequencyField(const ExportedQso& qso) {
+  constexpr int kLastHfBand = 6;
+  if (qso.frequencyHz > 0 && qso.band <= kLastHfBand) {
+    return std::to_string((qso.frequencyHz + 500) / 1000);
+  }
+  return std::string(kFrequencies[static_cast<std::size_t>(qso.band)]);
+}
+
 std::string QsoLine(const ExportedQso& qso, std::string_view ownCall) {
   std::string_view report = qso.mode == kModeCw ? "599" : "59";
   char line[160];
   std::snprintf(
       line, sizeof line, "QSO: %5s %s %04d-%02d-%02d %s%s %-13s %-3s %s %s %-13s %-3s %s %s",
-      std::string(kFrequencies[static_cast<std::size_t>(qso.band)]).c_str(),
+      FrequencyField(qso).c_str(),
       std::string(kQsoModes[static_cast<std::size_t>(qso.mode)]).c_str(), qso.year, qso.month,
       qso.day, qso.hour.c_str(), qso.minute.c_str(), std::string(ownCall).c_str(),
       std::string(report).c_str(), qso.sent.substr(0, 3).c_str(), qso.sent.substr(3).c_str(),

@@ -200,6 +200,33 @@ std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::
   return line;
 }
 
+std::string QsoFrequencyField(int64_t hz) {
+  if (hz <= 0) return {};
+  int64_t hundreds = (hz + 50) / 100;  // the nearest 100 Hz
+  std::string text = std::to_string(hundreds / 10) + "." + std::to_string(hundreds % 10);
+  if (text.size() < kFrequencyFieldWidth) text.insert(0, kFrequencyFieldWidth - text.size(), ' ');
+  return "  " + text;
+}
+
+std::optional<int64_t> ParseQsoFrequency(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view tenth = point == std::string_view::npos ? "" : text.substr(point + 1);
+  auto digits = [](std::string_view part) {
+    return part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  // Up to 9,999,999.9 kHz (the highest band of the program is 432 MHz), always with its decimal.
+  if (whole.empty() || whole.size() > 7 || tenth.size() != 1 || !digits(whole) || !digits(tenth)) {
+    return std::nullopt;
+  }
+  int64_t hz = std::stoll(std::string(whole)) * 1000 + (tenth[0] - '0') * 100;
+  if (hz == 0) return std::nullopt;
+  return hz;
+}
+
 std::vector<std::string> StationIdentityLines(const StationData& station,
                                               std::string_view ownCall) {
   std::vector<std::string> lines = {

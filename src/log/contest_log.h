@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,16 @@ std::string FitField(std::string_view text, std::size_t width);
 std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
                           std::string_view time8, std::string_view call10, std::string_view sent6,
                           std::string_view received6, std::string_view points1);
+
+// The frequency a QSO was made on may follow the points of its line: two blanks, then the
+// frequency in kHz with one decimal, right-aligned in 8 columns ("  14025.3", "  144050.0"), so
+// that the line ends in column 74. A line without it is a QSO line as it always was.
+inline constexpr std::size_t kFrequencyFieldWidth = 8;
+// The frequency's field as it follows the points; empty for 0 (no frequency).
+std::string QsoFrequencyField(int64_t hz);
+// The frequency in Hz of the field's text ("14025.3": kHz with its one decimal, blanks around it
+// allowed), or none when it is no frequency.
+std::optional<int64_t> ParseQsoFrequency(std::string_view text);
 
 // The lines that name the contest and the station (`ownCall`), shared by the log head and the
 // summary head: contest, station, name, team, the address lines that are not empty, e-mail.

@@ -95,7 +95,8 @@ std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
   *qso = ExportedQso{date->year,        date->month,           date->day,
                      time.hour,         time.minute,           time.second,
                      fields.band,       fields.mode,           *call,
-                     fields.sent.str(), fields.received.str(), fields.points == "-"};
+                     fields.sent.str(), fields.received.str(), fields.points == "-",
+                     fields.frequencyHz};
   return {};
 }
 

@@ -4,6 +4,7 @@
 // its number and the reason, in `leftOut`, so that nothing is dropped without a word. Pure.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ struct ExportedQso {
   // first three are the group passed on, the last three the serial.
   std::string sent, received;
   bool dupe = false;  // logged with the points "-"
+  int64_t frequencyHz = 0;  // the frequency the QSO was made on; 0 when the line has none
 };
 
 // A line of the log that the exports leave out: its number (1-based), its text and why.

@@ -12,6 +12,7 @@
 #include "log/rewrite_log.h"
 #include "log/worked_calls.h"
 #include "platform/pc_keys.h"
+#include "rig/radio.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -353,8 +354,8 @@ void DeleteQso(LogTotals& log, Editor& e, int number) {
   KeepCursorOnAQso(log, e);
 }
 
-// Takes the changed row of QSO `number` apart and stores it: its date, points and year stay,
-// the rest is as typed. Returns why it was refused, or "" when it was stored.
+// Takes the changed row of QSO `number` apart and stores it: its date, points, year and frequency
+// stay, the rest is as typed. Returns why it was refused, or "" when it was stored.
 std::string StoreEditedQso(LogTotals& log, Editor& e, int number) {
   QsoRecord& record = log.qsoRecords[static_cast<std::size_t>(number)];
   EditedQso q = TakeApart(e.editText, QsoRowText(record));
@@ -363,9 +364,12 @@ std::string StoreEditedQso(LogTotals& log, Editor& e, int number) {
     DeleteQso(log, e, number);
     return {};
   }
+  // A QSO moved to another band by hand was not made on the frequency it kept.
+  bool sameBand = BandOfFrequency(RecordFrequencyHz(record)) == BandIndexOf(q.band);
+  std::string frequency(sameBand ? RecordPart(record, 46, 8) : std::string_view());
   record = std::string(RecordPart(record, 1, 6)) + q.band + q.mode + q.hour + q.minute + q.second +
            q.call + q.sent.str() + q.received.str() + std::string(RecordPart(record, 40, 1)) +
-           std::string(RecordPart(record, 41, 5));
+           std::string(RecordPart(record, 41, 5)) + frequency;
   return {};
 }
 

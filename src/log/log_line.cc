@@ -5,6 +5,7 @@
 #include "core/program_state.h"
 #include "log/contest_log.h"
 #include "log/worked_calls.h"
+#include "rig/radio.h"
 
 namespace cwlog {
 namespace {
@@ -69,14 +70,20 @@ bool IsLayoutExchange(std::string_view line, const std::size_t (&groups)[2]) {
   return first.find(' ') == std::string_view::npos && second.find(' ') == std::string_view::npos;
 }
 
+// What follows the points in a line of the written layout: nothing but blanks, or the frequency
+// (LineFrequencyHz).
+bool IsWrittenEnd(std::string_view line) {
+  return IsBlank(line.substr(kPointsColumn + 1)) || LineFrequencyHz(line) != 0;
+}
+
 // A line in the layout the program writes: blanks between the fields where the layout has them,
 // a date in column 1, the call one token, each exchange whole or blank, nothing after the points
-// but blanks.
+// but blanks or the frequency.
 bool IsWrittenLayout(std::string_view line) {
   constexpr std::pair<std::size_t, std::size_t> kBlanks[] = {
       {11, 2}, {16, 2}, {20, 2}, {30, 2}, {42, 1}, {46, 1}, {50, 3}, {56, 1}, {60, 3}};
   if (line.size() <= kPointsColumn || line[0] == ' ' || line[kCallColumn] == ' ') return false;
-  if (!IsBlank(line.substr(kPointsColumn + 1))) return false;
+  if (!IsWrittenEnd(line)) return false;
   for (auto [from, count] : kBlanks) {
     if (!IsBlank(line.substr(from, count))) return false;
   }
@@ -120,10 +127,21 @@ QsoLineFields ParseWrittenLine(const std::string& line, std::string_view previou
   fields.received = LayoutExchange(line, kReceivedColumns, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.received);
   fields.points = line.substr(kPointsColumn, 1);
+  fields.frequencyHz = LineFrequencyHz(line);
   return fields;
 }
 
 }  // namespace
+
+int64_t LineFrequencyHz(std::string_view line) {
+  constexpr std::size_t kFieldColumn = kPointsColumn + 3;
+  if (line.size() < kFieldColumn + kFrequencyFieldWidth) return 0;
+  if (!IsBlank(line.substr(kPointsColumn + 1, 2))) return 0;
+  if (!IsBlank(line.substr(kFieldColumn + kFrequencyFieldWidth))) return 0;
+  std::optional<int64_t> hz = ParseQsoFrequency(line.substr(kFieldColumn, kFrequencyFieldWidth));
+  if (!hz || BandOfFrequency(*hz) != BandIndexOf(line.substr(kBandColumn, 3))) return 0;
+  return *hz;
+}
 
 bool IsQsoLine(const std::string& line) {
   std::size_t colon = line.find(':');

@@ -8,6 +8,7 @@
 // exchanges, are read as well.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,7 +82,15 @@ struct QsoLineFields {
   // The points character ("1", "-") of the token after the received exchange; empty when the
   // line ends there.
   std::string points;
+  // The frequency the QSO was made on (LineFrequencyHz); 0 when the line has none.
+  int64_t frequencyHz = 0;
 };
+
+// The frequency after the points of a line in the 64-column layout the program writes: two
+// blanks and the 8-column field (QsoFrequencyField), nothing after it but blanks, and a frequency
+// of the line's band; 0 for a line without one. A line read by its tokens (written by hand in
+// another layout) has none.
+int64_t LineFrequencyHz(std::string_view line);
 
 // Takes `line` (at most kLogLineLength characters, the caller cuts it) apart; `previousDate` is
 // the date of the line before. Any text at all is read without failing.

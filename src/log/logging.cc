@@ -8,18 +8,25 @@
 #include "log/contest_log.h"
 #include "log/rewrite_log.h"
 #include "log/worked_calls.h"
+#include "rig/radio.h"
 
 namespace cwlog {
 namespace {
 
 bool IsKnownBand(int band) { return band >= 1 && band <= kBandCount; }
 
+// The frequency as the record keeps it: the log line's field without the blanks before it.
+std::string RecordFrequency(int64_t hz) {
+  std::string field = QsoFrequencyField(hz);
+  return field.empty() ? field : field.substr(2);
+}
+
 // Appends the QSO's compact record while the list and the memory the start-up allowed for it have
 // room, and while no QSO of the log stands outside memory (the records stay the first QSOs of the
 // log, in order); otherwise the QSO stays in the file and the counts only. Returns whether it was
 // stored.
 bool StoreQsoRecord(ProgramState& s, char points, std::string_view date11,
-                    std::string_view bandText) {
+                    std::string_view bandText, int64_t frequencyHz) {
   if (s.log.qsoCount >= kMaxQsos || s.log.qsoCount >= s.log.qsoCapacity) return false;
   if (!s.log.overflowLines.empty()) return false;
   ++s.log.qsoCount;
@@ -30,7 +37,8 @@ bool StoreQsoRecord(ProgramState& s, char points, std::string_view date11,
                          FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
                          FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
                          std::string(1, points) +
-                         FitField(date11.substr(std::min<std::size_t>(6, date11.size())), 5);
+                         FitField(date11.substr(std::min<std::size_t>(6, date11.size())), 5) +
+                         RecordFrequency(frequencyHz);
   s.log.qsoTimes[at] = s.clock.nowMinuteOfDay;
   return true;
 }
@@ -52,14 +60,18 @@ char CountAndJudgeQso(Program& program, int band, int mode, const ShortString<10
 }
 
 std::string CountQso(Program& program, std::string_view date11, std::string_view time8,
-                     std::string_view bandText) {
+                     int64_t frequencyHz, std::string_view bandText) {
   ProgramState& s = program.state;
   char points = CountAndJudgeQso(program, s.setup.band, s.setup.mode, s.entry.callEntry);
   if (bandText.empty()) bandText = kBandNames[static_cast<std::size_t>(s.setup.band)];
-  std::string line = FormatQsoLine(
-      date11, bandText, kModeNames[static_cast<std::size_t>(s.setup.mode)], time8,
-      s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points));
-  if (!StoreQsoRecord(s, points, date11, bandText)) s.log.overflowLines.push_back(line);
+  std::string line =
+      FormatQsoLine(date11, bandText, kModeNames[static_cast<std::size_t>(s.setup.mode)], time8,
+                    s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry,
+                    std::string(1, points)) +
+      QsoFrequencyField(frequencyHz);
+  if (!StoreQsoRecord(s, points, date11, bandText, frequencyHz)) {
+    s.log.overflowLines.push_back(line);
+  }
   return line;
 }
 
@@ -70,7 +82,8 @@ void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
   if (s.setup.runMode != RunMode::kWriteLog) s.clock.rateSlots[s.clock.rateSlot] += 6;
   logLines.push_back(CountQso(
       program, s.clock.dateText.str() + "." + s.clock.yearText.str(),
-      s.clock.hourText.str() + ":" + s.clock.minuteText.str() + ":" + s.clock.secondText.str()));
+      s.clock.hourText.str() + ":" + s.clock.minuteText.str() + ":" + s.clock.secondText.str(),
+      QsoFrequencyHz(s)));
 }
 
 void LogQso(Program& program) {

@@ -3,6 +3,7 @@
 // the next key.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ void LogQso(Program& program);
 
 // Completes the received exchange to six digits, fills the call to 10 characters, counts the QSO
 // (and in OPERATING and TRAINING its rate slot), judges it, stores its record and adds its log line
-// to `logLines`, which the caller writes.
+// to `logLines`, which the caller writes. The QSO keeps the radio's frequency (QsoFrequencyHz).
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines);
 
 // Counts a QSO with the padded call on `band` and `mode` and judges it at `nowMinuteOfDay`;
@@ -36,10 +37,11 @@ char CountAndJudgeQso(Program& program, int band, int mode, const ShortString<10
 // The part of logging that the entry line and an old log read back share: counts and judges the
 // QSO in `callEntry` (filled to 10) on `band` and `mode` at `nowMinuteOfDay`, and returns its log
 // line, dated `date11` ("AUG.02.2002") at `time8` ("12:34:56"), its band written as `bandText`
-// (the band's name when empty). Its record (`dateText`, the time texts and the rest of `date11`)
-// is stored while memory has room and no QSO of the log is kept outside it; otherwise the line
-// is kept in `overflowLines`, so that no rewrite drops it.
+// (the band's name when empty), with the frequency `frequencyHz` after its points unless it is 0.
+// Its record (`dateText`, the time texts, the rest of `date11` and the frequency) is stored while
+// memory has room and no QSO of the log is kept outside it; otherwise the line is kept in
+// `overflowLines`, so that no rewrite drops it.
 std::string CountQso(Program& program, std::string_view date11, std::string_view time8,
-                     std::string_view bandText = {});
+                     int64_t frequencyHz, std::string_view bandText = {});
 
 }  // namespace cwlog

@@ -14,11 +14,16 @@ struct Column {
 constexpr Column kLineDay{0, 6}, kLineYear{6, 5}, kLineBand{13, 3}, kLineMode{18, 2},
     kLineHour{22, 2}, kLineMinute{25, 2}, kLineSecond{28, 2}, kLineCall{32, 10},
     kLineSentFirst{43, 3}, kLineSentSecond{47, 3}, kLineReceivedFirst{53, 3},
-    kLineReceivedSecond{57, 3}, kLinePoints{63, 1};
+    kLineReceivedSecond{57, 3}, kLinePoints{63, 1}, kLineFrequency{66, kFrequencyFieldWidth};
 
 std::string LineField(std::string_view line, Column column) {
   return FitField(column.at < line.size() ? line.substr(column.at, column.width) : "",
                   column.width);
+}
+
+// The frequency field of a line as the record keeps it, when the line has one.
+std::string LineFrequency(std::string_view line) {
+  return LineFrequencyHz(line) != 0 ? LineField(line, kLineFrequency) : std::string();
 }
 
 }  // namespace
@@ -67,6 +72,10 @@ std::string RecordDate(const QsoRecord& record, std::string_view yearText) {
          (rest.empty() ? "." + std::string(yearText) : std::string(rest));
 }
 
+int64_t RecordFrequencyHz(const QsoRecord& record) {
+  return ParseQsoFrequency(RecordPart(record, 46, kFrequencyFieldWidth)).value_or(0);
+}
+
 std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText) {
   std::string time = std::string(RecordPart(record, 12, 2)) + ":" +
                      std::string(RecordPart(record, 14, 2)) + ":" +
@@ -74,7 +83,8 @@ std::string RecordLogLine(const QsoRecord& record, char points, std::string_view
   return FormatQsoLine(RecordDate(record, yearText), KeptBandText(RecordPart(record, 7, 3)),
                        kModeNames[static_cast<std::size_t>(RecordMode(record))], time,
                        RecordPart(record, 18, 10), RecordPart(record, 28, 6),
-                       RecordPart(record, 34, 6), std::string(1, points));
+                       RecordPart(record, 34, 6), std::string(1, points)) +
+         QsoFrequencyField(RecordFrequencyHz(record));
 }
 
 QsoRecord RecordFromLogLine(std::string_view line) {
@@ -84,7 +94,7 @@ QsoRecord RecordFromLogLine(std::string_view line) {
                    LineField(line, kLineCall) + LineField(line, kLineSentFirst) +
                    LineField(line, kLineSentSecond) + LineField(line, kLineReceivedFirst) +
                    LineField(line, kLineReceivedSecond) + LineField(line, kLinePoints) +
-                   LineField(line, kLineYear));
+                   LineField(line, kLineYear) + LineFrequency(line));
 }
 
 }  // namespace cwlog

@@ -34,12 +34,16 @@ uint16_t RecordMinuteOfDay(const QsoRecord& record);
 // a record that holds no rest of its date takes "." + `yearText`.
 std::string RecordDate(const QsoRecord& record, std::string_view yearText);
 
+// The frequency the QSO was made on, in Hz; 0 when the record holds none.
+int64_t RecordFrequencyHz(const QsoRecord& record);
+
 // The log line of the record with `points` ('1' or '-'): its band by its name, or as its text
 // stands for a band that is none of the eight (KeptBandText), its mode by its name (RecordMode),
-// its other texts as they stand in it.
+// its other texts as they stand in it, and its frequency after the points when it has one.
 std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText);
-// The record of a QSO line of the fixed layout the program writes (64 columns): RecordFromLogLine
-// of RecordLogLine gives the record back, with its band and mode as the line names them.
+// The record of a QSO line of the fixed layout the program writes (64 columns, and the frequency
+// after them): RecordFromLogLine of RecordLogLine gives the record back, with its band and mode as
+// the line names them.
 QsoRecord RecordFromLogLine(std::string_view line);
 
 }  // namespace cwlog

@@ -171,7 +171,6 @@ void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& 
   s.log.lastSentExchange = s.setup.sentExchange;
   // A received exchange is empty or six characters; an empty one has no group to pass on.
   if (s.entry.exchangeEntry.size() == 6) s.setup.passOnGroup = Part(s.entry.exchangeEntry, 3, 3);
-  s.log.lastLoggedCall = s.entry.callEntry;
   s.setup.serialNumber = LeadingNumber(Part(s.setup.sentExchange, 3, 3));
   StepSerial(program, +1, false);
 }
@@ -298,7 +297,8 @@ bool ParseLogLine(Program& program, const std::string& line, std::string& dateTo
   s.setup.sentExchange = fields.sent;
   s.entry.exchangeEntry = fields.received;
   s.clock.dateText = dateToken.substr(0, 6);
-  logLines.push_back(CountQso(program, dateToken, s.clock.timeText, fields.bandText));
+  logLines.push_back(
+      CountQso(program, dateToken, s.clock.timeText, fields.frequencyHz, fields.bandText));
   return true;
 }
 

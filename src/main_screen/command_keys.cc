@@ -1,5 +1,6 @@
 #include "main_screen/command_keys.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "keyer/cw_settings.h"
 #include "keyer/keying_port.h"
 #include "keyer/message_sender.h"
+#include "keyer/outside_keyer.h"
 #include "keyer/sending_modes.h"
 #include "keyer/texts_file.h"
 #include "log/last_qso.h"
@@ -19,6 +21,7 @@
 #include "main_screen/status_display.h"
 #include "main_screen/time_entry.h"
 #include "platform/pc_keys.h"
+#include "rig/radio.h"
 #include "screen/text_window.h"
 #include "training/callers.h"
 #include "training/pileup.h"
@@ -37,9 +40,12 @@ bool BothFieldsFilled(const Program& program) {
   return state == 3 || state == 7;
 }
 
-// Sends message `slot`, after `lead` (a deferred message starts with a word gap).
+// A message sent for a key queued while Morse was keyed begins with a word gap.
+constexpr std::string_view kDeferredLead = " ";
+
+// Sends message `slot`, after `lead`.
 void SendSlot(Program& program, int slot, std::string_view lead = {}) {
-  SendMessage(program, std::string(lead) + program.state.keyer.messageTexts[slot].str(), true);
+  SendMessage(program, std::string(lead) + program.state.keyer.messageTexts[slot].str());
 }
 
 void SlowDownCaller(ProgramState& s) {
@@ -48,9 +54,9 @@ void SlowDownCaller(ProgramState& s) {
 }
 
 // '\': the query text; the caller repeats what it last sent, and more slowly.
-void SendQuery(Program& program) {
+void SendQuery(Program& program, std::string_view lead = {}) {
   ProgramState& s = program.state;
-  SendSlot(program, 23);
+  SendSlot(program, 23, lead);
   s.qso.pileUp.repeatAsked = true;
   if (s.loop.qsoPhase == 2) s.loop.qsoPhase = 1;
   if (s.loop.qsoPhase == 4) s.loop.qsoPhase = 3;
@@ -58,40 +64,53 @@ void SendQuery(Program& program) {
   SlowDownCaller(s);
 }
 
-void SendQuote(Program& program) { SendMessage(program, "\"", true); }
+void SendQuote(Program& program, std::string_view lead = {}) {
+  SendMessage(program, std::string(lead) + "\"");
+}
 
-// The deferred forms of '+' and '-': they log only a complete entry with a valid call that no
-// Esc stopped.
-void SendAndMaybeLog(Program& program, int slot) {
+// The deferred form of '+': as '+', except that it logs only a call that passes the call check.
+void DeferredPlusKey(Program& program) {
   ProgramState& s = program.state;
-  SendSlot(program, slot, " ");
+  SendSlot(program, 21, kDeferredLead);
   if (IsCallValid(program) && BothFieldsFilled(program) && !s.loop.sendingAborted) {
     s.loop.loopRequest = kLogQso;
+    s.loop.qsoPhase = 8;
   }
 }
 
+void MinusKey(Program& program, std::string_view lead = {});
+void FunctionKey(Program& program, int key, std::string_view lead = {});
+
+// A key queued while Morse was keyed does what it does when pressed with nothing keyed, its
+// message after a word gap: the same message, the same move of qsoPhase for a training caller.
 void RunPendingCommand(Program& program, int command) {
   ProgramState& s = program.state;
-  // F1..F10 and the keys queued as 13, 14 and 15 while a message was going out send their
-  // message slot: the operator's texts for those slots are what '\', '"' and Ins send then.
-  if ((command >= 1 && command <= 10) || (command >= 13 && command <= 15)) {
-    if (command == 1 || command == 9) ShowCqSearch(program, true);
-    if (command == 2) s.loop.qsoPhase = s.loop.qsoPhase < 5 ? 3 : 7;
-    if (command == 4) ShowCqSearch(program, false);
-    SendSlot(program, command, " ");
-    return;
-  }
   switch (command) {
+    case 2:
+      // F2 queued during the caller's call (or the operator's own CQ) is the report for it.
+      s.loop.qsoPhase = s.loop.qsoPhase < 5 ? 3 : 7;
+      SendSlot(program, 2, kDeferredLead);
+      break;
     case 11:
-      SendAndMaybeLog(program, 21);
+      DeferredPlusKey(program);
       break;
     case 12:
-      SendAndMaybeLog(program, 22);
+      MinusKey(program, kDeferredLead);
+      break;
+    case 13:
+      SendQuery(program, kDeferredLead);
+      break;
+    case 14:
+      SendQuote(program, kDeferredLead);
+      break;
+    case 15:
+      CompleteAndSendExchange(program, kDeferredLead);
       break;
     case 20:
       SendOnEnter(program);
       break;
     default:
+      if (command >= 1 && command <= 10) FunctionKey(program, command, kDeferredLead);
       break;
   }
 }
@@ -109,14 +128,32 @@ void RunPendingCommands(Program& program) {
   } while (s.loop.pendingCommand != 0);
 }
 
-// The idle wait: the clock is brought up to date, then the machine sleeps until a key arrives or
-// the shown second changes, whichever is first, so an idle screen wakes once a second and a key
+// While a radio is read or an outside keyer is used, the idle wait looks at what they say this
+// often.
+constexpr int64_t kDeviceLookNs = 200'000'000;
+
+// When the idle wait wakes next without a key: at the turn of the shown second, and while a
+// radio or an outside keyer may have something to say, in time for it.
+int64_t NextWakeNs(Program& program) {
+  Machine& machine = program.machine;
+  int64_t wake = machine.NextSecondNs();
+  if (program.state.radio.reading || UsesOutsideKeyer(program.state)) {
+    wake = std::min(wake, machine.MonotonicNs() + kDeviceLookNs);
+  }
+  return wake;
+}
+
+// The idle wait: the clock is brought up to date, the radio followed and the outside keyer's
+// speed pot taken, then the machine sleeps until a key arrives or the shown second changes (or a
+// device is to be looked at), whichever is first, so an idle screen wakes once a second and a key
 // is handled the moment it comes.
 void WaitForKey(Program& program) {
   Machine& machine = program.machine;
   do {
     UpdateClock(program);
-  } while (!machine.WaitForKeyUntil(machine.NextSecondNs()));
+    FollowRadio(program);
+    FollowOutsideKeyer(program);
+  } while (!machine.WaitForKeyUntil(NextWakeNs(program)));
   program.state.loop.sendingAborted = false;
   program.state.loop.autoCqRunning = false;
 }
@@ -154,9 +191,9 @@ void PlusKey(Program& program) {
   }
 }
 
-void MinusKey(Program& program) {
+void MinusKey(Program& program, std::string_view lead) {
   ProgramState& s = program.state;
-  SendSlot(program, 22);
+  SendSlot(program, 22, lead);
   if (BothFieldsFilled(program) && !s.loop.sendingAborted && IsCallValid(program)) {
     s.loop.loopRequest = kLogQso;
     ShowCqSearch(program, false);
@@ -243,56 +280,59 @@ void ToggleHelp(Program& program) {
   ShowHelp(program);
 }
 
+// The radio goes with the mode and the band the operator chooses.
 void ChangeModeAndEnd(Program& program, int mode) {
   SetMode(program, mode);
+  TuneRadioToMode(program);
   program.state.loop.loopRequest = kEndIteration;
 }
 
 void StepBandAndEnd(Program& program, int direction) {
   StepBand(program, direction);
+  TuneRadioToBand(program);
   program.state.loop.loopRequest = kEndIteration;
 }
 
-void FunctionKey(Program& program, int key) {
+void FunctionKey(Program& program, int key, std::string_view lead) {
   ProgramState& s = program.state;
   switch (key) {
     case 1:
     case 9:
       ShowCqSearch(program, true);
-      SendSlot(program, key);
+      SendSlot(program, key, lead);
       s.loop.qsoPhase = 1;
       s.qso.trainingCaller.callerCall.clear();
       break;
     case 2:
       s.loop.qsoPhase = s.loop.qsoPhase == 2 ? 3 : 7;
-      SendSlot(program, 2);
+      SendSlot(program, 2, lead);
       break;
     case 4:
       s.qso.messagesSent = 1;
       ShowCqSearch(program, false);
       s.loop.qsoPhase = 5;
-      SendSlot(program, 4);
+      SendSlot(program, 4, lead);
       break;
     case 6:
       s.loop.qsoPhase = 1;
       s.qso.pileUp.repeatAsked = true;
       SlowDownCaller(s);
-      SendSlot(program, 6);
+      SendSlot(program, 6, lead);
       break;
     case 7:
       s.loop.qsoPhase = s.loop.qsoPhase < 5 ? 3 : 5;
       SlowDownCaller(s);
-      SendSlot(program, 7);
+      SendSlot(program, 7, lead);
       break;
     case 8:
       s.loop.qsoPhase = 0;
-      SendSlot(program, 8);
+      SendSlot(program, 8, lead);
       break;
     case 10:
       if (IsLive(s) && !s.keyer.messageTexts[10].empty()) AutoCq(program);
       break;
     default:  // F3, F5
-      SendSlot(program, key);
+      SendSlot(program, key, lead);
       break;
   }
 }
@@ -502,7 +542,11 @@ void DispatchKey(Program& program) {
     // A message that kept PTT on for a command whose message did not come (an Enter that sends
     // nothing, a mode without CW) lets it go before the program waits.
     ReleasePtt(program);
-    if (s.loop.loopRequest != kKeepReading) return;
+    if (s.loop.loopRequest != kKeepReading) {
+      // A queued '-' that logs is answered by the caller as the key pressed idle is.
+      if (training && s.loop.qsoPhase == 7) AnswerClosing(program);
+      return;
+    }
     if (training && s.loop.qsoPhase > 0) {
       AnswerCallers(program);
       // A command typed during the answer (F2 for the report) goes out as soon as the answer

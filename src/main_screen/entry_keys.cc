@@ -21,7 +21,11 @@ void QueuePlus(Program& program) { program.state.loop.pendingCommand = 11; }
 void QueueMinus(Program& program) { program.state.loop.pendingCommand = 12; }
 void QueueQuery(Program& program) { program.state.loop.pendingCommand = 13; }
 void QueueQuote(Program& program) { program.state.loop.pendingCommand = 14; }
-void AbortSending(Program& program) { program.state.loop.sendingAborted = true; }
+// Esc while Morse is keyed: stop, and nothing queued so far goes out after the stop.
+void AbortSending(Program& program) {
+  program.state.loop.sendingAborted = true;
+  program.state.loop.pendingCommand = 0;
+}
 
 void ToggleSidetone(Program& program) {
   ProgramState& s = program.state;
@@ -193,7 +197,7 @@ void DeleteKey(Program& program) {
   ShowPartialMatches(program);
 }
 
-void CompleteAndSendExchange(Program& program) {
+void CompleteAndSendExchange(Program& program, std::string_view lead) {
   ProgramState& s = program.state;
   if (InCallField(s) && !s.entry.completionCall.empty()) {
     s.entry.callEntry = s.entry.completionCall;
@@ -203,10 +207,10 @@ void CompleteAndSendExchange(Program& program) {
   }
   if (s.setup.mode == kModeCw) {
     if (s.entry.isDupe) {
-      SendMessage(program, "@ " + s.keyer.messageTexts[8].str(), true);
+      SendMessage(program, std::string(lead) + "@ " + s.keyer.messageTexts[8].str());
       s.loop.qsoPhase = 8;
     } else {
-      SendMessage(program, s.keyer.messageTexts[25].str(), true);
+      SendMessage(program, std::string(lead) + s.keyer.messageTexts[25].str());
       ++s.qso.messagesSent;
       s.loop.qsoPhase = 3;
     }

@@ -4,6 +4,8 @@
 // Del, Down and Ins, Ctrl+Enter).
 #pragma once
 
+#include <string_view>
+
 namespace cwlog {
 
 class Program;
@@ -20,8 +22,8 @@ void RightKey(Program& program);
 void DeleteKey(Program& program);
 // Down and Ins: completes the call from the single partial match, sends the worked-before text
 // for a dupe or "STN + NR" otherwise, and moves to the exchange field once the call has three
-// characters.
-void CompleteAndSendExchange(Program& program);
+// characters. The message begins with `lead` (a word gap when the key was queued meanwhile).
+void CompleteAndSendExchange(Program& program, std::string_view lead = {});
 // Ctrl+Enter: moves to the empty field, or logs a complete entry with a valid call, sending
 // nothing.
 void CtrlEnterKey(Program& program);

@@ -21,6 +21,7 @@
 #include "main_screen/quit.h"
 #include "main_screen/status_display.h"
 #include "main_screen/time_entry.h"
+#include "rig/radio.h"
 #include "screen/text_window.h"
 #include "setup/setup_dialog.h"
 #include "setup/station_file.h"
@@ -171,6 +172,7 @@ void SetUpRun(Program& program) {
   WriteStationFile(program);
   // Leaving the CW port field prepares the port; "previous setup" may end the dialog before it.
   if (!dialog.portFieldLeft) PrepareKeyingPort(program);
+  ConnectRadio(program);
   PrepareRunMode(program);
   WriteSummaryHead(program);
   ReadBackLog(program);
@@ -186,6 +188,7 @@ void EnterMainScreen(Program& program) {
   ShowMachineNotices(program, true);
   DrawMainScreen(program);
   SetMode(program, 0);
+  ShowRadioStatus(program);
   ReadDate(program);
   if (s.setup.runMode == RunMode::kWriteLog) {
     OfferLastQsoDate(s);

@@ -9,6 +9,7 @@
 #include "log/rewrite_log.h"
 #include "log/summary.h"
 #include "main_screen/log_exports.h"
+#include "main_screen/status_display.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
@@ -70,6 +71,7 @@ void ConfirmQuit(Program& program) {
   keys::PcKey key = ReadPcKey(machine);
   if (key != keys::Char('Y') && key != keys::Char('y')) {
     RestoreFrameLine(program);
+    ShowRadioStatus(program);
     return;
   }
   ShowGoodbye(program);

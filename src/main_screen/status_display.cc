@@ -12,6 +12,7 @@
 #include "log/worked_calls.h"
 #include "main_screen/indicator_panels.h"
 #include "platform/pc_keys.h"
+#include "rig/radio.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -29,6 +30,10 @@ constexpr int kTitleColumn = 8, kHelpLabelColumn = 68;
 constexpr int kMinutesPerDay = 1440;
 // The notice stands on the top line of the log frame, which nothing else writes over.
 constexpr int kNoticeLeft = 4, kNoticeRow = 3;
+// The radio's frequency on row 2, between the log's title (at most to column 22) and the rate
+// (from column 37); the notice of a radio that does not answer on the bottom line of the frame.
+constexpr int kFrequencyLeft = 23, kFrequencyRight = 35, kFrequencyRow = 2;
+constexpr int kRadioNoticeLeft = 4, kRadioNoticeRight = 51, kRadioNoticeRow = 22;
 
 std::string TwoDigits(int value) {
   std::string text = std::to_string(value);
@@ -410,6 +415,67 @@ void StepDate(Program& program, int step) {
   std::string yearDigits = std::to_string(year);
   s.clock.dateText = std::string(kMonthNames[static_cast<std::size_t>(month)]) + TwoDigits(day);
   s.clock.yearText = std::string(4 - yearDigits.size(), '0') + yearDigits;
+}
+
+namespace {
+
+void ShowFrequency(Program& program) {
+  const RadioState& radio = program.state.radio;
+  // Nothing until the first reading has told whether the radio answers.
+  std::string text = radio.connected         ? FrequencyDisplayText(radio.frequencyHz)
+                     : radio.problem.empty() ? ""
+                                             : "no radio";
+  Console& console = program.console();
+  TextWindow(program.machine, kFrequencyLeft, kFrequencyRow, kFrequencyRight, kFrequencyRow,
+             kLightGrey, radio.connected && radio.band != 0 ? kBlack : kRed);
+  // Right-aligned, the window's last column left unwritten so that the one-row window does not
+  // scroll.
+  int width = kFrequencyRight - kFrequencyLeft;
+  console.GotoXY(std::max(1, width - static_cast<int>(text.size()) + 1), 1);
+  console.Write(std::string_view(text).substr(0, static_cast<std::size_t>(width)));
+}
+
+// The notice of a radio that does not answer, shown once it went away and taken back (the frame
+// line drawn again) when it answers.
+void ShowRadioNotice(Program& program) {
+  RadioState& radio = program.state.radio;
+  Console& console = program.console();
+  bool wanted = !radio.connected && !radio.problem.empty();
+  if (!wanted && !radio.noticeShown) return;
+  console.Window(kRadioNoticeLeft, kRadioNoticeRow, kRadioNoticeRight + 1, kRadioNoticeRow);
+  console.TextBackground(kLightGrey);
+  std::size_t width = kRadioNoticeRight - kRadioNoticeLeft + 1;
+  // The frame line first, so that a shorter notice leaves nothing of a longer one.
+  console.TextColor(kBlue);
+  console.Write(std::string(width, glyph::kSingleHorizontal));
+  if (wanted) {
+    console.GotoXY(1, 1);
+    console.TextColor(kRed);
+    std::string notice = " Radio: " + radio.problem + " ";
+    console.Write(std::string_view(notice).substr(0, width));
+  }
+  radio.noticeShown = wanted;
+}
+
+}  // namespace
+
+void ShowRadioStatus(Program& program) {
+  if (!program.state.radio.reading) return;
+  ShowFrequency(program);
+  program.state.radio.noticeShown = true;  // draw the frame line in either case
+  ShowRadioNotice(program);
+  RestoreEntryCursor(program);
+}
+
+void FollowRadio(Program& program) {
+  ProgramState& s = program.state;
+  RadioFollow follow = TakeRadioReading(program);
+  if (follow.band != 0) {
+    s.setup.band = static_cast<int8_t>(follow.band);
+    StepBand(program, 0);
+  }
+  if (follow.mode != 0) SetMode(program, follow.mode);
+  if (follow.shownChanged) ShowRadioStatus(program);
 }
 
 }  // namespace cwlog

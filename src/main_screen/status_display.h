@@ -53,4 +53,13 @@ void EnterDate(Program& program);
 // leave four digits, is left as it is.
 void StepDate(Program& program, int step);
 
+// The radio, while one is read: its frequency in kHz on row 2 between the log's title and the
+// rate (in red when it lies outside the eight bands, "no radio" in red while the radio does not
+// answer) and, while it does not answer, why, on the bottom line of the log frame, which is whole
+// again once it answers. Nothing without a radio.
+void ShowRadioStatus(Program& program);
+// Takes the radio's newest reading: the band and the mode follow the radio's, and what is shown
+// of the radio is drawn anew when it changed.
+void FollowRadio(Program& program);
+
 }  // namespace cwlog

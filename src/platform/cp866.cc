@@ -1,6 +1,7 @@
 #include "platform/cp866.h"
 
 #include <array>
+#include <utility>
 
 namespace cwlog {
 namespace {
@@ -90,6 +91,83 @@ std::optional<uint8_t> AsciiBaseOfLatinLetter(char32_t letter) {
   char base = kBases[letter - 0xC0];
   if (base == '-') return std::nullopt;
   return static_cast<uint8_t>(base);
+}
+
+namespace {
+
+bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The byte of the code page's upper half that shows `c`; nothing for any other code point.
+std::optional<uint8_t> UpperHalfByte(char32_t c) {
+  for (int byte = 128; byte < 256; ++byte) {
+    if (Cp866ToUnicode(static_cast<uint8_t>(byte)) == c) return static_cast<uint8_t>(byte);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Utf8Character DecodeUtf8(std::string_view bytes) {
+  auto lead = static_cast<uint8_t>(bytes[0]);
+  // Lengths and the range of the second byte that excludes overlong forms, surrogates and code
+  // points beyond U+10FFFF.
+  size_t length = 0;
+  uint8_t low = 0x80, high = 0xBF;
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {1, std::nullopt};
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) return {0, std::nullopt};
+    auto byte = static_cast<uint8_t>(bytes[i]);
+    bool inRange = i == 1 ? byte >= low && byte <= high : IsContinuation(byte);
+    if (!inRange) return {i, std::nullopt};
+    value = (value << 6) | (byte & 0x3F);
+  }
+  return {length, value};
+}
+
+std::optional<std::string> Utf8ToCp866(std::string_view utf8) {
+  std::string text;
+  while (!utf8.empty()) {
+    auto lead = static_cast<uint8_t>(utf8[0]);
+    if (lead < 0x80) {
+      text += static_cast<char>(lead);
+      utf8.remove_prefix(1);
+      continue;
+    }
+    Utf8Character c = DecodeUtf8(utf8);
+    if (!c.character) return std::nullopt;
+    if (std::optional<uint8_t> byte = UpperHalfByte(*c.character)) {
+      text += static_cast<char>(*byte);
+    } else if (std::optional<uint8_t> base = AsciiBaseOfLatinLetter(*c.character)) {
+      text += static_cast<char>(*base);
+    }
+    utf8.remove_prefix(c.length);
+  }
+  return text;
+}
+
+bool LinesToCp866(std::vector<std::string>& lines) {
+  std::vector<std::string> converted;
+  converted.reserve(lines.size());
+  for (const std::string& line : lines) {
+    std::optional<std::string> text = Utf8ToCp866(line);
+    if (!text) return false;
+    converted.push_back(std::move(*text));
+  }
+  lines = std::move(converted);
+  return true;
 }
 
 }  // namespace cwlog

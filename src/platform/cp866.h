@@ -4,10 +4,12 @@
 // 248..255.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cwlog {
 
@@ -26,5 +28,27 @@ std::optional<uint8_t> Cp866FromCyrillic(char32_t letter);
 // The plain ASCII letter of an accented Latin-1 letter (ü gives u, Ç gives C), so that names
 // typed with accents keep their letters on a screen without them; nothing for other code points.
 std::optional<uint8_t> AsciiBaseOfLatinLetter(char32_t letter);
+
+// One UTF-8 character at the front of `bytes`: `length` bytes to consume (0 while it is
+// unfinished) and the character, or no character when the bytes are not valid UTF-8 (the length
+// then covers the broken bytes only, so a byte that broke the sequence can be decoded anew).
+// Overlong forms, surrogates and code points beyond U+10FFFF are not valid.
+struct Utf8Character {
+  size_t length = 0;
+  std::optional<char32_t> character;
+};
+Utf8Character DecodeUtf8(std::string_view bytes);
+
+// Text that is valid UTF-8, in code page 866: ASCII (control characters included) as it is, the
+// characters of the code page's upper half as their bytes (Cyrillic letters, the line and block
+// characters, the signs of 240..255), an accented Latin letter as its plain letter; a character
+// the code page lacks is left out. Nothing when the text is not valid UTF-8, as text written in
+// code page 866 is once it holds a Cyrillic letter.
+std::optional<std::string> Utf8ToCp866(std::string_view utf8);
+
+// The lines of a text file written by hand, in code page 866: when every line is valid UTF-8 (as
+// a Linux editor writes them) they are converted and true is returned; otherwise they are taken
+// to be code page 866 already (the files of old) and left as they are.
+bool LinesToCp866(std::vector<std::string>& lines);
 
 }  // namespace cwlog

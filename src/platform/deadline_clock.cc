@@ -62,8 +62,15 @@ bool RequestRealtimePriority() {
   param.sched_priority = kRealtimePriority;
   // 0 is the calling thread; without CAP_SYS_NICE or an RLIMIT_RTPRIO this fails with EPERM.
   if (sched_setscheduler(0, SCHED_FIFO, &param) != 0) return false;
-  LockMemory();
+  static bool locked = false;
+  if (!locked) LockMemory();
+  locked = true;
   return true;
+}
+
+void LeaveRealtimePriority() {
+  sched_param param{};
+  sched_setscheduler(0, SCHED_OTHER, &param);
 }
 
 }  // namespace cwlog

@@ -28,9 +28,12 @@ class DeadlineClock {
   int64_t deadlineNs_;
 };
 
-// Asks for real-time (FIFO) scheduling for the calling thread and, when granted, locks the
-// program's memory as far as the limits allow; true when granted. Without the right to it the
-// program simply runs at normal priority. Threads started afterwards inherit the scheduling.
+// Asks for real-time (FIFO) scheduling for the calling thread and, when granted for the first
+// time, locks the program's memory as far as the limits allow; true when granted. Without the
+// right to it the program simply runs at normal priority. Threads started afterwards inherit the
+// scheduling.
 bool RequestRealtimePriority();
+// Puts the calling thread back to normal scheduling.
+void LeaveRealtimePriority();
 
 }  // namespace cwlog

@@ -351,46 +351,6 @@ std::optional<PcKey> CharacterKey(char32_t c, int modifiers) {
   return std::nullopt;
 }
 
-bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
-// One UTF-8 character at the front of `bytes`: `length` bytes to consume (0 while it is
-// unfinished) and the character, or no character when the bytes are not valid UTF-8 (the
-// length then covers the broken bytes only, so a byte that broke the sequence is decoded anew).
-struct Utf8Character {
-  size_t length = 0;
-  std::optional<char32_t> character;
-};
-
-Utf8Character DecodeUtf8(std::string_view bytes) {
-  auto lead = static_cast<uint8_t>(bytes[0]);
-  // Lengths and the range of the second byte that excludes overlong forms, surrogates and code
-  // points beyond U+10FFFF.
-  size_t length = 0;
-  uint8_t low = 0x80, high = 0xBF;
-  char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {1, std::nullopt};
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return {0, std::nullopt};
-    auto byte = static_cast<uint8_t>(bytes[i]);
-    bool inRange = i == 1 ? byte >= low && byte <= high : IsContinuation(byte);
-    if (!inRange) return {i, std::nullopt};
-    value = (value << 6) | (byte & 0x3F);
-  }
-  return {length, value};
-}
-
 bool IsCsiParameterOrIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 

@@ -82,16 +82,18 @@ class SerialPort final : public KeyingDevice {
 
 class ParallelPort final : public KeyingDevice {
  public:
-  ParallelPort(std::string label, int fd, unsigned char original)
-      : KeyingDevice(std::move(label)), fd_(fd), original_(original) {
+  ParallelPort(std::string label, int fd) : KeyingDevice(std::move(label)), fd_(fd) {
     Register(fd, true);
   }
 
-  // Leaves the control register as it was found before the port is given back (the keyer has
-  // written its idle value before).
+  // The port is given back with PTT off and the key up. The control register as it was found is
+  // no idle value: at the common power-on values (0x04, 0x0C) it has PTT on or the key down.
   ~ParallelPort() override {
     Unregister();
-    ioctl(fd_, PPWCONTROL, &original_);
+    if (std::optional<uint8_t> idle = idleValue()) {
+      unsigned char control = *idle;
+      ioctl(fd_, PPWCONTROL, &control);
+    }
     ioctl(fd_, PPRELEASE);
     close(fd_);
   }
@@ -112,8 +114,21 @@ class ParallelPort final : public KeyingDevice {
 
  private:
   int fd_;
-  unsigned char original_;
 };
+
+// Linux raises DTR and RTS when a serial port is opened, unless its speed is 0 (B0); the speed
+// stays with the port after it is closed, so speed 0 set now keeps every later open quiet. The
+// lines are set with the modem-control calls whatever the speed. Should the program die without a
+// word (SIGKILL), the last close of the port drops DTR and RTS (HUPCL), so the transmitter is not
+// left keyed.
+void KeepOpeningQuiet(int fd) {
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0) return;
+  cfsetospeed(&modes, B0);
+  cfsetispeed(&modes, B0);
+  modes.c_cflag |= HUPCL;
+  tcsetattr(fd, TCSANOW, &modes);
+}
 
 std::unique_ptr<KeyingDevice> OpenSerial(const std::string& label, const std::string& path,
                                          std::string* notice) {
@@ -128,13 +143,7 @@ std::unique_ptr<KeyingDevice> OpenSerial(const std::string& label, const std::st
     *notice = Unusable(label, "cannot clear the modem lines", error);
     return nullptr;
   }
-  // Should the program die without a word (SIGKILL), the last close of the port drops DTR and
-  // RTS, so the transmitter is not left keyed.
-  termios modes{};
-  if (tcgetattr(fd, &modes) == 0 && (modes.c_cflag & HUPCL) == 0) {
-    modes.c_cflag |= HUPCL;
-    tcsetattr(fd, TCSANOW, &modes);
-  }
+  KeepOpeningQuiet(fd);
   return std::make_unique<SerialPort>(label, fd);
 }
 
@@ -150,14 +159,15 @@ std::unique_ptr<KeyingDevice> OpenParallel(const std::string& label, const std::
     close(fd);
     return nullptr;
   }
-  unsigned char original = 0;
-  if (ioctl(fd, PPRCONTROL, &original) < 0) {
+  // A port whose control register cannot be read (the keyer takes its upper bits) is refused.
+  unsigned char control = 0;
+  if (ioctl(fd, PPRCONTROL, &control) < 0) {
     *notice = Unusable(label, "cannot read the control register", errno);
     ioctl(fd, PPRELEASE);
     close(fd);
     return nullptr;
   }
-  return std::make_unique<ParallelPort>(label, fd, original);
+  return std::make_unique<ParallelPort>(label, fd);
 }
 
 }  // namespace
@@ -170,7 +180,10 @@ void KeyingDevice::Failed(const char* what, int error) {
   notice_ = Unusable(label_, what, error);
 }
 
-void KeyingDevice::SetIdleValue(uint8_t value) { gIdleValue = value; }
+void KeyingDevice::SetIdleValue(uint8_t value) {
+  idleValue_ = value;
+  gIdleValue = value;
+}
 
 bool KeyingDevice::ReleaseFromSignalHandler() {
   int fd = gOpenFd;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace cwlog {
@@ -26,9 +27,12 @@ class KeyingDevice {
   virtual uint8_t Read() = 0;
   virtual void Write(uint8_t value) = 0;
 
-  // Opens the device of keying port 1..6 (a serial port is opened once and both lines are cleared
-  // at once, since Linux raises them on open). Returns null for port 7 (NONE) and for a device
-  // that cannot be opened; in that case `notice` gets one line naming the device and the reason.
+  // Opens the device of keying port 1..6. A serial port is opened once, its lines are cleared at
+  // once and its speed is set to 0 (B0), which the kernel keeps for the port: Linux raises DTR
+  // and RTS when a port is opened at any other speed, so a port that cwlog has had open before is
+  // opened again (the next start, the port chosen again) without a pulse on the key or PTT line.
+  // Returns null for port 7 (NONE) and for a device that cannot be opened; in that case `notice`
+  // gets one line naming the device and the reason.
   static std::unique_ptr<KeyingDevice> Open(int port, const KeyingDevicePaths& paths,
                                             std::string* notice);
 
@@ -36,9 +40,10 @@ class KeyingDevice {
   // empty string. A device reports one failure only, so a dead port does not flood the operator.
   std::string TakeNotice();
 
-  // The register value that leaves the transmitter unkeyed with PTT off, for the last-resort
-  // release below.
-  static void SetIdleValue(uint8_t value);
+  // The register value that leaves the transmitter unkeyed with PTT off: the device leaves it
+  // behind when it is closed (at the end, when another port is chosen, when a failed device is
+  // dropped), and the last-resort release below writes it.
+  void SetIdleValue(uint8_t value);
   // Writes the idle value to the device that is open, if any, using only what a signal handler
   // may call: for a process that ends from inside a signal handler. True when a device was open.
   static bool ReleaseFromSignalHandler();
@@ -48,8 +53,11 @@ class KeyingDevice {
   explicit KeyingDevice(std::string label) : label_(std::move(label)) {}
   // Records the failure of `what` with errno `error`, unless one was recorded before.
   void Failed(const char* what, int error);
+  // The idle value, once the keyer has given it.
+  std::optional<uint8_t> idleValue() const { return idleValue_; }
 
  private:
+  std::optional<uint8_t> idleValue_;
   std::string label_;
   std::string notice_;
   bool failed_ = false;

@@ -20,9 +20,15 @@ int64_t Microseconds(int64_t ns) { return ns / 1000; }
 }  // namespace
 
 std::unique_ptr<KeyingTrace> KeyingTrace::Open(const std::string& path, std::string* error) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Without blocking: a FIFO that nothing reads yet would hold the start up in open() with
+  // nothing on the screen, and one whose reader falls behind would hold up the keying in write().
+  // A line that cannot be written then is lost, and the keying goes on.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
-    *error = "cannot open the keying trace " + path + ": " + std::strerror(errno);
+    std::string reason = errno == ENXIO ? "it is a FIFO that no process reads; start the reader "
+                                          "first"
+                                        : std::strerror(errno);
+    *error = "cannot open the keying trace " + path + ": " + reason;
     return nullptr;
   }
   gTraceFd = fd;
@@ -45,7 +51,22 @@ std::string KeyingTrace::SoundLine(int64_t ns, std::string_view source, unsigned
   return line + (hz == 0 ? "off" : std::to_string(hz));
 }
 
+std::string KeyingTrace::KeyerLine(int64_t ns, bool out, std::string_view bytes) {
+  std::string line = std::to_string(Microseconds(ns)) + (out ? " keyer-out" : " keyer-in");
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char byte : bytes) {
+    line += ' ';
+    line += kHex[byte >> 4];
+    line += kHex[byte & 0x0F];
+  }
+  return line;
+}
+
 void KeyingTrace::Register(int64_t ns, uint8_t value) { WriteLine(RegisterLine(ns, value)); }
+
+void KeyingTrace::Keyer(int64_t ns, bool out, std::string_view bytes) {
+  WriteLine(KeyerLine(ns, out, bytes));
+}
 
 void KeyingTrace::Sound(int64_t ns, std::string_view source, unsigned hz) {
   WriteLine(SoundLine(ns, source, hz));
@@ -53,7 +74,8 @@ void KeyingTrace::Sound(int64_t ns, std::string_view source, unsigned hz) {
 
 void KeyingTrace::WriteLine(const std::string& line) {
   std::string whole = line + "\n";
-  // A trace that cannot be written (a full disk) must not stop the keying.
+  // A trace that cannot be written (a full disk, a FIFO whose reader has gone or is full) must not
+  // stop the keying.
   [[maybe_unused]] ssize_t written = write(fd_, whole.data(), whole.size());
 }
 

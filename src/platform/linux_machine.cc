@@ -29,7 +29,9 @@ volatile sig_atomic_t gEndingSignal = 0;
 volatile sig_atomic_t gTracedIdleValue = -1;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
-constexpr int kIgnoredSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
+// SIGPIPE too: a keying trace written to a FIFO whose reader has gone must not end the program
+// in the middle of a message; the write reports EPIPE instead, and the keying goes on.
+constexpr int kIgnoredSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE};
 
 void OnSignal(int signal) {
   int savedErrno = errno;
@@ -38,6 +40,7 @@ void OnSignal(int signal) {
       // The main thread has not come back to a wait since the first one: the transmitter is
       // released from here.
       KeyingDevice::ReleaseFromSignalHandler();
+      KeyerLink::ReleaseFromSignalHandler();
       if (int fd = KeyingTrace::SignalHandlerFd(); fd >= 0 && gTracedIdleValue >= 0) {
         KeyingTrace::RegisterLineFromSignalHandler(fd, DeadlineClock::NowNs(),
                                                    static_cast<uint8_t>(gTracedIdleValue));
@@ -113,6 +116,10 @@ constexpr int64_t kSecondTurnMarginNs = 2 * kNsPerMs;
 
 constexpr int64_t kNever = INT64_MAX;
 
+// How often the radio is read, and how soon one that does not answer is tried again.
+constexpr int64_t kRigReadIntervalNs = 250 * kNsPerMs;
+constexpr int64_t kRigRetryIntervalNs = 3 * kNsPerSecond;
+
 int64_t NowMs() { return DeadlineClock::NowNs() / kNsPerMs; }
 
 }  // namespace
@@ -140,8 +147,15 @@ LinuxMachine::LinuxMachine(LinuxMachineOptions options)
   // The kernel may let a sleep of a normal-priority thread run up to 50 us long to save
   // wake-ups; every Morse edge is such a sleep, so the keyer asks for none.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  if (options_.realtimePriority && !RequestRealtimePriority()) {
-    AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
+  // Tried once now, so that a refusal is told at the start; the priority is taken only while
+  // Morse is keyed.
+  if (options_.realtimePriority) {
+    realtimeAllowed_ = RequestRealtimePriority();
+    if (realtimeAllowed_) {
+      LeaveRealtimePriority();
+    } else {
+      AddNotice("Real-time priority was refused; Morse timing may waver on a busy machine");
+    }
   }
 }
 
@@ -150,6 +164,8 @@ LinuxMachine::~LinuxMachine() {
   if (keyingPort_ != kPortNone) WriteKeyingRegister(keyingIdleValue_);
   gTracedIdleValue = -1;
   keying_.reset();
+  CloseKeyerLink();
+  rig_.reset();
   TraceTone(0);
   TraceCallerTone(0);
   for (unsigned station : std::vector<unsigned>(soundingStations_)) TraceStation(station, 0);
@@ -265,6 +281,13 @@ std::vector<KeyDecoder::Piece> LinuxMachine::WaitForInputPieces() {
 
 void LinuxMachine::Delay(unsigned counts) { WaitUntil(clock_.NextDeadlineNs(counts)); }
 
+// The raw monotonic clock: the hardware's rate, which a time service neither steps nor slews.
+int64_t LinuxMachine::ReferenceNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_RAW, &now);
+  return static_cast<int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
 int64_t LinuxMachine::NextSecondNs() {
   timespec wall{};
   clock_gettime(CLOCK_REALTIME, &wall);
@@ -371,8 +394,74 @@ bool LinuxMachine::WriteKeyingRegister(uint8_t value) {
 
 void LinuxMachine::SetKeyingIdleValue(uint8_t value) {
   keyingIdleValue_ = value;
-  KeyingDevice::SetIdleValue(value);
+  if (keying_) keying_->SetIdleValue(value);
   if (TracesRegister()) gTracedIdleValue = value;
+}
+
+void LinuxMachine::CloseKeyerLink() {
+  if (!keyerLink_) return;
+  for (const std::string& bytes : keyerClosing_) SendToKeyer(bytes);
+  keyerLink_->SetClosing({});
+  keyerClosing_.clear();
+  keyerLink_.reset();
+}
+
+bool LinuxMachine::OpenKeyerLink(KeyerLinkKind kind, const std::string& address) {
+  CloseKeyerLink();
+  std::string notice;
+  keyerLink_ = KeyerLink::Open(kind, address, &notice);
+  if (!keyerLink_) AddNotice(std::move(notice));
+  return keyerLink_ != nullptr;
+}
+
+bool LinuxMachine::SendToKeyer(std::string_view bytes) {
+  if (!keyerLink_) return false;
+  // The time the program wrote them, before the line takes its time to carry them.
+  if (trace_) trace_->Keyer(DeadlineClock::NowNs(), true, bytes);
+  bool sent = keyerLink_->Send(bytes);
+  PassOnKeyerNotice();
+  return sent;
+}
+
+std::string LinuxMachine::ReceiveFromKeyer() {
+  if (!keyerLink_) return {};
+  std::string bytes = keyerLink_->Receive();
+  if (trace_ && !bytes.empty()) trace_->Keyer(DeadlineClock::NowNs(), false, bytes);
+  PassOnKeyerNotice();
+  return bytes;
+}
+
+void LinuxMachine::SetKeyerClosing(std::vector<std::string> writes) {
+  if (!keyerLink_) return;
+  keyerLink_->SetClosing(writes);
+  keyerClosing_ = std::move(writes);
+}
+
+void LinuxMachine::PassOnKeyerNotice() {
+  if (std::string notice = keyerLink_->TakeNotice(); !notice.empty()) AddNotice(std::move(notice));
+}
+
+void LinuxMachine::ConnectRig(const RigConnection& connection) {
+  rig_.reset();
+  rig_ = std::make_unique<RigLink>(connection, kRigReadIntervalNs, kRigRetryIntervalNs);
+}
+
+std::optional<RigReading> LinuxMachine::TakeRigReading() {
+  return rig_ ? rig_->Take() : std::nullopt;
+}
+
+void LinuxMachine::TuneRig(const RigTuning& tuning) {
+  if (rig_) rig_->Tune(tuning);
+}
+
+void LinuxMachine::SetKeyingInProgress(bool keying) {
+  if (!realtimeAllowed_ || keying == realtimeNow_) return;
+  realtimeNow_ = keying;
+  if (keying) {
+    RequestRealtimePriority();
+  } else {
+    LeaveRealtimePriority();
+  }
 }
 
 bool LinuxMachine::PassOnKeyingNotice() {

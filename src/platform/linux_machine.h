@@ -14,7 +14,8 @@
 // program's one exit path rather than inside a handler. Should a second such signal arrive before
 // the main thread got to the first, the handler releases the keying line and restores the
 // terminal modes itself (ioctl, write and tcsetattr only) and ends the process with _exit. SIGINT,
-// SIGQUIT and SIGTSTP are ignored; in raw mode the keys that would raise them (Ctrl+C, Ctrl+\,
+// SIGQUIT and SIGTSTP are ignored, and so is SIGPIPE (a write to a pipe whose reader has gone
+// fails with EPIPE instead); in raw mode the keys that would raise them (Ctrl+C, Ctrl+\,
 // Ctrl+Z) arrive as characters. SIGWINCH makes the screen take the new terminal size; while it is
 // too small for the screen, every key but Esc is dropped before the program can read it. A terminal
 // that goes away (end of input, EIO or a hang-up on standard input) ends the program with
@@ -31,9 +32,11 @@
 
 #include "platform/deadline_clock.h"
 #include "platform/key_decoder.h"
+#include "platform/keyer_link.h"
 #include "platform/keying_device.h"
 #include "platform/keying_trace.h"
 #include "platform/machine.h"
+#include "platform/rig_link.h"
 #include "platform/terminal_screen.h"
 #include "platform/tone.h"
 
@@ -45,7 +48,8 @@ struct LinuxMachineOptions {
   // The pile-up activity asked for on the command line.
   std::optional<uint8_t> pileUpArgument;
   KeyingDevicePaths keyingDevicePaths;
-  // Ask for real-time scheduling, so that Morse elements keep their length on a busy machine.
+  // Ask for real-time scheduling while Morse is keyed (SetKeyingInProgress), so that Morse
+  // elements keep their length on a machine whose processors are all busy.
   bool realtimePriority = false;
   // The ALSA playback device of the sidetone.
   std::string audioDevice = "default";
@@ -67,6 +71,7 @@ class LinuxMachine : public Machine {
   bool KeyPressed() override;
   uint8_t ReadKey() override;
   int64_t MonotonicNs() override { return DeadlineClock::NowNs(); }
+  int64_t ReferenceNs() override;
   bool WaitForKeyUntil(int64_t deadlineNs) override;
   void WaitUntil(int64_t deadlineNs) override;
   int64_t NextSecondNs() override;
@@ -85,6 +90,16 @@ class LinuxMachine : public Machine {
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
   void SetKeyingIdleValue(uint8_t value) override;
+  bool OpenKeyerLink(KeyerLinkKind kind, const std::string& address) override;
+  bool SendToKeyer(std::string_view bytes) override;
+  std::string ReceiveFromKeyer() override;
+  void SetKeyerClosing(std::vector<std::string> writes) override;
+  void ConnectRig(const RigConnection& connection) override;
+  std::optional<RigReading> TakeRigReading() override;
+  void TuneRig(const RigTuning& tuning) override;
+  // At real-time priority from the start of the keying to its end, when it is asked for and
+  // granted.
+  void SetKeyingInProgress(bool keying) override;
   Files& files() override { return files_; }
   std::size_t FreeMemory() override;
   void ReleaseFreedMemory() override;
@@ -119,6 +134,10 @@ class LinuxMachine : public Machine {
   void TraceCallerTone(unsigned hz);
   // A station's tone on at `hz`, or off (0): "station N HZ" or "station N off".
   void TraceStation(unsigned station, unsigned hz);
+  // A failed write or read of the keyer link becomes a notice for the operator.
+  void PassOnKeyerNotice();
+  // Makes the link's closing writes (traced) and lets go of it.
+  void CloseKeyerLink();
   // The trace records register writes for COM and LPT ports, with or without a device.
   bool TracesRegister() const { return trace_ && keyingPort_ >= 1 && keyingPort_ < kPortNone; }
 
@@ -137,6 +156,13 @@ class LinuxMachine : public Machine {
   // in the setup dialog replaces the notice of the one before, which is no longer used.
   std::string keyingPortNotice_;
   uint8_t keyingIdleValue_ = 0;
+  std::unique_ptr<KeyerLink> keyerLink_;
+  std::vector<std::string> keyerClosing_;
+  std::unique_ptr<RigLink> rig_;
+  // Real-time priority may be had (it was asked for, and granted when tried at the start), and
+  // whether the program runs at it now.
+  bool realtimeAllowed_ = false;
+  bool realtimeNow_ = false;
   std::unique_ptr<KeyingTrace> trace_;
   unsigned tracedToneHz_ = 0;  // 0: off
   unsigned tracedCallerHz_ = 0;

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/band_sound.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keyer_link.h"
+#include "platform/rig_link.h"
 
 namespace cwlog {
 
@@ -29,10 +32,13 @@ struct CalendarDate {
   int day = 2;    // 1..31
 };
 
-// Keying ports by their index in the station setup: COM1..COM4, LPT1, LPT2, NONE.
+// Keying ports by their index in the station setup: COM1..COM4, LPT1, LPT2, NONE, and the keyers
+// outside the program, which time the Morse themselves: a WinKeyer and cwdaemon.
 inline constexpr int kPortCom1 = 1;
 inline constexpr int kPortLpt1 = 5;
 inline constexpr int kPortNone = 7;
+inline constexpr int kPortWinkey = 8;
+inline constexpr int kPortCwdaemon = 9;
 
 class Machine {
  public:
@@ -62,6 +68,11 @@ class Machine {
   // The monotonic time at which the time of day next turns to a new second, a little after the
   // turn so that TimeOfDay then reads the new second: the one wake-up a second of a clock display.
   virtual int64_t NextSecondNs() = 0;
+
+  // Nanoseconds of a clock that nothing sets, steps or slews (the machine's own oscillator),
+  // against which the start-up calibration measures how long the waits really take. Unlike the
+  // time of day it cannot jump while it is read.
+  virtual int64_t ReferenceNs() = 0;
 
   // Waits `counts` delay counts (nominally milliseconds). Successive delays are laid end to end on
   // absolute deadlines, so work done between them does not stretch a Morse element.
@@ -107,6 +118,29 @@ class Machine {
   // program ends, by whatever way (a signal or a closed terminal included), so the transmitter is
   // never left keyed.
   virtual void SetKeyingIdleValue(uint8_t value) = 0;
+  // Told when the keyer begins to time Morse (PTT on, a training caller's answer) and when it
+  // stops (PTT off, the answer over). Meanwhile the machine may run the program at real-time
+  // priority, so that a busy machine does not stretch an element; the program's file work (the
+  // log, the summary) comes outside that time and runs at normal priority.
+  virtual void SetKeyingInProgress(bool keying) = 0;
+
+  // A keyer outside the program (KeyerLink): a WinKeyer on a serial line or cwdaemon over UDP.
+  // OpenKeyerLink lets go of the link open before; false when the new one cannot be opened,
+  // which leaves a notice. SendToKeyer writes at once (false when the link failed, leaving a
+  // notice); ReceiveFromKeyer takes what has come and never waits. Without a link nothing is
+  // sent and nothing comes. The closing writes (on UDP each one datagram) are made when the link
+  // is let go of, by whatever way the program ends, so that the keyer is left stopped and unkeyed.
+  virtual bool OpenKeyerLink(KeyerLinkKind kind, const std::string& address) = 0;
+  virtual bool SendToKeyer(std::string_view bytes) = 0;
+  virtual std::string ReceiveFromKeyer() = 0;
+  virtual void SetKeyerClosing(std::vector<std::string> writes) = 0;
+
+  // The radio (RigLink): ConnectRig starts reading it in the background, in place of any radio
+  // connected before; TakeRigReading gives the newest reading since the last call, or none, and
+  // TuneRig hands it a setting. Neither waits for the radio.
+  virtual void ConnectRig(const RigConnection& connection) = 0;
+  virtual std::optional<RigReading> TakeRigReading() = 0;
+  virtual void TuneRig(const RigTuning& tuning) = 0;
 
   // Files of the current directory.
   virtual Files& files() = 0;
@@ -136,8 +170,11 @@ class Machine {
     return taken;
   }
 
- protected:
+  // Adds a notice about a device; the program's own too, for a device that answers its protocol
+  // wrongly or not at all (a keyer that does not answer its opening).
   void AddNotice(std::string notice) { notices_.push_back(std::move(notice)); }
+
+ protected:
   // Called by TakeNotices first: adds the notices of devices that are set up in the background
   // (the sound card), as far as they are known by now.
   virtual void CollectNotices() {}

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "core/program.h"
 #include "core/station_files.h"
@@ -18,6 +18,9 @@ namespace cwlog {
 namespace {
 
 constexpr std::size_t kLineWidth = 10;
+// The five lines of the first station files, then the PTT delay and the AUTO-CQ pause as the
+// operator set them, which an older reader passes over.
+constexpr std::size_t kStationFileLines = 7;
 // Line 1 and the first-row label of the list screen.
 constexpr int kListTop = 9;
 
@@ -166,24 +169,40 @@ int ReadTimingLine(ProgramState& s, const std::string& line) {
   return 1;
 }
 
-// The pile-up's line, after the five: "PILEUP", the activity, "NOISE" and its level, then the
-// conditions that are on ("PILEUP 5 NOISE 3 QSB QRN QRM LIDS"). Written only when the pile-up is
-// not as a new station has it, so that a station that never used it keeps its five lines.
-constexpr std::string_view kPileUpWord = "PILEUP";
+// Line 6: the PTT delay as the operator set it, in milliseconds; more than the dialog takes is
+// taken as its largest.
+void ReadPttDelayLine(ProgramState& s, const std::string& line) {
+  if (!IsDigit(line[0]) || !IsDigit(line[1]) || !IsDigit(line[2])) return;
+  s.setup.pttDelayMs =
+      static_cast<uint16_t>(std::min(std::stoi(line.substr(0, 3)), int{kMaxPttDelayMs}));
+}
+
+// Line 7: the AUTO-CQ pause in seconds.
+void ReadAutoCqPauseLine(ProgramState& s, const std::string& line) {
+  if (line[0] >= '1' && line[0] <= '9') {
+    s.setup.autoCqPauseSeconds = static_cast<uint16_t>(DigitValue(line[0]));
+  }
+}
+
+// The pile-up's line, among those after the seven of the settings: "Pile-up", then the activity,
+// "NOISE" and its level, and the conditions that are on ("5 NOISE 3 QSB QRN QRM LIDS"). Written
+// only when the pile-up is not as a new station has it, so that a station that never used it has no
+// such line.
+constexpr std::string_view kPileUpLabel = "Pile-up";
 
 bool PileUpAsNew(const StationSetup& setup) {
   return setup.pileUpActivity == 0 && setup.bandConditions == BandConditions{};
 }
 
-std::string PileUpLine(const StationSetup& setup) {
+std::string PileUpValue(const StationSetup& setup) {
   const BandConditions& c = setup.bandConditions;
-  std::string line = std::string(kPileUpWord) + " " + std::to_string(setup.pileUpActivity) +
-                     " NOISE " + std::to_string(c.noiseLevel);
+  std::string value =
+      std::to_string(setup.pileUpActivity) + " NOISE " + std::to_string(c.noiseLevel);
   for (auto [on, word] :
        {std::pair{c.qsb, "QSB"}, {c.qrn, "QRN"}, {c.qrm, "QRM"}, {c.lids, "LIDS"}}) {
-    if (on) line += std::string(" ") + word;
+    if (on) value += std::string(" ") + word;
   }
-  return line;
+  return value;
 }
 
 // A digit 0..9 as a number, or `otherwise`.
@@ -192,35 +211,103 @@ uint8_t DigitOr(std::string_view word, uint8_t otherwise) {
                                               : otherwise;
 }
 
-// The pile-up's line, wherever it stands after the five: the conditions it does not name are off;
-// a value that is not a digit leaves the setting as it was.
-void ReadPileUpLine(ProgramState& s, const std::vector<std::string>& lines) {
-  for (std::size_t i = 5; i < lines.size(); ++i) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : lines[i] + " ") {
-      if (c != ' ') {
-        word += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-      } else if (!word.empty()) {
-        words.push_back(std::exchange(word, {}));
-      }
+// The pile-up's value, in either case: the conditions it does not name are off; a value that is
+// not a digit leaves its setting as it was.
+void ReadPileUpValue(StationSetup& setup, const std::string& value) {
+  std::vector<std::string> words;
+  std::istringstream in(UpperCase(value));
+  for (std::string word; in >> word;) words.push_back(word);
+  if (words.empty()) return;
+  setup.pileUpActivity = DigitOr(words[0], setup.pileUpActivity);
+  BandConditions& c = setup.bandConditions;
+  c.qsb = c.qrn = c.qrm = c.lids = false;
+  for (std::size_t w = 1; w < words.size(); ++w) {
+    if (words[w] == "NOISE" && w + 1 < words.size()) {
+      c.noiseLevel = DigitOr(words[++w], c.noiseLevel);
     }
-    if (words.size() < 2 || words[0] != kPileUpWord) continue;
-    StationSetup& setup = s.setup;
-    setup.pileUpActivity = DigitOr(words[1], setup.pileUpActivity);
-    BandConditions& c = setup.bandConditions;
-    c.qsb = c.qrn = c.qrm = c.lids = false;
-    for (std::size_t w = 2; w < words.size(); ++w) {
-      if (words[w] == "NOISE" && w + 1 < words.size())
-        c.noiseLevel = DigitOr(words[++w], c.noiseLevel);
-      c.qsb |= words[w] == "QSB";
-      c.qrn |= words[w] == "QRN";
-      c.qrm |= words[w] == "QRM";
-      c.lids |= words[w] == "LIDS";
-    }
-    return;
+    c.qsb |= words[w] == "QSB";
+    c.qrn |= words[w] == "QRN";
+    c.qrm |= words[w] == "QRM";
+    c.lids |= words[w] == "LIDS";
   }
 }
+
+// The lines after the seven of the settings: "LABEL : VALUE", one for each device that is set, and
+// the keying port when it is a keyer outside the program, which line 2 (read by older versions
+// too) holds as NONE, so that such a version keys nothing rather than the wrong port.
+struct DeviceLine {
+  std::string_view label;
+  std::string DeviceSettings::*text;  // null for follow-only, which is "yes" or absent
+};
+constexpr std::string_view kKeyingPortLabel = "Keying port";
+constexpr DeviceLine kDeviceLines[] = {
+    {"Rig", &DeviceSettings::rig},
+    {"Rig device", &DeviceSettings::rigDevice},
+    {"Rig speed", &DeviceSettings::rigSpeed},
+    {"Rig follow only", nullptr},
+    {"WinKeyer", &DeviceSettings::winkey},
+    {"cwdaemon", &DeviceSettings::cwdaemon},
+};
+constexpr std::size_t kDeviceLabelWidth = 16;
+constexpr std::size_t kSettingsLines = 7;
+
+std::string Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string Label(std::string_view label) {
+  std::string padded(label);
+  padded.resize(kDeviceLabelWidth, ' ');
+  return padded + ": ";
+}
+
+// A device line read into the settings; any other line is passed over, and so is a value that
+// holds a control character, which no device name has. An outside keyer's port is taken where
+// line 2 left NONE.
+void ReadDeviceLine(StationSetup& setup, const std::string& line) {
+  DeviceSettings& devices = setup.devices;
+  std::size_t colon = line.find(':');
+  if (colon == std::string::npos) return;
+  std::string label = Trimmed(std::string_view(line).substr(0, colon));
+  std::string value = Trimmed(std::string_view(line).substr(colon + 1));
+  if (value.empty() || std::any_of(value.begin(), value.end(), IsControl)) return;
+  if (label == kPileUpLabel) ReadPileUpValue(setup, value);
+  if (label == kKeyingPortLabel && setup.keyingPort == kPortNone) {
+    for (int port : {kPortWinkey, kPortCwdaemon}) {
+      if (value == Trimmed(kKeyingPortNames[static_cast<std::size_t>(port)])) {
+        setup.keyingPort = static_cast<uint8_t>(port);
+      }
+    }
+  }
+  for (const DeviceLine& device : kDeviceLines) {
+    if (label != device.label) continue;
+    if (device.text == nullptr) {
+      devices.rigFollowOnly = value == "yes";
+    } else {
+      devices.*device.text = value;
+    }
+  }
+}
+
+std::vector<std::string> DeviceLines(const StationSetup& setup) {
+  const DeviceSettings& devices = setup.devices;
+  std::vector<std::string> lines;
+  for (const DeviceLine& device : kDeviceLines) {
+    std::string value =
+        device.text == nullptr ? (devices.rigFollowOnly ? "yes" : "") : devices.*device.text;
+    if (!value.empty()) lines.push_back(Label(device.label) + value);
+  }
+  if (setup.keyingPort > kPortNone) {
+    lines.push_back(Label(kKeyingPortLabel) +
+                    Trimmed(kKeyingPortNames[static_cast<std::size_t>(setup.keyingPort)]));
+  }
+  return lines;
+}
+
+// A device named on the command line: "none" is none.
+std::string DeviceOption(const std::string& value) { return value == "none" ? "" : value; }
 
 // `value` in exactly `width` digits: leading zeros when shorter, its first digits when longer.
 std::string FixedDigits(unsigned value, std::size_t width) {
@@ -228,6 +315,11 @@ std::string FixedDigits(unsigned value, std::size_t width) {
   if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
   return digits.substr(0, width);
 }
+
+// The PTT delay in delay counts as line 4 has room for it: two digits, 99 at most. A reader
+// takes it only where nothing is keyed (in WRITELOG the calibration does not run); elsewhere
+// the delay comes from line 6.
+std::string PttDelayUnitsDigits(unsigned units) { return FixedDigits(std::min(units, 99u), 2); }
 
 }  // namespace
 
@@ -248,6 +340,29 @@ void ChooseStation(Program& program) {
   }
   if (!s.setup.ownCall.empty()) ReadStationFile(program);
   if (s.setup.ownCall.empty()) s.setup.settingsFound = 0;
+  ApplyDeviceOptions(s.setup, program.deviceOptions);
+}
+
+void ApplyDeviceOptions(StationSetup& setup, const DeviceOptions& options) {
+  DeviceSettings& devices = setup.devices;
+  if (options.rig) {
+    devices.rig = DeviceOption(*options.rig);
+    devices.rigDevice = options.rigDevice ? DeviceOption(*options.rigDevice) : "";
+    devices.rigSpeed = options.rigSpeed ? DeviceOption(*options.rigSpeed) : "";
+    devices.rigFollowOnly = options.rigFollowOnly;
+  } else {
+    if (options.rigDevice) devices.rigDevice = DeviceOption(*options.rigDevice);
+    if (options.rigSpeed) devices.rigSpeed = DeviceOption(*options.rigSpeed);
+    if (options.rigFollowOnly) devices.rigFollowOnly = true;
+  }
+  auto applyKeyer = [&](const std::optional<std::string>& option, std::string& device, int port) {
+    if (!option) return;
+    device = DeviceOption(*option);
+    if (device.empty() && setup.keyingPort == port) setup.keyingPort = kPortNone;
+    if (!device.empty() && options.keyerPort == port) setup.keyingPort = static_cast<uint8_t>(port);
+  };
+  applyKeyer(options.winkey, devices.winkey, kPortWinkey);
+  applyKeyer(options.cwdaemon, devices.cwdaemon, kPortCwdaemon);
 }
 
 void ReadStationFile(Program& program) {
@@ -263,7 +378,7 @@ void ReadStationFile(Program& program) {
   if (!status.ok()) FailFileOperation(program.machine, "clear the attributes of", name, status);
 
   int found = 0;
-  for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
+  for (std::size_t i = 0; i < lines.size() && i < kStationFileLines; ++i) {
     std::string line = PaddedLine(lines[i]);
     switch (i + 1) {
       case 1:
@@ -281,9 +396,15 @@ void ReadStationFile(Program& program) {
       case 5:
         found += ReadTimingLine(s, line);
         break;
+      case 6:
+        ReadPttDelayLine(s, line);
+        break;
+      case 7:
+        ReadAutoCqPauseLine(s, line);
+        break;
     }
   }
-  ReadPileUpLine(s, lines);
+  for (std::size_t i = kSettingsLines; i < lines.size(); ++i) ReadDeviceLine(s.setup, lines[i]);
   s.setup.settingsFound = s.setup.ownCall.empty() ? 0 : static_cast<uint8_t>(found);
 }
 
@@ -292,13 +413,17 @@ std::vector<std::string> StationFileLines(const StationSetup& setup) {
   std::vector<std::string> lines = {
       setup.ownCall.str(),
       digit(setup.band) + digit(setup.mode) + digit(static_cast<int>(setup.runMode)) +
-          digit(setup.keyingPort) + FixedDigits(setup.dupesPeriod, 3),
+          digit(std::min<int>(setup.keyingPort, kPortNone)) + FixedDigits(setup.dupesPeriod, 3),
       setup.sentExchange.str(),
       std::string{setup.cutZero, setup.cutOne, setup.cutNine} + FixedDigits(setup.cwSpeedIndex, 2) +
-          FixedDigits(setup.pttDelayUnits, 2),
+          PttDelayUnitsDigits(setup.pttDelayUnits),
       FixedDigits(setup.timingFactor, 3),
+      FixedDigits(setup.pttDelayMs, 3),
+      digit(setup.autoCqPauseSeconds),
   };
-  if (!PileUpAsNew(setup)) lines.push_back(PileUpLine(setup));
+  std::vector<std::string> devices = DeviceLines(setup);
+  lines.insert(lines.end(), devices.begin(), devices.end());
+  if (!PileUpAsNew(setup)) lines.push_back(Label(kPileUpLabel) + PileUpValue(setup));
   return lines;
 }
 

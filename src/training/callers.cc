@@ -163,6 +163,7 @@ void PlayAnswer(Program& program, std::string_view text) {
   ReleasePtt(program);
   s.loop.sendingAborted = false;
   s.entry.callChanged = false;
+  machine.SetKeyingInProgress(true);
   machine.PrepareTone();
   CallerWait(program, s.setup.pttDelayUnits);
   for (char c : text) {
@@ -174,6 +175,7 @@ void PlayAnswer(Program& program, std::string_view text) {
     }
   }
   machine.CallerToneOff();
+  machine.SetKeyingInProgress(false);
   // A call typed in the last character of a stopped answer has its matches shown too.
   ShowChangedCall(program);
 }

@@ -9,6 +9,7 @@
 #include "core/entry_fields.h"
 #include "core/program.h"
 #include "log/worked_calls.h"
+#include "platform/cp866.h"
 #include "screen/text_window.h"
 
 namespace cwlog {
@@ -19,6 +20,16 @@ constexpr std::size_t kEntryWidth = 10;
 constexpr std::size_t kCompareWidth = 8;
 // A line is loaded only while an entry's block and its bookkeeping still fit in memory.
 constexpr std::size_t kMemoryPerLine = 24;
+
+// A line of Stns.lst as the call it holds: a control character (a Tab before a note, say) is a
+// blank, which ends the call, and letters are capitals, as the call field takes them.
+std::string StationListCall(std::string line) {
+  for (char& c : line) {
+    if (static_cast<uint8_t>(c) < 32 || c == 127) c = ' ';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return line;
+}
 
 std::string PadTo(std::string_view text, std::size_t width) {
   std::string padded(text.substr(0, std::min(text.size(), width)));
@@ -86,6 +97,7 @@ void LoadStationList(Program& program) {
       machine.files().ReadLines(std::string(kStationListFile), &lines, Links::kFollow);
   if (status.notFound() || status.error == EACCES || status.error == EPERM) return;
   if (!status.ok()) FailFileOperation(machine, "read", kStationListFile, status);
+  LinesToCp866(lines);
 
   Console& console = program.console();
   console.Window(17, 7, 60, 7);
@@ -94,7 +106,8 @@ void LoadStationList(Program& program) {
   for (const std::string& line : lines) {
     if (index.indexCount >= kMaxIndexEntries || machine.FreeMemory() < kMemoryPerLine) continue;
     ++index.indexCount;
-    index.indexCalls[static_cast<std::size_t>(index.indexCount)] = PadTo(line, kEntryWidth);
+    index.indexCalls[static_cast<std::size_t>(index.indexCount)] =
+        PadTo(StationListCall(line), kEntryWidth);
     index.indexTimes[static_cast<std::size_t>(index.indexCount)] = kNeverWorked;
   }
   SortIndex(index);

@@ -17,10 +17,12 @@ void CheckRanges(const StationSetup& setup) {
   Check(setup.mode >= 1 && setup.mode <= 3, "mode 1..3");
   Check(static_cast<int>(setup.runMode) >= 1 && static_cast<int>(setup.runMode) <= 3,
         "run mode 1..3");
-  Check(setup.keyingPort >= 1 && setup.keyingPort <= 7, "keying port 1..7");
+  Check(setup.keyingPort >= 1 && setup.keyingPort <= 9, "keying port 1..9");
   Check(setup.dupesPeriod >= 1 && setup.dupesPeriod <= 180, "dupes period 1..180");
   Check(setup.cwSpeedIndex >= 1 && setup.cwSpeedIndex <= 22, "speed index 1..22");
   Check(setup.timingFactor >= 10 && setup.timingFactor <= 999, "timing factor 10..999");
+  Check(setup.pttDelayMs <= 500, "PTT delay 0..500 ms");
+  Check(setup.autoCqPauseSeconds >= 1 && setup.autoCqPauseSeconds <= 9, "AUTO-CQ pause 1..9 s");
   Check(setup.settingsFound <= 6, "at most six settings found");
   Check(setup.pileUpActivity <= 9 && setup.bandConditions.noiseLevel <= 9,
         "pile-up activity and noise 0..9");
@@ -39,6 +41,14 @@ std::vector<std::string> Settings(const StationSetup& s) {
           std::to_string(s.cwSpeedIndex),
           std::to_string(s.pttDelayUnits),
           std::to_string(s.timingFactor),
+          std::to_string(s.pttDelayMs),
+          std::to_string(s.autoCqPauseSeconds),
+          s.devices.rig,
+          s.devices.rigDevice,
+          s.devices.rigSpeed,
+          s.devices.rigFollowOnly ? "follow only" : "",
+          s.devices.winkey,
+          s.devices.cwdaemon,
           std::to_string(s.pileUpActivity),
           std::to_string(s.bandConditions.noiseLevel),
           std::string{s.bandConditions.qsb, s.bandConditions.qrn, s.bandConditions.qrm,

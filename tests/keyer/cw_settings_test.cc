@@ -43,6 +43,9 @@ TEST_F(CwSettingsTest, EditSpeedKeys) {
     int want;
   } kCases[] = {
       {"3 and 1 make 31, an odd value goes down", {C('3'), C('1'), keys::kEnter}, 10},
+      {"the first digit replaces the speed shown", {C('8'), keys::kEnter}, 21},
+      {"also after a key that edits nothing", {C('a'), C('8'), keys::kEnter}, 21},
+      {"after an arrow a digit is put in", {keys::kHome, C('4'), keys::kEnter}, 4},
       {"5 gives 6", {keys::kDel, keys::kDel, C('5'), keys::kEnter}, 22},
       {"99 gives 48", {C('9'), C('9'), keys::kAltS}, 1},
       {"an empty text changes nothing", {keys::kDel, keys::kDel, keys::kEnter}, 14},
@@ -123,11 +126,11 @@ TEST_F(CwSettingsTest, EditPttDelayKeys) {
       {"Left", {keys::kEnd, keys::kLeft, C('9'), keys::kEnter}, 200, 49, 98},
   };
   for (const auto& c : kCases) {
-    s.keyer.pttDelayMs = 40;
+    s.setup.pttDelayMs = 40;
     s.setup.timingFactor = static_cast<uint16_t>(c.factor);
     Keys(c.keys);
     EditPttDelay(program);
-    EXPECT_EQ(s.keyer.pttDelayMs, c.wantMs) << c.name;
+    EXPECT_EQ(s.setup.pttDelayMs, c.wantMs) << c.name;
     EXPECT_EQ(s.setup.pttDelayUnits, c.wantUnits) << c.name;
     EXPECT_EQ(sim.Row(21, 54, 78), std::string(25, ' ')) << c.name;
   }
@@ -147,7 +150,7 @@ TEST_F(CwSettingsTest, EditAutoCqPauseTakesOneToNine) {
   for (const auto& c : kCases) {
     Keys(c.keys);
     EditAutoCqPause(program);
-    EXPECT_EQ(s.keyer.autoCqPauseSeconds, c.wantSeconds);
+    EXPECT_EQ(s.setup.autoCqPauseSeconds, c.wantSeconds);
     EXPECT_EQ(s.keyer.autoCqTickUnits, c.wantTicks);
   }
   sim.Press(C('4'));

@@ -1,5 +1,5 @@
 // The keyer on the simulated machine, on the main screen as start-up leaves it: the Morse table,
-// the unit lengths of an exact delay (index 14, 22 WpM, is 48 counts), COM1 with a device behind
+// the unit lengths of an exact delay (index 14, 22 WpM, is 54 counts), COM1 with a device behind
 // it (idle 00, PTT 02, key down 03), the own call DL1ABC. The keying is read back from the
 // recorded register writes, as "VALUE@MS" from the start of the test, and compared with an ideal
 // timeline built from unit counts.
@@ -19,7 +19,7 @@
 
 namespace cwlog {
 
-inline constexpr int kU14 = 48;  // the unit of index 14 at the exact timing, in ms
+inline constexpr int kU14 = 54;  // the unit of index 14 at the exact timing, in ms
 inline constexpr int kPttMs = 40;
 
 // One register write as the timelines show it: the value in hexadecimal, "@", the time in ms.

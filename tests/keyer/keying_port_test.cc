@@ -39,8 +39,8 @@ TEST_F(PrepareKeyingPortTest, WritesTheIdleValueAndGivesItToTheMachine) {
   PrepareKeyingPort(program);
   EXPECT_EQ(Writes(), "e8@0");
   EXPECT_EQ(sim.keyingIdleValue(), 0xE8);
-  SendMessage(program, "E", true);
-  EXPECT_EQ(Writes(), "e8@0 ed@0 e5@40 ed@88 e8@232");
+  SendMessage(program, "E");
+  EXPECT_EQ(Writes(), "e8@0 ed@0 e5@40 ed@94 e8@256");
 }
 
 // A port whose device is missing is keyed like NONE: a notice, nothing written, the sidetone on
@@ -50,9 +50,9 @@ TEST_F(PrepareKeyingPortTest, AMissingDeviceIsKeyedWithTheSidetoneAlone) {
   s.setup.keyingPort = 2;
   PrepareKeyingPort(program);
   EXPECT_EQ(sim.TakeNotices().size(), 1u);
-  SendMessage(program, "E", true);
+  SendMessage(program, "E");
   EXPECT_EQ(Writes(), "");
-  EXPECT_EQ(Tones(), "on@40 off@88");
+  EXPECT_EQ(Tones(), "on@40 off@94");
 }
 
 using PttTest = KeyerTest;

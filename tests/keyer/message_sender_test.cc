@@ -11,7 +11,7 @@
 namespace cwlog {
 namespace {
 
-constexpr int kU8 = 31, kU6 = 28, kU1 = 22, kU13 = 44, kU22 = 177;  // units of other indices
+constexpr int kU8 = 35, kU6 = 31, kU1 = 25, kU13 = 50, kU22 = 200;  // units of other indices
 
 struct TextCase {
   const char* name;
@@ -35,7 +35,7 @@ TEST_P(SendTextTest, KeysTheTimelineOfTheUnitCounts) {
   s.entry.callEntry = c.callEntry;
   s.setup.sentExchange = "001012";
   s.log.lastLoggedCall = "OK1XYZ";
-  SendMessage(program, c.text, true);
+  SendMessage(program, c.text);
   EXPECT_EQ(Writes(), c.ideal());
   EXPECT_FALSE(s.loop.sendingAborted);
   EXPECT_EQ(s.setup.cwSpeedIndex, c.speedIndex);
@@ -115,12 +115,12 @@ using SendMessageTest = KeyerTest;
 TEST_F(SendMessageTest, NothingOutsideCwInWriteLogOrForAnEmptyText) {
   s.loop.pendingCommand = 5;
   s.setup.mode = 2;
-  SendMessage(program, "E", true);
+  SendMessage(program, "E");
   s.setup.mode = 1;
   s.setup.runMode = RunMode::kWriteLog;
-  SendMessage(program, "E", true);
+  SendMessage(program, "E");
   s.setup.runMode = RunMode::kOperating;
-  SendMessage(program, "", true);
+  SendMessage(program, "");
   EXPECT_EQ(Writes(), "");
   EXPECT_EQ(sim.nowMs(), 0);
   EXPECT_EQ(s.loop.pendingCommand, 5);
@@ -129,11 +129,11 @@ TEST_F(SendMessageTest, NothingOutsideCwInWriteLogOrForAnEmptyText) {
 // The sidetone follows the key; with the sidetone off only the register is keyed. NONE times and
 // sounds a message exactly as a port does, and writes nothing.
 TEST_F(SendMessageTest, SidetoneFollowsTheKeyAndNoneKeysTheSidetoneAlone) {
-  SendMessage(program, "A", true);
-  EXPECT_EQ(Tones(), "on@40 off@88 on@136 off@280");
+  SendMessage(program, "A");
+  EXPECT_EQ(Tones(), "on@40 off@94 on@148 off@310");
   sim.ClearEvents();
   s.keyer.sidetoneOn = false;
-  SendMessage(program, "A", true);
+  SendMessage(program, "A");
   EXPECT_EQ(Tones(), "");
   EXPECT_NE(Writes(), "");
 
@@ -142,32 +142,32 @@ TEST_F(SendMessageTest, SidetoneFollowsTheKeyAndNoneKeysTheSidetoneAlone) {
   PrepareKeyingPort(program);
   sim.ClearEvents();
   int64_t start = sim.nowMs();
-  SendMessage(program, "A", true);
+  SendMessage(program, "A");
   EXPECT_EQ(Writes(), "");
-  EXPECT_EQ(Tones(), "on@" + std::to_string(start + 40) + " off@" + std::to_string(start + 88) +
-                         " on@" + std::to_string(start + 136) + " off@" +
-                         std::to_string(start + 280));
+  EXPECT_EQ(Tones(), "on@" + std::to_string(start + 40) + " off@" + std::to_string(start + 94) +
+                         " on@" + std::to_string(start + 148) + " off@" +
+                         std::to_string(start + 310));
 }
 
 // Esc during a dash: the dash is completed, the key goes up, one unit passes and the message ends
 // with PTT off; the rest of the text is not keyed.
 TEST_F(SendMessageTest, EscDuringADashEndsAfterTheDashAndOneUnit) {
   sim.PressAt(kPttMs + 60, keys::kEsc);
-  SendMessage(program, "TT", true);
-  EXPECT_EQ(Writes(), "02@0 03@40 02@184 00@232");
+  SendMessage(program, "TT");
+  EXPECT_EQ(Writes(), "02@0 03@40 02@202 00@256");
   EXPECT_TRUE(s.loop.sendingAborted);
-  EXPECT_EQ(Tones(), "on@40 off@184");
+  EXPECT_EQ(Tones(), "on@40 off@202");
 }
 
 // An Esc during the PTT delay or a word gap stops the message before its next character.
 TEST_F(SendMessageTest, EscDuringThePttDelayOrAWordGapKeysNothingMore) {
   sim.PressAt(10, keys::kEsc);
-  SendMessage(program, "E", true);
+  SendMessage(program, "E");
   EXPECT_EQ(Writes(), "02@0 00@40");
   sim.ClearEvents();
   int64_t start = sim.nowMs();
   sim.PressAt(start + kPttMs + 4 * kU14 + 10, keys::kEsc);  // 10 ms into the word gap
-  SendMessage(program, "E E", true);
+  SendMessage(program, "E E");
   EXPECT_EQ(Writes(), IdealKeying(start).Ptt().Char("1").Wait(2 * kU14).Off().str());
 }
 
@@ -182,7 +182,7 @@ TEST_F(SendMessageTest, KeysTypedMidUnitShowAtOnceAndTheEdgesStayOnTime) {
   });
   sim.TypeAt(kPttMs + 60, "d");   // in the middle of the first dash
   sim.TypeAt(kPttMs + 171, "l");  // in the gap after it
-  SendMessage(program, "TEST", true);
+  SendMessage(program, "TEST");
   sim.SetShowHook(nullptr);
   IdealKeying ideal;
   ideal.Ptt().Char("3").Char("1").Char("111").Char("3").Off();
@@ -193,22 +193,43 @@ TEST_F(SendMessageTest, KeysTypedMidUnitShowAtOnceAndTheEdgesStayOnTime) {
   EXPECT_EQ(sim.Row(2, 53, 58), "DL1ABC");
 }
 
-// A speed key takes effect at the next unit and lasts until the next space; the space itself is
-// at the new speed, the word after it back at the speed the message began with.
-TEST_F(SendMessageTest, SpeedKeysActAtTheNextUnitUntilTheNextSpace) {
-  sim.PressAt(kPttMs + 10, keys::kAltF10);
-  SendMessage(program, "EE E", true);
-  // The dot under way keeps its edge; the unit after it is at index 13.
-  std::string expected = "02@0 03@40 02@88";
-  int64_t at = 88 + kU13 + 2 * kU13;
-  expected += " " + WriteToken(3, at) + " " + WriteToken(2, at + kU13);
-  at += kU13 + 3 * kU13 + 2 * kU13;  // the dot, its gap, the character gap and the space
-  expected += " " + WriteToken(3, at) + " " + WriteToken(2, at + kU14);
-  at += kU14 + 3 * kU14;
-  expected += " " + WriteToken(0, at);
-  EXPECT_EQ(Writes(), expected);
-  EXPECT_EQ(s.setup.cwSpeedIndex, 13);
-  EXPECT_EQ(sim.Row(22, 71, 78), "24 WpM  ");
+// A speed key of the operator takes effect at the next unit and holds for the rest of the message
+// and after it, the space included; a speed mark keeps its rule at the new speed.
+TEST_F(SendMessageTest, SpeedKeysActAtTheNextUnitAndStay) {
+  constexpr int kU15 = 60, kU9 = 37;  // 20 WpM, and 32 WpM for a '+' word at index 15
+  const struct {
+    const char* name;
+    keys::PcKey key;
+    const char* text;
+    int wantIndex;
+    std::string (*ideal)(int64_t start);
+  } kCases[] = {
+      {"faster", keys::kAltF10, "EE E", 13,
+       [](int64_t start) {
+         IdealKeying k(start);
+         // The dot under way keeps its edge; the three units after it are at index 13.
+         k.Ptt().Char("1").Wait(3 * (kU13 - kU14)).Char("1", kU13).Wait(2 * kU13);
+         return k.Char("1", kU13).Off().str();
+       }},
+      {"slower, with a mark after it", keys::kAltF9, "E +E", 15,
+       [](int64_t start) {
+         IdealKeying k(start);
+         k.Ptt().Char("1").Wait(3 * (kU15 - kU14)).Wait(2 * kU15);
+         return k.Char("1", kU9).Off().str();
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    s.setup.cwSpeedIndex = 14;
+    sim.Delay(10000);
+    sim.ClearEvents();
+    int64_t start = sim.nowMs();
+    sim.PressAt(start + kPttMs + 10, c.key);
+    SendMessage(program, c.text);
+    EXPECT_EQ(Writes(), c.ideal(start));
+    EXPECT_EQ(s.setup.cwSpeedIndex, c.wantIndex);
+  }
+  EXPECT_EQ(sim.Row(22, 71, 78), "20 WpM  ");
 }
 
 struct KeyCase {
@@ -236,7 +257,7 @@ TEST_P(KeyWhileSendingTest, EditsTheEntryOrQueuesACommand) {
   s.entry.cursorColumn = static_cast<uint8_t>(c.cursor);
   DrawCallField(program);
   sim.PressAt(kPttMs + 10, c.key);
-  SendMessage(program, "E", true);
+  SendMessage(program, "E");
   EXPECT_EQ(s.entry.callEntry.str(), c.call);
   EXPECT_EQ(s.entry.exchangeEntry.str(), c.exchange);
   EXPECT_EQ(s.entry.activeField, c.wantField);
@@ -277,17 +298,17 @@ TEST_F(SendMessageTest, TheCallIsReadAfreshBeforeEachCharacter) {
   s.entry.callEntry = "K1";
   s.entry.cursorColumn = 3;
   sim.TypeAt(kPttMs + 10, "2");
-  SendMessage(program, "@", true);
+  SendMessage(program, "@");
   EXPECT_EQ(Writes(), IdealKeying().Ptt().Char("313").Char("13333").Char("11333").Off().str());
 }
 
 TEST_F(SendMessageTest, WhileAutoCqRunsACharacterStopsTheMessage) {
   s.loop.autoCqRunning = true;
   sim.TypeAt(kPttMs + 10, "r");
-  SendMessage(program, "EE", true);
+  SendMessage(program, "EE");
   EXPECT_TRUE(s.loop.sendingAborted);
   EXPECT_EQ(s.entry.callEntry.str(), "R");
-  EXPECT_EQ(Writes(), "02@0 03@40 02@88 00@136");
+  EXPECT_EQ(Writes(), "02@0 03@40 02@94 00@148");
 }
 
 // The sender tells CQ from an answer by the text before its macros: "TEST" or "WSEM" is a CQ and
@@ -301,7 +322,7 @@ TEST_F(SendMessageTest, TheTextSetsCqOrSearch) {
   s.loop.loggingStyle = LoggingStyle::kKola;
   for (const auto& c : kCases) {
     s.qso.messagesSent = 7;
-    SendMessage(program, c.text, true);
+    SendMessage(program, c.text);
     EXPECT_EQ(s.loop.cqMode, c.cq) << c.text;
     EXPECT_EQ(s.qso.messagesSent, c.messagesSent) << c.text;
     EXPECT_EQ(sim.Row(24, 68, 73), c.cq ? "  CQ  " : "Search") << c.text;
@@ -333,23 +354,23 @@ TEST_F(SendMessageTest, ADeviceThatFailsEndsTheMessageWithOneNotice) {
   sim.FailKeyingWrite(3);  // the key up after the first dot
   sim.PressAt(kPttMs + 10, keys::kF2);
   sim.PressAt(1000, keys::kEnter);  // acknowledges the notice
-  SendMessage(program, "EE", true);
+  SendMessage(program, "EE");
   EXPECT_EQ(Writes(), "02@0 03@40");
-  EXPECT_EQ(Tones(), "on@40 off@88");
+  EXPECT_EQ(Tones(), "on@40 off@94");
   EXPECT_TRUE(s.loop.sendingAborted);
   EXPECT_EQ(s.loop.pendingCommand, 0);
   EXPECT_FALSE(s.keyer.pttHeld);
   EXPECT_EQ(sim.nowMs(), 1000);
   EXPECT_EQ(sim.Row(20, 4, 51), std::string(48, ' ')) << "the log window is back";
   sim.ClearEvents();
-  SendMessage(program, "E", true);
+  SendMessage(program, "E");
   EXPECT_EQ(Writes(), "");
-  EXPECT_EQ(Tones(), "on@1040 off@1088");
+  EXPECT_EQ(Tones(), "on@1040 off@1094");
 }
 
 TEST_F(SendMessageTest, TheFailureNoticeStandsInTheLogWindowUntilAKey) {
   sim.FailKeyingWrite(2);
-  EXPECT_THROW(SendMessage(program, "E", true), SimScriptEnded);
+  EXPECT_THROW(SendMessage(program, "E"), SimScriptEnded);
   EXPECT_EQ(sim.Row(16, 4, 51).substr(0, 12), "Keying port:");
   EXPECT_EQ(sim.Row(18, 4, 22), "Any key to continue");
   EXPECT_EQ(sim.Foreground(4, 16), kYellow);

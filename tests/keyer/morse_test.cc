@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "keyer/keyer_fixture.h"
 
@@ -50,10 +52,10 @@ TEST(MorseTableTest, IndexRuleAndPatterns) {
   EXPECT_EQ(keyer.morseTable[0].str(), "");
 }
 
-// A clock of the time of day that a delay does not move: the measurement finds no time at all.
+// A reference clock that a delay does not move: the measurement finds no time at all.
 class FrozenClockSim : public SimMachine {
  public:
-  ClockTime TimeOfDay() override { return {12, 0, 30, 40}; }
+  int64_t ReferenceNs() override { return 123'456'789; }
 };
 
 TEST(CalibrateTimingTest, MeasuredStoredAndZero) {
@@ -72,27 +74,29 @@ TEST(CalibrateTimingTest, MeasuredStoredAndZero) {
     EXPECT_EQ(shownDuringTheCheck, "Checking CW speed.  Wait...    ");
     EXPECT_EQ(sim.Row(14, 13, 43), std::string(31, ' '));
     EXPECT_EQ(s.setup.timingFactor, 100);
-    const std::array<uint16_t, 23> kExact = {0,  22, 23, 24, 25, 26, 28, 29, 31,  33,  35, 38,
-                                             40, 44, 48, 53, 59, 66, 76, 88, 106, 133, 177};
+    // 1200 div WpM: "22 WpM" is 54 counts, as the PARIS standard has it.
+    const std::array<uint16_t, 23> kExact = {0,  25, 26, 27, 28, 30, 31, 33,  35,  37,  40, 42,
+                                             46, 50, 54, 60, 66, 75, 85, 100, 120, 150, 200};
     EXPECT_EQ(s.keyer.unitLengths, kExact);
     EXPECT_EQ(s.setup.pttDelayUnits, 40);
     EXPECT_EQ(s.keyer.autoCqTickUnits, 20);
     EXPECT_FALSE(sim.KeyPressed());
   }
   {
-    // A factor from the station file: no measurement, elapsed 600, base 530.
+    // A factor from the station file: no measurement, elapsed 600, base 600:
+    // every unit half the nominal one.
     SimMachine sim;
     Program program(sim);
     ProgramState& s = program.state;
     s.setup.timingFactor = 50;
     s.setup.timingFactorStored = true;
-    s.keyer.autoCqPauseSeconds = 9;
+    s.setup.autoCqPauseSeconds = 9;
     CalibrateTiming(program);
     EXPECT_EQ(sim.nowMs(), 0);
     EXPECT_EQ(sim.Row(14, 13, 43), std::string(31, ' '));
-    EXPECT_EQ(s.keyer.unitLengths[1], 530 / 48);
-    EXPECT_EQ(s.keyer.unitLengths[14], 530 / 22);
-    EXPECT_EQ(s.keyer.unitLengths[22], 530 / 6);
+    EXPECT_EQ(s.keyer.unitLengths[1], 600 / 48);
+    EXPECT_EQ(s.keyer.unitLengths[14], 600 / 22);
+    EXPECT_EQ(s.keyer.unitLengths[22], 600 / 6);
     EXPECT_EQ(s.setup.pttDelayUnits, 20);
     EXPECT_EQ(s.keyer.autoCqTickUnits, 45);
   }
@@ -102,30 +106,104 @@ TEST(CalibrateTimingTest, MeasuredStoredAndZero) {
     Program program(sim);
     CalibrateTiming(program);
     EXPECT_EQ(program.state.setup.timingFactor, 100);
-    EXPECT_EQ(program.state.keyer.unitLengths[14], 48);
+    EXPECT_EQ(program.state.keyer.unitLengths[14], 54);
   }
 }
 
-TEST(CalibrateTimingTest, ElapsedTimeAcrossTheMinuteAndTheSecond) {
-  EXPECT_EQ(ElapsedHundredths(10, 20, 13, 20), 300);
-  EXPECT_EQ(ElapsedHundredths(58, 70, 1, 70), 300);   // the minute turned: s2 < s1
-  EXPECT_EQ(ElapsedHundredths(10, 90, 13, 10), 220);  // hundredths borrow a second
-  EXPECT_EQ(ElapsedHundredths(59, 99, 2, 98), 299);
+// The factor is how fast the delay runs against the reference clock; a step of the time of day in
+// the middle of the measurement (a time service setting the clock) changes nothing.
+TEST(CalibrateTimingTest, MeasuresAgainstTheReferenceClockNotTheTimeOfDay) {
+  const struct {
+    const char* name;
+    int referenceRate;
+    int64_t timeOfDayStepMs;
+    int factor;
+  } kCases[] = {
+      {"exact", 100, 0, 100},
+      {"the delay runs a quarter slow", 125, 0, 80},
+      {"the time of day steps half a second on", 100, 500, 100},
+      {"the time of day steps two seconds back", 100, -2000, 100},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SimMachine sim;
+    Program program(sim);
+    sim.SetReferenceRate(c.referenceRate);
+    bool stepped = false;
+    sim.SetShowHook([&] {
+      if (!stepped) sim.StepTimeOfDay(c.timeOfDayStepMs);
+      stepped = true;
+    });
+    CalibrateTiming(program);
+    EXPECT_EQ(program.state.setup.timingFactor, c.factor);
+  }
+}
+
+TEST(CalibrateTimingTest, ScaledSettings) {
   EXPECT_EQ(PttDelayUnits(500, 999), 4995);  // no 16-bit overflow in between
   EXPECT_EQ(AutoCqTickUnits(9, 100), 90);
 }
 
-using SendCharDirectTest = KeyerTest;
+class SendCharDirectTest : public KeyerTest {
+ protected:
+  SendCharDirectTest() { s.loop.sendingAborted = false; }
+  // Reads each key as it comes and notes when; an Esc stops the character.
+  std::function<void()> Handler() {
+    return [this] {
+      keys::PcKey key = ReadPcKey(sim);
+      handled.push_back(sim.nowMs());
+      if (key == keys::kEsc) s.loop.sendingAborted = true;
+    };
+  }
+  std::vector<int64_t> handled;
+};
 
-// The element timing rule without key polling: a key typed in the middle waits in the buffer.
-TEST_F(SendCharDirectTest, KeysThePatternAndReadsNoKey) {
+// The element timing rule, after PTT and its delay; a key that comes meanwhile is handled at
+// once. A pattern without an element needs no PTT: it only takes the gap after a character.
+TEST_F(SendCharDirectTest, KeysThePatternAfterThePttLead) {
   sim.TypeAt(60, "k");
-  SendCharDirect(program, MorseIndex('0'));
-  EXPECT_EQ(Writes(), IdealKeying().Char("33333").str());
-  SendCharDirect(program, MorseIndex(','));  // empty: the gap after a character only
-  EXPECT_EQ(sim.nowMs(), IdealKeying().Char("33333").Char("").at());
-  EXPECT_TRUE(sim.KeyPressed());
-  EXPECT_EQ(s.entry.callEntry.str(), "");
+  SendCharDirect(program, MorseIndex('0'), Handler());
+  EXPECT_EQ(Writes(), IdealKeying().Ptt().Char("33333").str());
+  EXPECT_EQ(handled, std::vector<int64_t>{60});
+  sim.ClearEvents();
+  SendCharDirect(program, MorseIndex(','), Handler());
+  EXPECT_EQ(Writes(), "");
+  EXPECT_EQ(sim.nowMs(), IdealKeying().Ptt().Char("33333").Char("").at());
+}
+
+// Every key-down waits until PTT has been on for the PTT delay, whenever PTT went on.
+TEST_F(SendCharDirectTest, TheFirstKeyDownWaitsWhatIsLeftOfTheLead) {
+  const struct {
+    const char* name;
+    int pttOnBeforeMs;  // -1: PTT off
+    int leadMs;
+  } kCases[] = {{"PTT off", -1, kPttMs},
+                {"PTT on 10 ms before", 10, kPttMs - 10},
+                {"PTT on long before", 1000, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PttOff(program);
+    sim.Delay(5000);
+    if (c.pttOnBeforeMs >= 0) {
+      PttOn(program);
+      sim.Delay(static_cast<unsigned>(c.pttOnBeforeMs));
+    }
+    sim.ClearEvents();
+    int64_t start = sim.nowMs();
+    SendCharDirect(program, MorseIndex('E'), Handler());
+    IdealKeying ideal(start);
+    if (c.pttOnBeforeMs < 0) ideal.Ptt();
+    if (c.pttOnBeforeMs >= 0) ideal.Wait(c.leadMs);
+    EXPECT_EQ(Writes(), ideal.Char("1").str());
+  }
+}
+
+// Stopped in a dash: the dash is completed, the key goes up, one unit passes, and nothing more.
+TEST_F(SendCharDirectTest, StopsAfterTheElementUnderWay) {
+  sim.PressAt(kPttMs + 60, keys::kEsc);
+  SendCharDirect(program, MorseIndex('0'), Handler());
+  EXPECT_EQ(Writes(), IdealKeying().Ptt().Char("3").Wait(-2 * kU14).str());
+  EXPECT_EQ(sim.nowMs(), kPttMs + 4 * kU14);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "keyer/keyer_fixture.h"
 
@@ -128,7 +129,8 @@ TEST_F(AutoCqTest, RepeatsWithThePauseUntilALetterIsTyped) {
   EXPECT_EQ(s.entry.callEntry.str(), "R");
   EXPECT_FALSE(s.loop.autoCqRunning);
   EXPECT_TRUE(s.loop.cqMode);
-  EXPECT_EQ(sim.Row(24, 59, 63), "AUTO ");
+  EXPECT_EQ(sim.Row(24, 58, 63),
+            std::string(1, glyph::kSingleVertical) + "AUTO" + glyph::kSingleVertical);
   EXPECT_EQ(sim.Foreground(59, 24), kDarkGrey);
   EXPECT_EQ(sim.Background(59, 24), kGreen);
 }
@@ -146,7 +148,7 @@ TEST_F(AutoCqTest, TheF10CapIsWhiteWhileItRuns) {
 // '*' switches half-baud sending and shows it. Any other key ends it (here Esc).
 TEST_F(AutoCqTest, SpeedKeysAndHalfBaudInThePauseGoOn) {
   IdealKeying ideal;
-  ideal.Ptt().Char("1").Off().Wait(kPauseMs).Ptt().Char("1", 44).Off();  // index 13
+  ideal.Ptt().Char("1").Off().Wait(kPauseMs).Ptt().Char("1", 50).Off();  // index 13
   sim.PressAt(500, keys::kUp);
   sim.TypeAt(700, "*");
   sim.PressAt(ideal.at() + 100, keys::kEsc);
@@ -160,13 +162,13 @@ TEST_F(AutoCqTest, SpeedKeysAndHalfBaudInThePauseGoOn) {
 }
 
 // A character while the CQ is keyed stops it; the pause of at least one tick still follows. A
-// function key does not stop it: its command waits with PTT on through the pause, and the next
-// repetition clears it.
+// function key does not stop it: its command waits through the pause with PTT off (nothing is
+// keyed there), and the next repetition clears it.
 TEST_F(AutoCqTest, ACharacterStopsTheMessageAFunctionKeyQueuesItsCommand) {
   s.keyer.messageTexts[10] = "EE";
   sim.PressAt(kPttMs + 10, keys::kF2);
   IdealKeying ideal;
-  ideal.Ptt().Char("1").Char("1").Wait(kPauseMs).Ptt();
+  ideal.Ptt().Char("1").Char("1").Off().Wait(kPauseMs).Ptt();
   sim.TypeAt(ideal.at() + 10, "d");  // in the first dot of the second CQ
   AutoCq(program);
   // The dot and the unit after it, then one tick of the pause.
@@ -185,23 +187,105 @@ TEST_F(AutoCqTest, F10WithAnEmptyMessageDoesNothing) {
   EXPECT_EQ(sim.Foreground(59, 24), kLightGrey);
 }
 
-using KeyboardSenderTest = KeyerTest;
+class KeyboardSenderTest : public KeyerTest {
+ protected:
+  KeyboardSenderTest() {
+    s.loop.sendingAborted = false;  // as the dispatcher leaves it once it has read Alt+K
+    s.keyer.messageTexts[3] = "T";
+    s.keyer.messageTexts[7] = "TEST";
+  }
+};
 
-// PTT goes on without its delay; each character is keyed as it comes ('a' as 'A'), a space adds
-// six units to the three after a character, and Esc leaves with PTT off.
-TEST_F(KeyboardSenderTest, KeysTypedCharactersWithWordGapsUntilEsc) {
-  std::string shownLabel;
+// One key of a script: typed text or a key, due at `ms`.
+struct ScriptStep {
+  int64_t ms;
+  keys::PcKey key;
+  const char* text = nullptr;
+};
+
+struct KeyboardCase {
+  const char* name;
+  std::vector<ScriptStep> script;
+  std::string (*ideal)();
+};
+
+// The register writes of the keyboard sender. Every key-down comes at least the PTT delay after
+// PTT went on; Esc stops what is keyed after the element under way and one unit, drops what was
+// typed ahead and leaves with PTT off.
+TEST_F(KeyboardSenderTest, Timelines) {
+  const KeyboardCase kCases[] = {
+      {"characters as typed: the first waits for the PTT delay, a space adds six units",
+       {{0, {}, "a a"}, {2000, keys::kEsc}},
+       [] {
+         IdealKeying k;
+         k.Ptt().Char("13").Wait(6 * kU14).Char("13");
+         return k.Wait(2000 - k.at()).Off().str();
+       }},
+      {"Esc half a second into 26 letters typed ahead: the dash under way and one unit",
+       {{0, {}, "abcdefghijklmnopqrstuvwxyz"}, {500, keys::kEsc}},
+       [] { return IdealKeying().Ptt().Char("13").Char("3").Wait(-2 * kU14).Off().str(); }},
+      {"a message goes out with its own PTT delay and ends with PTT off; what was typed meanwhile "
+       "follows with a PTT delay again",
+       {{0, keys::kF3}, {kPttMs + 10, {}, "e"}, {2000, keys::kEsc}},
+       [] {
+         IdealKeying k;
+         k.Ptt(0).Ptt().Char("3").Off().Ptt().Char("1");
+         return k.Wait(2000 - k.at()).Off().str();
+       }},
+      {"Esc stops a message sent from the keyboard sender",
+       {{0, keys::kF7}, {kPttMs + 60, keys::kEsc}},
+       [] { return IdealKeying().Ptt(0).Ptt().Char("3").Wait(-2 * kU14).Off().Off().str(); }},
+      {"PTT goes off before the quit question, and on again with its delay for the next letter",
+       {{0, {}, "e"}, {1000, keys::kAltX}, {1500, {}, "n"}, {1600, {}, "e"}, {3000, keys::kAltK}},
+       [] {
+         IdealKeying k;
+         k.Ptt().Char("1").Wait(1000 - k.at()).Off().Wait(600).Ptt().Char("1");
+         return k.Wait(3000 - k.at()).Off().str();
+       }},
+  };
+  for (const KeyboardCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    sim.Delay(10000);
+    sim.ClearEvents();
+    int64_t start = sim.nowMs();
+    for (const ScriptStep& step : c.script) {
+      if (step.text) {
+        sim.TypeAt(start + step.ms, step.text);
+      } else {
+        sim.PressAt(start + step.ms, step.key);
+      }
+    }
+    KeyboardSender(program);
+    // The timelines count from the start of the case.
+    std::string writes;
+    for (const SimEvent& e : sim.events()) {
+      if (e.kind != SimEvent::kKeyingWrite) continue;
+      writes += (writes.empty() ? "" : " ") + WriteToken(e.value, e.ms - start);
+    }
+    EXPECT_EQ(writes, c.ideal());
+    EXPECT_TRUE(sim.ScriptEmpty());
+    EXPECT_FALSE(s.keyer.pttHeld);
+  }
+}
+
+// The type-ahead still to be keyed stands on the half-baud line, white on blue, and goes when it
+// has been keyed; the sender's label says which sender is in use.
+TEST_F(KeyboardSenderTest, ShowsTheTypeAheadAndItsLabel) {
+  std::string label, typeAhead;
   sim.SetShowHook([&] {
-    if (shownLabel.empty()) shownLabel = sim.Row(22, 54, 69);
+    if (label.empty()) label = sim.Row(22, 54, 69);
+    if (typeAhead.empty() && sim.nowMs() > kPttMs + 10) typeAhead = sim.Row(21, 54, 78);
   });
-  sim.Type("a a");
-  sim.Press(keys::kEsc);
+  sim.Type("e");
+  sim.TypeAt(kPttMs + 5, "ab");
+  sim.PressAt(kPttMs + 6, keys::kF3);
+  sim.PressAt(5000, keys::kEsc);
   KeyboardSender(program);
   sim.SetShowHook(nullptr);
-  IdealKeying ideal;
-  ideal.Ptt(0).Char("13").Wait(6 * kU14).Char("13").Off();
-  EXPECT_EQ(Writes(), ideal.str());
-  EXPECT_EQ(shownLabel, "KeyBoard sender:");
+  EXPECT_EQ(label, "KeyBoard sender:");
+  EXPECT_EQ(typeAhead, std::string("AB") + '\xFE' + std::string(22, ' '));
+  EXPECT_EQ(KeyedPatterns(), "1 13 3111 3");
+  EXPECT_EQ(sim.Row(21, 54, 78), std::string(25, ' '));
   EXPECT_EQ(sim.Row(22, 54, 69), "FuncKeys sender:");
   EXPECT_EQ(sim.Foreground(54, 22), kLightGrey);
 }
@@ -223,17 +307,6 @@ TEST_F(KeyboardSenderTest, PlusLogsACompleteEntryAndLeaves) {
   EXPECT_EQ(s.loop.loopRequest, kLogQso);
   EXPECT_EQ(KeyedPatterns(), "3 113 311 1311 13333 13 3111 3131");
   EXPECT_TRUE(sim.ScriptEmpty());
-}
-
-// Messages from the keyboard sender are keyed without reading keys: what is typed meanwhile is
-// keyed after them, in order.
-TEST_F(KeyboardSenderTest, MessagesReadNoKeysAndWhatIsTypedFollows) {
-  s.keyer.messageTexts[3] = "T";
-  sim.Press(keys::kF3);
-  sim.TypeAt(kPttMs + 10, "e");
-  sim.PressAt(kPttMs + 20, keys::kEsc);
-  KeyboardSender(program);
-  EXPECT_EQ(Writes(), IdealKeying().Ptt(0).Ptt().Char("3").Off().Char("1").Off().str());
 }
 
 }  // namespace

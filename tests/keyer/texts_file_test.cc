@@ -4,6 +4,7 @@
 
 #include "core/program.h"
 #include "keyer/keyer_fixture.h"
+#include "platform/cp866.h"
 #include "sim/sim_program.h"
 
 namespace cwlog {
@@ -32,6 +33,11 @@ TEST(ParseTextsLineTest, FillsSlotsFromPlainAndShiftLines) {
       {"F0: x", 0, ""},
       {"F21: x", 0, ""},
       {"SF11: x", 0, ""},
+      // Labels in either case, as an editor may write them.
+      {"f1:  lower-case label", 1, "lower-case label"},
+      {"sf3: x", 13, "x"},
+      {"shift+f10: x", 20, "x"},
+      {"SHIFT+F3: x", 13, "x"},
       {"no key here", 0, ""},
       {"x: F1 after the colon", 0, ""},
       {"", 0, ""},
@@ -66,6 +72,49 @@ TEST_F(LoadMessageTextsTest, ReadsTheFirst25LinesAndSetsTheFixedSlots) {
   EXPECT_EQ(s.keyer.messageTexts[23].str(), "?");
   EXPECT_EQ(s.keyer.messageTexts[24].str(), "?");
   EXPECT_EQ(s.keyer.messageTexts[25].str(), "@ 5NN #");
+}
+
+// A file a Linux editor wrote in UTF-8 reads as its letters; one of old, in code page 866, as it
+// always did. A text is cut at 20 characters, not bytes. The editor writes the file back in the
+// same way.
+TEST_F(LoadMessageTextsTest, Utf8OrCodePage866) {
+  const std::string teSt = "\xD0\xA2\xD0\x95\xD0\xA1\xD0\xA2";  // ТЕСТ
+  std::string longCyrillic;
+  for (int i = 0; i < 25; ++i) longCyrillic += "\xD0\x96";  // Ж
+  const struct {
+    const char* name;
+    std::string file;
+    int slot;
+    std::string text;  // code page 866
+    bool cp866;
+  } kCases[] = {
+      {"UTF-8 Cyrillic", "F1:  " + teSt + "\r\n", 1, "\x92\x85\x91\x92", false},
+      {"UTF-8 cut at 20 characters", "F2:  " + longCyrillic + "\r\n", 2, std::string(20, '\x86'),
+       false},
+      {"an accented letter as its plain letter", "F3:  caf\xC3\xA9\r\n", 3, "cafe", false},
+      {"a character code page 866 lacks is left out",
+       "F4:  A\xE2\x82\xAC"
+       "B\r\n",
+       4, "AB", false},
+      {"code page 866", "F5:  \x92\x85\x91\x92\r\n", 5, "\x92\x85\x91\x92", true},
+      {"ASCII only", "F6:  CQ\r\n", 6, "CQ", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteTexts(c.file);
+    LoadMessageTexts(program);
+    EXPECT_EQ(s.keyer.messageTexts[static_cast<std::size_t>(c.slot)].str(), c.text);
+    EXPECT_EQ(s.keyer.textsFileInCp866, c.cp866);
+
+    sim.Press(keys::kEnter);
+    EditMessageTexts(program);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(sim.files().ReadLines("Texts.lst", &lines).ok());
+    std::string written = lines[static_cast<std::size_t>(c.slot - 1)];
+    std::vector<std::string> back = {written};
+    EXPECT_EQ(LinesToCp866(back), !c.cp866) << "written in the encoding it was read in";
+    EXPECT_EQ(back[0], "F" + std::to_string(c.slot) + ":  " + c.text);
+  }
 }
 
 // Without the file the function-key messages are empty, while '+', '-', '\' and the grave
@@ -138,7 +187,7 @@ TEST_F(EditMessageTextsTest, ThePanelShowsEveryMessageWithItsKey) {
 // the slot and goes on with the next one, cursor after its text; every finish key (Esc too)
 // keeps the edits and writes the 28 lines of the file, which read back as the same messages.
 TEST_F(EditMessageTextsTest, EditsRoundTripThroughTheFile) {
-  Keys(" test $%,.");
+  Keys(" test $%,.");  // every character the sender knows
   sim.Press(keys::kDown);
   sim.Press(keys::kDown);
   Keys("x   ");
@@ -156,14 +205,14 @@ TEST_F(EditMessageTextsTest, EditsRoundTripThroughTheFile) {
   sim.Press(keys::kEsc);
   EditMessageTexts(program);
   const auto& m = s.keyer.messageTexts;
-  EXPECT_EQ(m[1].str(), "CQ TEST $?");
+  EXPECT_EQ(m[1].str(), "CQ TEST $%,.?");
   EXPECT_EQ(m[3].str(), "AGNX") << "trailing spaces removed";
   EXPECT_EQ(m[4].str(), "BCY");
   EXPECT_EQ(m[20].str(), "LA/S");
   EXPECT_EQ(m[25].str(), "@ #");
   std::vector<std::string> lines = FileLines();
   ASSERT_EQ(lines.size(), 28u);
-  EXPECT_EQ(lines[0], "F1:  CQ TEST $?");
+  EXPECT_EQ(lines[0], "F1:  CQ TEST $%,.?");
   EXPECT_EQ(lines[9], "F10:  ");
   EXPECT_EQ(lines[19], "Shift+F10:  LA/S");
   EXPECT_EQ(lines[20], " + : TU $");

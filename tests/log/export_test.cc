@@ -436,6 +436,13 @@ std::string AdifFault(const std::string& name, const std::string& data) {
   if (name == "STX" || name == "SRX") return AllDigits(data) ? "" : name + " " + data;
   if (name == "STX_STRING" || name == "SRX_STRING" || name == "CONTEST_ID") return {};
   if (name == "APP_CWLOG_DUPE") return data == "Y" ? "" : "dupe mark " + data;
+  if (name == "FREQ") {
+    std::size_t point = data.find('.');
+    return point != std::string::npos && AllDigits(data.substr(0, point)) &&
+                   AllDigits(data.substr(point + 1))
+               ? ""
+               : "frequency " + data;
+  }
   return "unknown field " + name;
 }
 
@@ -484,6 +491,38 @@ TEST(AdifExportTest, AReaderOfItsOwnFindsEveryQsoWithFieldsThatKeepTheRules) {
     EXPECT_EQ(FieldOf(record, "SRX_STRING"), logLine.substr(53, 7));
     EXPECT_EQ(FieldOf(record, "APP_CWLOG_DUPE"), logLine.back() == '-' ? "Y" : "") << i;
   }
+}
+
+// A QSO logged with the radio read carries its frequency: Cabrillo's in whole kHz on HF (the
+// band designator on 144 and 432, as without one), ADIF's FREQ in MHz.
+TEST(ExportedLogTest, TheFrequencyOfAQsoGoesIntoBothFiles) {
+  std::vector<std::string> log = Head();
+  log.push_back(Line("AUG.02.2002", "14 ", "CW", "12:00:00", "Q2AAA", "000001", "001001", "1") +
+                QsoFrequencyField(14'025'600));
+  log.push_back(Line("AUG.02.2002", "144", "CW", "12:01:00", "Q2BBB", "001002", "002002", "1") +
+                QsoFrequencyField(144'050'300));
+  log.push_back(Line("AUG.02.2002", "3.5", "CW", "12:02:00", "Q2CCC", "002003", "003003", "1"));
+  ExportedLog read = ReadExportedLog(log);
+  ASSERT_EQ(read.qsos.size(), 3u);
+  std::vector<std::string> cabrillo = CabrilloLines(read, "Q1ABC", kCreatedBy);
+  std::vector<std::string> qsoLines(cabrillo.end() - 4, cabrillo.end() - 1);
+  EXPECT_EQ(
+      qsoLines,
+      (std::vector<std::string>{
+          "QSO: 14026 CW 2002-08-02 1200 Q1ABC         599 000 001 Q2AAA         599 001 001",
+          "QSO:   144 CW 2002-08-02 1201 Q1ABC         599 001 002 Q2BBB         599 002 002",
+          "QSO:  3500 CW 2002-08-02 1202 Q1ABC         599 002 003 Q2CCC         599 003 003"}));
+  EXPECT_EQ(CabrilloFaults(cabrillo), std::vector<std::string>());
+  std::vector<std::string> adif =
+      AdifLines(read, "Q1ABC", "20030101 010203", "Q1ABC.log", CWLOG_VERSION);
+  AdifFile file = ReadAdi(Joined(adif));
+  ASSERT_EQ(file.records.size(), 3u);
+  for (const auto& record : file.records) {
+    for (const auto& [name, data] : record) EXPECT_EQ(AdifFault(name, data), "");
+  }
+  EXPECT_EQ(FieldOf(file.records[0], "FREQ"), "14.0256");
+  EXPECT_EQ(FieldOf(file.records[1], "FREQ"), "144.0503");
+  EXPECT_EQ(FieldOf(file.records[2], "FREQ"), "");
 }
 
 // A field's length is the count of its bytes, whatever they are.

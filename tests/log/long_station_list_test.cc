@@ -86,8 +86,8 @@ TEST_F(FullIndexScenarioTest, AMasterListFillsTheIndexAndNewStationsStillScore) 
   LoadStationList(program);
   const WorkedCallIndex& index = s.workedCalls;
   ASSERT_EQ(index.indexCount, kMaxIndexEntries);
-  // The comment lines are calls like any other: they sort first.
-  EXPECT_EQ(index.indexCalls[1].str(), "# Master c");
+  // The comment lines are calls like any other (in capitals): they sort first.
+  EXPECT_EQ(index.indexCalls[1].str(), "# MASTER C");
   EXPECT_NE(FindIndexEntry(index, PadCall(MasterCall(1997))), 0);
   EXPECT_EQ(FindIndexEntry(index, PadCall(MasterCall(1998))), 0)
       << "only the first 2,000 lines fit";

@@ -163,7 +163,7 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
   EXPECT_EQ(TimeOf("Q2AAA"), 12 * 60 + 37);
   EXPECT_EQ(TimeOf("Q2ZZZ"), kNeverWorked);
 
-  EXPECT_EQ(s.log.lastLoggedCall.str(), "Q2III     ");
+  EXPECT_EQ(s.log.lastLoggedCall.str(), "Q2III");  // as logging leaves it: '@' keys no blanks
   EXPECT_EQ(s.log.lastSentExchange.str(), "202026");
   EXPECT_EQ(s.setup.passOnGroup.str(), "302");
   EXPECT_EQ(s.setup.serialNumber, 27);

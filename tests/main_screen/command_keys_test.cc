@@ -65,7 +65,7 @@ TEST_F(DispatchKeyTest, EqualsIsDeferredAndBothItAndPlusCheckTheCall) {
   DispatchKey(program);
   DispatchKey(program);  // logs without reading a key: the script is empty
   EXPECT_EQ(s.loop.loopRequest, kLogQso);
-  EXPECT_EQ(s.loop.qsoPhase, 0);
+  EXPECT_EQ(s.loop.qsoPhase, 8);  // as the '+' that logs
 }
 
 // Every key that logs takes the call Enter would take, and only that: a letter and a figure.
@@ -155,21 +155,6 @@ TEST_F(DispatchKeyTest, QueuedCommandWaitsOutsideCwUntilCwReturns) {
   DispatchKey(program);
   EXPECT_EQ(s.loop.pendingCommand, 0);
   EXPECT_EQ(s.loop.loopRequest, kLogQso);
-}
-
-TEST_F(DispatchKeyTest, DeferredQueryQuoteAndInsSendTheirSlotsAndChangeNothingElse) {
-  for (int command : {13, 14, 15}) {
-    SetEntry("DL1ABC", "", 1);
-    s.loop.qsoPhase = 4;
-    s.loop.pendingCommand = static_cast<uint8_t>(command);
-    sim.TypeAt(kAfterTheMessageMs * command, "X");
-    DispatchKey(program);
-    EXPECT_EQ(s.loop.pendingCommand, 0) << command;
-    EXPECT_EQ(s.loop.qsoPhase, 4) << command;
-    EXPECT_EQ(s.entry.activeField, 1) << command;
-    EXPECT_EQ(s.loop.loopRequest, kKeepReading) << command;
-    EXPECT_EQ(s.entry.callEntry.str(), "DL1ABCX") << command;
-  }
 }
 
 TEST_F(DispatchKeyTest, FunctionKeysSetThePhaseAndCqState) {

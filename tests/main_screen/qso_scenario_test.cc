@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "keyer/morse.h"
 #include "log/worked_calls.h"
 #include "main_screen/loop_fixture.h"
 #include "screen/text_window.h"
@@ -48,6 +49,25 @@ TEST_F(QsoScenarioTest, TypedCallInsExchangeAndCtrlEnterLogTheQso) {
   EXPECT_EQ(s.log.totalPoints, 1);
   EXPECT_EQ(s.entry.activeField, 1);
   EXPECT_TRUE(s.entry.callEntry.empty());
+}
+
+// The log is written once the keying is over, so that the file work never runs at the priority
+// the machine may give the keying: here '+' typed during F1 sends "TU" and the own call after the
+// CQ and logs the QSO.
+TEST_F(QsoScenarioTest, TheLogIsWrittenOnceTheKeyingIsOver) {
+  BuildMorseTable(s.keyer);
+  s.keyer.messageTexts[1] = "TEST";
+  s.keyer.messageTexts[21] = "TU $";
+  sim.Type("dl1abc 12");
+  sim.Press(keys::kF1);
+  sim.TypeAt(100, "+");
+  sim.SetIdleLimit(10000);  // the messages go on after the last key
+  int before = sim.fileOperations();
+  RunUntilScriptEnds();
+  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_GT(sim.fileOperations(), before);
+  EXPECT_EQ(sim.fileOperationsWhileKeying(), 0);
+  EXPECT_FALSE(sim.keyingInProgress());
 }
 
 TEST_F(QsoScenarioTest, EnterInMiraAndPlusLogAndARepeatedCallIsADupe) {

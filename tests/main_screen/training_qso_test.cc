@@ -281,6 +281,47 @@ TEST_F(TrainingTest, KeysTypedDuringTheAnswerAreHandledAtOnce) {
   EXPECT_EQ(CallerTones(), Schedule("T45123", MessageEndMs(sim.nowMs()), 14));
 }
 
+// A key queued while the caller sends does, once the answer is over, what it does pressed idle,
+// and the caller answers it as it would then: Ins sends the call and the report, and the caller
+// its exchange; '\\' after its exchange asks for it again; '-' gets its closing.
+TEST_F(TrainingTest, AKeyQueuedDuringTheAnswerMovesThePhaseAsPressedIdle) {
+  s.keyer.messageTexts[25] = "@ #";
+  const struct {
+    const char* name;
+    int phaseBefore;
+    unsigned firstDraw;  // the answer during which the key comes
+    keys::PcKey key;
+    unsigned secondDraw;
+    const char* secondAnswer;
+    int phaseAfter;
+  } kCases[] = {
+      {"Ins during the call", 1, 5, keys::kIns, 4, "T45123", 4},
+      {"'\\' during the exchange", 3, 4, keys::Char('\\'), 4, "T45123", 4},
+      {"'-' during the exchange", 3, 4, keys::Char('-'), 2, "TU", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SetCaller();
+    s.entry.callEntry = "R3ZAB";
+    s.entry.activeField = 1;
+    s.entry.cursorColumn = 6;
+    s.loop.loopRequest = kKeepReading;
+    s.loop.qsoPhase = static_cast<uint8_t>(c.phaseBefore);
+    sim.ClearEvents();
+    int64_t start = sim.nowMs();
+    sim.PressAt(start + 100, c.key);
+    sim.ScriptRandom({c.firstDraw});
+    DispatchKey(program);  // the answer; returns for the key queued during it
+    sim.ScriptRandom({c.secondDraw});
+    EXPECT_THROW(DispatchKey(program), SimScriptEnded);  // the key's message, then the answer
+    int64_t messageEnd = MessageEndMs(sim.nowMs());
+    EXPECT_EQ(CallerTones(messageEnd),
+              Schedule(c.secondAnswer, messageEnd, s.qso.trainingCaller.speedStep));
+    EXPECT_EQ(s.loop.qsoPhase, c.phaseAfter);
+    EXPECT_TRUE(sim.RandomScriptEmpty());
+  }
+}
+
 // What the operator types while the caller confirms a QSO that '-' logs belongs to no QSO yet: the
 // QSO is logged as it stood when '-' was pressed.
 TEST_F(TrainingTest, TypingDuringTheClosingDoesNotChangeTheLoggedQso) {

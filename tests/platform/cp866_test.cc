@@ -45,5 +45,17 @@ TEST(Cp866Test, CyrillicLettersRoundTripAndNothingElseMapsBack) {
   EXPECT_FALSE(Cp866FromCyrillic(U'ѐ').has_value());
 }
 
+// UTF-8 to the code page: the whole upper half comes back as its bytes, controls stay; text that
+// is not valid UTF-8 (code page 866 itself, a sequence cut short or overlong) gives nothing.
+TEST(Cp866Test, Utf8ToCp866) {
+  std::string upperHalf;
+  for (int byte = 128; byte < 256; ++byte) upperHalf += static_cast<char>(byte);
+  EXPECT_EQ(Utf8ToCp866(Cp866TextToUtf8(upperHalf, '?')), upperHalf);
+  EXPECT_EQ(Utf8ToCp866("Q1\tA\x7f"), "Q1\tA\x7f");
+  for (std::string_view invalid : {"\x92\x85\x91\x92", "\xD0", "\xC0\xAF", "\xED\xA0\x80"}) {
+    EXPECT_FALSE(Utf8ToCp866(invalid).has_value()) << invalid;
+  }
+}
+
 }  // namespace
 }  // namespace cwlog

@@ -1,6 +1,8 @@
 #include "platform/keying_trace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +24,10 @@ TEST(KeyingTraceTest, LineFormats) {
   EXPECT_EQ(KeyingTrace::RegisterLine(999, 0xE8), "0 e8");
   EXPECT_EQ(KeyingTrace::SoundLine(5'000'000'999, "tone", 544), "5000000 tone 544");
   EXPECT_EQ(KeyingTrace::SoundLine(5'000'001'000, "tone", 0), "5000001 tone off");
+  EXPECT_EQ(KeyingTrace::KeyerLine(7'000'000, true, std::string("\x1b") + "a1"),
+            "7000 keyer-out 1b 61 31");
+  EXPECT_EQ(KeyingTrace::KeyerLine(8'000'000, false, std::string("\xc4\x00", 2)),
+            "8000 keyer-in c4 00");
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   KeyingTrace::RegisterLineFromSignalHandler(pipeFds[1], 98'765'432'100'000, 0xA5);
@@ -164,6 +170,36 @@ TEST_F(TraceMachineTest, ATraceThatCannotBeOpenedStopsTheStart) {
     EXPECT_EQ(exit.code, 1);
     EXPECT_NE(exit.message.find("keying trace"), std::string::npos) << exit.message;
   }
+}
+
+// A FIFO as the trace: without a reader the start says so at once instead of waiting in open();
+// a reader that goes away in the middle leaves the program running (no SIGPIPE) and keying.
+TEST_F(TraceMachineTest, AFifoWithoutAReaderOrWhoseReaderLeaves) {
+  fs::path fifo = directory_ / "trace.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  options_.traceKeyingPath = fifo.string();
+  StandInTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  try {
+    LinuxMachine machine(options_);
+    FAIL() << "the machine started";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_NE(exit.message.find("no process reads"), std::string::npos) << exit.message;
+  }
+
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  LinuxMachine machine(options_);
+  machine.SelectKeyingPort(1);
+  machine.SetKeyingIdleValue(0);
+  EXPECT_TRUE(machine.WriteKeyingRegister(2));
+  char bytes[64];
+  EXPECT_GT(read(reader, bytes, sizeof bytes), 0);
+  close(reader);
+  for (uint8_t value : {3, 2, 3, 2, 0}) EXPECT_TRUE(machine.WriteKeyingRegister(value));
+  machine.ToneOn(544);
+  machine.ToneOff();
 }
 
 }  // namespace

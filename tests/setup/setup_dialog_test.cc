@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/program.h"
+#include "keyer/keying_port.h"
 #include "log/contest_log.h"
 #include "log/worked_calls.h"
 #include "main_screen/main_loop.h"
@@ -282,6 +283,37 @@ TEST_F(FieldTest, KeyingPortWrapsAndCollapsesToTheChoice) {
   sim.Press(keys::kDown);
   Run(EditKeyingPort, "\r");
   EXPECT_EQ(program.state.setup.keyingPort, kPortCom1);
+}
+
+// The keyers outside the program are offered once their device is known, after the seven ports;
+// with both the list reaches the legend's row, which moves down one.
+TEST_F(FieldTest, TheOutsideKeyersFollowTheSevenPortsOnceTheirDeviceIsKnown) {
+  program.state.setup.devices.cwdaemon = "localhost";
+  sim.Press(keys::kEnd);
+  Run(EditKeyingPort, "\r");
+  EXPECT_EQ(program.state.setup.keyingPort, kPortCwdaemon);
+  EXPECT_EQ(sim.Row(12, 19, 42), "CW port \x18\x19 :  CWDAEMON  ");
+  EXPECT_EQ(sim.Row(20, 29, 41), "  Ctrl+S =   ");
+
+  SimProgram both;
+  both.s.setup.devices = {.winkey = "/dev/ttyUSB0", .cwdaemon = "localhost"};
+  std::vector<std::string> rows;
+  both.sim.SetShowHook([&] {
+    if (!rows.empty()) return;
+    for (int row = 12; row <= 20; ++row) rows.push_back(both.sim.Row(row, 32, 41));
+    for (int row = 21; row <= 22; ++row) rows.push_back(both.sim.Row(row, 29, 41));
+  });
+  both.sim.Press(keys::kEnd);
+  both.sim.Press(keys::kUp);
+  both.sim.Press(keys::kEnter);
+  SetupDialogState state;
+  EditKeyingPort(both.program, state);
+  EXPECT_EQ(both.s.setup.keyingPort, kPortWinkey);
+  EXPECT_EQ(rows, (std::vector<std::string>{" COM1     ", " COM2     ", " COM3     ", " COM4     ",
+                                            " LPT1     ", " LPT2     ", " NONE     ", " WINKEY   ",
+                                            " CWDAEMON ", "  Ctrl+S =   ", "Sound On/Off "}));
+  EXPECT_EQ(OfferedKeyingPorts(StationSetup{}), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}))
+      << "a station without them is offered the seven";
 }
 
 TEST_F(FieldTest, CtrlSInThePortFieldSwitchesTheSidetoneAndItsLegend) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/program.h"
+#include "keyer/morse.h"
 #include "log/summary.h"
 #include "screen/text_window.h"
 #include "sim/sim_program.h"
@@ -58,6 +59,24 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(s.setup.pttDelayUnits, 40);
                    EXPECT_EQ(s.setup.timingFactor, 100);
                    EXPECT_TRUE(s.setup.timingFactorStored);
+                   // A file of the five lines only: the delay and the pause as by default.
+                   EXPECT_EQ(s.setup.pttDelayMs, 40);
+                   EXPECT_EQ(s.setup.autoCqPauseSeconds, 2);
+                 }},
+        ReadCase{"the PTT delay and the AUTO-CQ pause as set",
+                 {"Q1ABC", "7111005", "000001", "T191440", "100", "100", "5"},
+                 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.setup.pttDelayMs, 100);
+                   EXPECT_EQ(s.setup.autoCqPauseSeconds, 5);
+                   EXPECT_EQ(s.setup.pttDelayUnits, 40);  // line 4 as it reads
+                 }},
+        ReadCase{"a PTT delay above 500 and a pause of 0, written by hand",
+                 {"Q1ABC", "7111005", "000001", "T191440", "100", "900", "0"},
+                 6,
+                 [](const ProgramState& s) {
+                   EXPECT_EQ(s.setup.pttDelayMs, 500);
+                   EXPECT_EQ(s.setup.autoCqPauseSeconds, 2);
                  }},
         ReadCase{"every value set",
                  {"Q1ABC/P", "3237120", "123456", "0AN0955", "250"},
@@ -245,12 +264,15 @@ TEST_F(ReadStationFileTest, ClearsTheReadOnlyAttribute) {
 
 using WriteStationFileTest = SimProgramTest;
 
-TEST_F(WriteStationFileTest, DefaultsGiveTheFiveLines) {
+// The five lines an older reader knows, then the PTT delay and the AUTO-CQ pause as set.
+TEST_F(WriteStationFileTest, DefaultsGiveTheFiveLinesAndTheTwoAfterThem) {
   program.state.setup.ownCall = "Q1ABC";
   WriteStationFile(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC.INI", &lines).ok());
-  EXPECT_EQ(lines, kCompleteFile);
+  std::vector<std::string> expected = kCompleteFile;
+  expected.insert(expected.end(), {"040", "2"});
+  EXPECT_EQ(lines, expected);
   EXPECT_TRUE(DirectoryNames(sim).count("Q1ABC.INI"));
 }
 
@@ -258,13 +280,16 @@ TEST_F(WriteStationFileTest, WidthsAreKeptColumnForColumn) {
   s.setup.ownCall = "Q1ABC/QRP";
   s.setup.dupesPeriod = 30;
   s.setup.cwSpeedIndex = 9;
-  s.setup.pttDelayUnits = 150;
+  s.setup.pttDelayUnits = 150;  // more than two digits hold: the most they do
   s.setup.timingFactor = 1234;
   s.setup.band = kUnknownBand;
+  s.setup.pttDelayMs = 500;
+  s.setup.autoCqPauseSeconds = 9;
   WriteStationFile(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC-QR.INI", &lines).ok());
-  EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC/QRP", "9111030", "000001", "T190915", "123"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Q1ABC/QRP", "9111030", "000001", "T190999", "123",
+                                             "500", "9"}));
 }
 
 TEST_F(WriteStationFileTest, WhatIsWrittenIsReadBack) {
@@ -281,6 +306,8 @@ TEST_F(WriteStationFileTest, WhatIsWrittenIsReadBack) {
   s.setup.cwSpeedIndex = 9;
   s.setup.pttDelayUnits = 7;
   s.setup.timingFactor = 87;
+  s.setup.pttDelayMs = 100;
+  s.setup.autoCqPauseSeconds = 5;
   WriteStationFile(program);
 
   Program second(sim);
@@ -291,19 +318,122 @@ TEST_F(WriteStationFileTest, WhatIsWrittenIsReadBack) {
   EXPECT_EQ(r.setup.dupesPeriod, 180);  // the one value the reader limits
   r.setup.dupesPeriod = 200;
   EXPECT_EQ(StationFileLines(r.setup), StationFileLines(s.setup));
+  // The next start keys with the delay and pauses for the time the operator set.
+  CalibrateTiming(second);
+  EXPECT_EQ(r.setup.pttDelayUnits, 100 * 87 / 100);
+  EXPECT_EQ(r.keyer.autoCqTickUnits, 5 * 87 / 10);
 }
 
-// The pile-up's line follows the five once the pile-up has been set, and reads back as itself;
-// written by hand it may stand after other lines, in any case, with words it does not know.
-TEST_F(WriteStationFileTest, ThePileUpLineFollowsTheFiveAndReadsBack) {
+// The radio and an outside keyer are kept after the seven lines, which stay as an older reader
+// takes them: with an outside keyer, line 2 names NONE as its port.
+TEST_F(WriteStationFileTest, TheDevicesFollowTheSevenLinesAndReadBack) {
+  s.setup.ownCall = "Q1ABC";
+  s.setup.devices = {.rig = "3073",
+                     .rigDevice = "/dev/ttyUSB1",
+                     .rigSpeed = "19200",
+                     .rigFollowOnly = true,
+                     .winkey = "/dev/ttyUSB0",
+                     .cwdaemon = "shack:6789"};
+  s.setup.keyingPort = kPortCwdaemon;
+  WriteStationFile(program);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC.INI", &lines).ok());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Q1ABC",
+                       "7117005",
+                       "000001",
+                       "T191440",
+                       "100",
+                       "040",
+                       "2",
+                       "Rig             : 3073",
+                       "Rig device      : /dev/ttyUSB1",
+                       "Rig speed       : 19200",
+                       "Rig follow only : yes",
+                       "WinKeyer        : /dev/ttyUSB0",
+                       "cwdaemon        : shack:6789",
+                       "Keying port     : CWDAEMON",
+                   }));
+  Program second(sim);
+  second.state.setup.ownCall = "Q1ABC";
+  ReadStationFile(second);
+  EXPECT_EQ(second.state.setup.settingsFound, 6);
+  EXPECT_EQ(second.state.setup.devices, s.setup.devices);
+  EXPECT_EQ(second.state.setup.keyingPort, kPortCwdaemon);
+
+  // A line 2 changed by hand to a port of the PC wins over the keyer's line.
+  lines[1] = "7111005";
+  ASSERT_TRUE(sim.files().RewriteFile("Q1ABC.INI", lines).ok());
+  Program third(sim);
+  third.state.setup.ownCall = "Q1ABC";
+  ReadStationFile(third);
+  EXPECT_EQ(third.state.setup.keyingPort, kPortCom1);
+}
+
+TEST(ApplyDeviceOptionsTest, TheCommandLineOverTheStationFile) {
+  const StationSetup kept = [] {
+    StationSetup setup;
+    setup.devices = {.rig = "3073",
+                     .rigDevice = "/dev/ttyUSB1",
+                     .rigSpeed = "19200",
+                     .rigFollowOnly = true,
+                     .winkey = "/dev/ttyUSB0"};
+    setup.keyingPort = kPortWinkey;
+    return setup;
+  }();
+  const struct {
+    const char* what;
+    DeviceOptions options;
+    DeviceSettings devices;
+    int port;
+  } kCases[] = {
+      {"nothing given", {}, kept.devices, kPortWinkey},
+      {"a radio given anew takes only what comes with it",
+       {.rig = "rigctld"},
+       {.rig = "rigctld", .winkey = "/dev/ttyUSB0"},
+       kPortWinkey},
+      {"the device alone changes the radio kept",
+       {.rigDevice = "/dev/ttyACM0"},
+       {.rig = "3073",
+        .rigDevice = "/dev/ttyACM0",
+        .rigSpeed = "19200",
+        .rigFollowOnly = true,
+        .winkey = "/dev/ttyUSB0"},
+       kPortWinkey},
+      {"none removes the radio", {.rig = "none"}, {.winkey = "/dev/ttyUSB0"}, kPortWinkey},
+      {"cwdaemon given becomes the port",
+       {.cwdaemon = "localhost", .keyerPort = kPortCwdaemon},
+       {.rig = "3073",
+        .rigDevice = "/dev/ttyUSB1",
+        .rigSpeed = "19200",
+        .rigFollowOnly = true,
+        .winkey = "/dev/ttyUSB0",
+        .cwdaemon = "localhost"},
+       kPortCwdaemon},
+      {"the keyer in use removed leaves NONE",
+       {.winkey = "none", .keyerPort = kPortWinkey},
+       {.rig = "3073", .rigDevice = "/dev/ttyUSB1", .rigSpeed = "19200", .rigFollowOnly = true},
+       kPortNone},
+  };
+  for (const auto& c : kCases) {
+    StationSetup setup = kept;
+    ApplyDeviceOptions(setup, c.options);
+    EXPECT_EQ(setup.devices, c.devices) << c.what;
+    EXPECT_EQ(setup.keyingPort, c.port) << c.what;
+  }
+}
+
+// The pile-up's line follows the settings once the pile-up has been set, and reads back as
+// itself; written by hand it may stand among other lines, its value in either case.
+TEST_F(WriteStationFileTest, ThePileUpLineFollowsTheSettingsAndReadsBack) {
   s.setup.ownCall = "Q1ABC";
   s.setup.pileUpActivity = 7;
   s.setup.bandConditions = {.noiseLevel = 2, .qsb = false, .qrn = true, .qrm = false, .lids = true};
   WriteStationFile(program);
   std::vector<std::string> lines;
   ASSERT_TRUE(sim.files().ReadLines("Q1ABC.INI", &lines).ok());
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[5], "PILEUP 7 NOISE 2 QRN LIDS");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[7], "Pile-up         : 7 NOISE 2 QRN LIDS");
   Program second(sim);
   second.state.setup.ownCall = "Q1ABC";
   ReadStationFile(second);
@@ -312,18 +442,19 @@ TEST_F(WriteStationFileTest, ThePileUpLineFollowsTheFiveAndReadsBack) {
   EXPECT_EQ(second.state.setup.settingsFound, 6);
 
   struct Case {
-    std::vector<std::string> after;  // the lines after the five
+    std::vector<std::string> after;  // the lines after the seven
     int activity;
     BandConditions conditions;
   };
   const Case cases[] = {
       {{}, 0, BandConditions{}},
-      {{"anything else", "pileup 4 qsb noise 9"}, 4, {9, true, false, false, false}},
+      {{"Rig : 1", "Pile-up : 4 qsb noise 9"}, 4, {9, true, false, false, false}},
       // A value that is no digit leaves the setting as it was; the conditions not named are off.
-      {{"PILEUP X NOISE 12 QRM"}, 0, {3, false, false, true, false}},
+      {{"Pile-up : X NOISE 12 QRM"}, 0, {3, false, false, true, false}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> file = kCompleteFile;
+    file.insert(file.end(), {"040", "2"});
     file.insert(file.end(), c.after.begin(), c.after.end());
     sim.files().RewriteFile("Q1ABC.INI", file);
     Program reader(sim);

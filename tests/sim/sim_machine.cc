@@ -110,6 +110,7 @@ void SimMachine::FailFileOperations(FileOp op, std::string name, int error) {
 
 int SimMachine::FileFault(FileOp op, const std::string& name) {
   fileOperations_.push_back(std::string(FileOpName(op)) + " " + name);
+  if (keyingInProgress_) ++fileOperationsWhileKeying_;
   if (failNameError_ != 0 && op == failOp_ && ::strcasecmp(name.c_str(), failName_.c_str()) == 0) {
     return failNameError_;
   }
@@ -182,7 +183,7 @@ void SimMachine::Delay(unsigned counts) {
 }
 
 ClockTime SimMachine::TimeOfDay() {
-  int64_t ms = (startMsOfDay_ + nowMs()) % kMsPerDay;
+  int64_t ms = ((startMsOfDay_ + nowMs() + timeOfDayStepMs_) % kMsPerDay + kMsPerDay) % kMsPerDay;
   ClockTime time;
   time.hour = static_cast<int>(ms / 3600000);
   time.minute = static_cast<int>(ms / 60000 % 60);
@@ -193,7 +194,7 @@ ClockTime SimMachine::TimeOfDay() {
 
 CalendarDate SimMachine::Today() {
   using namespace std::chrono;
-  int64_t daysLater = (startMsOfDay_ + nowMs()) / kMsPerDay;
+  int64_t daysLater = (startMsOfDay_ + nowMs() + timeOfDayStepMs_) / kMsPerDay;
   year_month_day start{year{startDate_.year}, month{static_cast<unsigned>(startDate_.month)},
                        day{static_cast<unsigned>(startDate_.day)}};
   year_month_day today{sys_days{start} + days{daysLater}};
@@ -241,8 +242,9 @@ void SimMachine::StationToneOn(unsigned station, const StationVoice& voice) {
 void SimMachine::StationToneOff(unsigned station) { Record(SimEvent::kStationToneOff, 0, station); }
 
 bool SimMachine::SelectKeyingPort(int port) {
-  keyingSelected_ = port != kPortNone && keyingDevicePresent_;
-  if (port != kPortNone && !keyingDevicePresent_) {
+  bool registerPort = port >= 1 && port < kPortNone;
+  keyingSelected_ = registerPort && keyingDevicePresent_;
+  if (registerPort && !keyingDevicePresent_) {
     AddNotice("Keying port " + std::to_string(port) + ": no device; keying with the sidetone only");
   }
   return keyingSelected_;
@@ -260,6 +262,59 @@ bool SimMachine::WriteKeyingRegister(uint8_t value) {
   keyingRegister_ = value;
   Record(SimEvent::kKeyingWrite, value);
   return true;
+}
+
+bool SimMachine::OpenKeyerLink(KeyerLinkKind kind, const std::string& address) {
+  keyerLinkOpen_ = keyerPeer_ != nullptr;
+  keyerLinks_.push_back({kind, address});
+  keyerClosing_.clear();
+  if (!keyerLinkOpen_) AddNotice(address + ": no keyer there; nothing is keyed");
+  return keyerLinkOpen_;
+}
+
+bool SimMachine::SendToKeyer(std::string_view bytes) {
+  if (!keyerLinkOpen_) return false;
+  keyerBytes_.push_back({nowMs(), std::string(bytes)});
+  keyerPeer_->Receive(nowNs_, bytes);
+  return true;
+}
+
+std::string SimMachine::ReceiveFromKeyer() {
+  return keyerLinkOpen_ ? keyerPeer_->Send(nowNs_) : std::string();
+}
+
+void SimMachine::ConnectRig(const RigConnection& connection) {
+  rigConnections_.push_back(connection);
+  rigChanged_ = true;
+}
+
+void SimMachine::SetRig(RigReading reading) {
+  rig_ = std::move(reading);
+  rigChanged_ = true;
+}
+
+void SimMachine::SetRigAt(int64_t ms, RigReading reading) {
+  rigScript_.push_back({ms * kSimNsPerMs, std::move(reading)});
+}
+
+std::optional<RigReading> SimMachine::TakeRigReading() {
+  if (rigConnections_.empty()) return std::nullopt;
+  while (!rigScript_.empty() && rigScript_.front().first <= nowNs_) {
+    SetRig(std::move(rigScript_.front().second));
+    rigScript_.pop_front();
+  }
+  if (!rigChanged_) return std::nullopt;
+  rigChanged_ = false;
+  return rig_;
+}
+
+void SimMachine::TuneRig(const RigTuning& tuning) {
+  rigTunings_.push_back(tuning);
+  // The radio takes the setting; its next reading tells.
+  if (!rig_.connected) return;
+  if (tuning.frequencyHz > 0) rig_.frequencyHz = tuning.frequencyHz;
+  if (!tuning.mode.empty()) rig_.mode = tuning.mode;
+  rigChanged_ = true;
 }
 
 unsigned SimMachine::Random(unsigned n) {

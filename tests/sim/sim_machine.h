@@ -26,6 +26,23 @@ namespace cwlog {
 // Thrown when the program waits for a key that the script does not have.
 struct SimScriptEnded {};
 
+// The far end of a keyer link on the simulated machine: a stand-in keyer that takes the bytes the
+// program writes and answers, both at virtual times.
+class SimKeyerPeer {
+ public:
+  virtual ~SimKeyerPeer() = default;
+  // Bytes the program wrote at `nowNs`.
+  virtual void Receive(int64_t nowNs, std::string_view bytes) = 0;
+  // What the keyer has sent by `nowNs` that the program has not read yet.
+  virtual std::string Send(int64_t nowNs) = 0;
+};
+
+// Bytes written to the keyer link, with the virtual time of the write.
+struct SimKeyerWrite {
+  int64_t ms;
+  std::string bytes;
+};
+
 struct SimEvent {
   enum Kind {
     kToneOn,
@@ -69,6 +86,11 @@ class SimMachine : public Machine {
   // Each look at the monotonic clock moves virtual time on by `ns`, standing in for the work the
   // program does between looks (0, the default, makes work take no time).
   void SetWorkPerClockRead(int64_t ns) { workPerClockReadNs_ = ns; }
+  // The reference clock runs at `percent` of virtual time (100 by default): above 100 the
+  // machine's waits are slow against it, as on a machine whose delay runs at a wrong rate.
+  void SetReferenceRate(int percent) { referenceRatePercent_ = percent; }
+  // The time of day jumps by `ms` (either way) from now on, as a time service that steps it does.
+  void StepTimeOfDay(int64_t ms) { timeOfDayStepMs_ += ms; }
 
   // ---- What happened ----
   const std::vector<SimEvent>& events() const { return events_; }
@@ -97,6 +119,10 @@ class SimMachine : public Machine {
   // The band sound the program set last, and each station's voice at its last key-down.
   const BandSound& bandSound() const { return bandSound_; }
   const std::map<unsigned, StationVoice>& stationVoices() const { return stationVoices_; }
+  // Whether the program has told the machine that it times Morse now, and how many file
+  // operations it made while it had.
+  bool keyingInProgress() const { return keyingInProgress_; }
+  int fileOperationsWhileKeying() const { return fileOperationsWhileKeying_; }
 
   // ---- Settings ----
   // The directory of the simulated current directory.
@@ -121,6 +147,23 @@ class SimMachine : public Machine {
   // The `n`th register write from now (1 = the next) fails as a device pulled out would: it is not
   // recorded, it leaves a notice, and the device is gone from then on.
   void FailKeyingWrite(int n) { keyingFailAfter_ = n; }
+  // The keyer behind a keyer link (none: the link cannot be opened), what the program wrote to it
+  // and the closing writes it left, and the links it opened.
+  void SetKeyerPeer(SimKeyerPeer* peer) { keyerPeer_ = peer; }
+  const std::vector<SimKeyerWrite>& keyerBytes() const { return keyerBytes_; }
+  void ClearKeyerBytes() { keyerBytes_.clear(); }
+  const std::vector<std::string>& keyerClosing() const { return keyerClosing_; }
+  const std::vector<std::pair<KeyerLinkKind, std::string>>& keyerLinks() const {
+    return keyerLinks_;
+  }
+  // The radio: what it answers from now on, or from virtual time `ms`; the program's next look
+  // (TakeRigReading) after a change gets it. A tuning the program hands over is taken by a
+  // connected radio at once. The connections and tunings the program asked for.
+  void SetRig(RigReading reading);
+  void SetRigAt(int64_t ms, RigReading reading);
+  const std::vector<RigConnection>& rigConnections() const { return rigConnections_; }
+  const std::vector<RigTuning>& rigTunings() const { return rigTunings_; }
+  void ClearRigTunings() { rigTunings_.clear(); }
   // The seed of the generator; SeedRandom seeds it from this and the virtual clock, so a run is
   // the same every time.
   void SetRandomSeed(unsigned seed) {
@@ -138,6 +181,7 @@ class SimMachine : public Machine {
   bool KeyPressed() override;
   uint8_t ReadKey() override;
   int64_t MonotonicNs() override { return nowNs_ += workPerClockReadNs_; }
+  int64_t ReferenceNs() override { return nowNs_ * referenceRatePercent_ / 100; }
   bool WaitForKeyUntil(int64_t deadlineNs) override;
   void WaitUntil(int64_t deadlineNs) override;
   // The exact turn of the virtual second: the virtual clock has no slew to allow for.
@@ -157,6 +201,16 @@ class SimMachine : public Machine {
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
   void SetKeyingIdleValue(uint8_t value) override { keyingIdleValue_ = value; }
+  bool OpenKeyerLink(KeyerLinkKind kind, const std::string& address) override;
+  bool SendToKeyer(std::string_view bytes) override;
+  std::string ReceiveFromKeyer() override;
+  void SetKeyerClosing(std::vector<std::string> writes) override {
+    keyerClosing_ = std::move(writes);
+  }
+  void ConnectRig(const RigConnection& connection) override;
+  std::optional<RigReading> TakeRigReading() override;
+  void TuneRig(const RigTuning& tuning) override;
+  void SetKeyingInProgress(bool keying) override { keyingInProgress_ = keying; }
   Files& files() override { return files_; }
   std::size_t FreeMemory() override { return freeMemory_; }
   void ReleaseFreedMemory() override {}
@@ -185,6 +239,8 @@ class SimMachine : public Machine {
   std::deque<ScriptedByte> script_;
   int64_t nowNs_ = 0;
   int64_t workPerClockReadNs_ = 0;
+  int referenceRatePercent_ = 100;
+  int64_t timeOfDayStepMs_ = 0;
   int64_t lastKeyNs_ = 0;
   int shows_ = 0;
   int64_t idleLimitMs_ = 60000;
@@ -206,10 +262,22 @@ class SimMachine : public Machine {
   bool keyingSelected_ = false;
   uint8_t keyingRegister_ = 0;
   uint8_t keyingIdleValue_ = 0;
+  bool keyingInProgress_ = false;
+  int fileOperationsWhileKeying_ = 0;
   int keyingFailAfter_ = 0;
   std::function<void()> showHook_;
   BandSound bandSound_;
   std::map<unsigned, StationVoice> stationVoices_;
+  SimKeyerPeer* keyerPeer_ = nullptr;
+  bool keyerLinkOpen_ = false;
+  std::vector<SimKeyerWrite> keyerBytes_;
+  std::vector<std::string> keyerClosing_;
+  std::vector<std::pair<KeyerLinkKind, std::string>> keyerLinks_;
+  std::vector<RigConnection> rigConnections_;
+  std::vector<RigTuning> rigTunings_;
+  RigReading rig_;
+  bool rigChanged_ = false;
+  std::deque<std::pair<int64_t, RigReading>> rigScript_;
   struct TimedAction {
     int64_t dueNs;
     std::function<void()> action;

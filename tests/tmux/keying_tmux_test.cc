@@ -6,6 +6,7 @@
 // keying, not its precision (which bench/keyer_bench measures).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -106,7 +107,7 @@ class KeyingTmuxTest : public ::testing::Test {
     WriteLines(directory_ / "K1Z.log",
                {"<START-OF-HEAD>", "Contest  : TEST", "Station  : K1Z", "Name     : Anna",
                 "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
-    WriteLines(directory_ / "Texts.lst", {"F1:  CQ DE $"});
+    WriteLines(directory_ / "Texts.lst", {"F1:  CQ DE $", "F8:  QSO B4 TU"});
   }
   void TearDown() override {
     std::error_code ignored;
@@ -151,11 +152,11 @@ TEST_F(KeyingTmuxTest, F1KeysEveryEdgeOnItsUnitAndTheSidetoneFollows) {
   double pttMs = (writes[1].us - writes[0].us) / 1000.0;
   EXPECT_NEAR(pttMs, 40, 15);
   // The unit as the message keyed it: the time from the first key down to the last key up over
-  // the units in between; 48 ms at 22 WpM.
+  // the units in between; 1200 / 22 = 54 ms at 22 WpM.
   int totalUnits = 0;
   for (std::size_t i = 0; i + 2 < ideal.size(); ++i) totalUnits += ideal[i].units;
   double unitMs = (writes[ideal.size() - 1].us - writes[1].us) / 1000.0 / totalUnits;
-  EXPECT_NEAR(unitMs, 48, 2);
+  EXPECT_NEAR(unitMs, 54, 2);
   for (std::size_t i = 0; i < ideal.size(); ++i) {
     const TraceLine& write = writes[i + 1];
     EXPECT_EQ(write.what, ideal[i].value) << "write " << i;
@@ -180,6 +181,69 @@ TEST_F(KeyingTmuxTest, F1KeysEveryEdgeOnItsUnitAndTheSidetoneFollows) {
   session->SendKeys({"y"});
   EXPECT_EQ(session->WaitForExit(), 0);
   EXPECT_EQ(RegisterWrites(ReadTrace(trace())).back().what, "00");
+}
+
+int64_t MonotonicUs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+// What must never be on the air, as the trace shows it: a key-down less than the 40 ms PTT delay
+// after PTT went on from idle, a key-down that begins after the Esc typed at `stopUs` has been
+// taken (the decoder's wait for the rest of a sequence and the terminal in between are allowed
+// for), or a transmitter left with PTT on.
+void ExpectSafeKeying(const std::vector<TraceLine>& writes, int64_t stopUs) {
+  constexpr int64_t kPttUs = 40'000, kEscTakenUs = 150'000;
+  int64_t pttOnUs = -1;
+  std::string before = "00";
+  for (const TraceLine& write : writes) {
+    if (before == "00" && write.what != "00") pttOnUs = write.us;
+    if (write.what == "03" && before != "03") {
+      EXPECT_GE(write.us - pttOnUs, kPttUs - 1000) << "key down at " << write.us;
+      EXPECT_LT(write.us, stopUs + kEscTakenUs) << "key down after Esc, at " << write.us;
+    }
+    before = write.what;
+  }
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.back().what, "00");
+}
+
+// Esc during F1 with F8 queued: the CQ stops after the element under way and the F8 message never
+// goes out; PTT is off.
+TEST_F(KeyingTmuxTest, EscStopsTheMessageAndDropsTheQueuedOne) {
+  auto session = StartOnMainScreen();
+  session->SendKeys({"F1"});
+  ASSERT_TRUE(WaitForWrites(trace(), 3, "03")) << session->CaptureText();
+  session->SendKeys({"F8"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int64_t stopUs = MonotonicUs();
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(WaitForWrites(trace(), 4, "00")) << session->CaptureText();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // what would follow, if anything
+  std::vector<TraceLine> writes = RegisterWrites(ReadTrace(trace()));
+  ExpectSafeKeying(writes, stopUs);
+  EXPECT_LT(writes.size(), IdealMessage().size());
+}
+
+// The keyboard sender with 26 letters typed ahead, Esc half a second later: the letter under way
+// stops after its element, the rest is dropped, and PTT goes off; the first key-down waited for
+// the PTT delay.
+TEST_F(KeyingTmuxTest, EscInTheKeyboardSenderDropsTheTypeAhead) {
+  auto session = StartOnMainScreen();
+  session->SendKeys({"M-k"});
+  ASSERT_TRUE(session->WaitFor("KeyBoard sender:")) << session->CaptureText();
+  session->SendLiteral("abcdefghijklmnopqrstuvwxyz");
+  ASSERT_TRUE(WaitForWrites(trace(), 3, "03")) << session->CaptureText();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(session->WaitFor("XYZ")) << "the type-ahead is shown\n" << session->CaptureText();
+  int64_t stopUs = MonotonicUs();
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitFor("FuncKeys sender:")) << session->CaptureText();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  std::vector<TraceLine> writes = RegisterWrites(ReadTrace(trace()));
+  ExpectSafeKeying(writes, stopUs);
+  EXPECT_EQ(session->CaptureText().find("XYZ"), std::string::npos) << session->CaptureText();
 }
 
 class KeyingEndingTmuxTest : public KeyingTmuxTest, public ::testing::WithParamInterface<Ending> {};

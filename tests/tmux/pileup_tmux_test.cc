@@ -53,8 +53,8 @@ class PileUpTmuxTest : public ::testing::Test {
     directory_ = pattern;
     // A complete station at 34 WpM (the callers at 17..34) whose pile-up line the command line
     // overrides in its activity; a log head, so that "previous setup" ends the dialog at once.
-    WriteCrLfLines(directory_ / "Q9XYZ.INI", {"Q9XYZ", "7131005", "000001", "T190840", "100",
-                                              "PILEUP 2 NOISE 5 QSB QRN QRM LIDS"});
+    WriteCrLfLines(directory_ / "Q9XYZ.INI", {"Q9XYZ", "7131005", "000001", "T190840", "100", "040",
+                                              "2", "Pile-up : 2 NOISE 5 QSB QRN QRM LIDS"});
     WriteCrLfLines(directory_ / "Q9XYZ.log",
                    {"<START-OF-HEAD>", "Contest  : TEST", "Station  : Q9XYZ", "Name     : Anna",
                     "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
@@ -204,7 +204,8 @@ TEST_F(PileUpTmuxTest, TheCallsAndExchangesHeardAreTheOnesLogged) {
   EXPECT_TRUE(session.WaitFor("QSOs 2   raw score 2   verified score 2")) << session.CaptureText();
   EXPECT_TRUE(session.WaitFor("Pile-up training, activity 3: noise 5, QSB, QRN, QRM, LIDs"));
   std::string ini = ReadFileBytes(directory_ / "Q9XYZ.INI");
-  EXPECT_NE(ini.find("\r\nPILEUP 3 NOISE 5 QSB QRN QRM LIDS\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("\r\nPile-up         : 3 NOISE 5 QSB QRN QRM LIDS\r\n"), std::string::npos)
+      << ini;
 }
 
 }  // namespace

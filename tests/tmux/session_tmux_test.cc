@@ -296,13 +296,13 @@ TEST_F(SessionTmuxTest, ANewStationsRunAndItsContinuationWriteTheFilesExactly) {
     summary.insert(summary.end(), table.begin(), table.end());
     EXPECT_EQ(ReadFile(directory_ / "DL1ABC-P.sum"), CrLf(summary));
     // The PTT delay in timing units and the timing factor (the end of lines 4 and 5) are what
-    // the start-up measured on this machine; the next start takes them over unchanged.
+    // the start-up measured on this machine; the next start takes them over unchanged. The PTT
+    // delay and the AUTO-CQ pause as set (lines 6 and 7) are the defaults.
     std::string stationFile = ReadFile(directory_ / "DL1ABC-P.INI");
     std::smatch timing;
-    EXPECT_TRUE(std::regex_match(
-        stationFile, timing,
-        std::regex("DL1ABC/P\r\n7117010\r\n007010\r\n(T1914[0-9]{2}\r\n[0-9]{3}\r\n)")))
-        << stationFile;
+    const std::regex written("DL1ABC/P\r\n7117010\r\n007010\r\n"
+                             "(T1914[0-9]{2}\r\n[0-9]{3}\r\n040\r\n2\r\n)");
+    EXPECT_TRUE(std::regex_match(stationFile, timing, written)) << stationFile;
     measured = timing.size() > 1 ? timing[1].str() : "";
   }
   {

@@ -48,8 +48,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Q1AA 599  ", "Q1ABCDEFGH"}},
         ListCase{"EmptyLinesGiveOneBlankEntry", {"", "Q1AA", ""}, {"          ", "Q1AA      "}},
         ListCase{"PlainCharacterOrder",
-                 {"Q1A", "Q/1", "91AA", "Q1", "q1a"},
-                 {"91AA      ", "Q/1       ", "Q1        ", "Q1A       ", "q1a       "}}),
+                 {"Q1A", "Q/1", "91AA", "Q1"},
+                 {"91AA      ", "Q/1       ", "Q1        ", "Q1A       "}},
+        // As editors write the file: calls in small letters are the calls in capitals, a control
+        // character (a Tab before a note) is a blank, UTF-8 is read as UTF-8.
+        ListCase{"SmallLetters", {"q9low", "Q9LOW"}, {"Q9LOW     "}},
+        ListCase{"ControlCharacters", {"Q9TAB\tnote", "Q9CR\x1b"}, {"Q9CR      ", "Q9TAB NOTE"}},
+        ListCase{"Utf8",
+                 {"Q9\xC3\x84"
+                  "B"},
+                 {"Q9AB      "}}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(LoadStationListTest, EntriesAlreadyInTheIndexAreMergedWithTheList) {
