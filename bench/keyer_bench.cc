@@ -418,7 +418,12 @@ void AnswerTyping(const std::string& binary, bool realtime, int activity) {
       }
     }
   }
-  SleepMs(3000);
+  // Esc stops what the callers still send; the quit question comes once they are quiet.
+  terminal->Type("\x1b");
+  for (std::size_t lines = 0; lines != AnswerLines(station.trace);) {
+    lines = AnswerLines(station.trace);
+    SleepMs(1500);
+  }
   Quit(*terminal);
   Figures l = Summarise(latencies);
   std::printf(
