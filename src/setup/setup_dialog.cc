@@ -581,14 +581,14 @@ void ChooseRunMode(Program& program, SetupDialogState& dialog) {
       .tabLeaves = true,
   };
   int mode = static_cast<int>(s.setup.runMode);
+  const std::string activityLabel =
+      "Pile-up " + std::string{glyph::kLeftArrow, glyph::kRightArrow} + " : ";
   ClearBandConditions(program);
-  ShowActivity(program, kTrainingRow,
-               "Pile-up " + std::string{glyph::kLeftArrow, glyph::kRightArrow} + " : ");
+  ShowActivity(program, kTrainingRow, activityLabel);
   keys::PcKey left = ChooseFromList(machine, runModes, mode, [&](keys::PcKey key) {
     if (key == keys::kAltX) EndProgram(machine);
     if (mode == static_cast<int>(RunMode::kTraining) && ChangeNumber(s.setup.pileUpActivity, key)) {
-      ShowActivity(program, kTrainingRow,
-                   "Pile-up " + std::string{glyph::kLeftArrow, glyph::kRightArrow} + " : ");
+      ShowActivity(program, kTrainingRow, activityLabel);
     }
   });
   s.setup.runMode = static_cast<RunMode>(mode);

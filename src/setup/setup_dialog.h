@@ -1,10 +1,9 @@
-// The contest setup dialog at start-up: the station is chosen, and the operator confirms or fills
-// in the fields one after the other (dupes period, own call, the station data when no log head
-// supplies them, sent number, run mode with a pile-up's activity, the band conditions of a pile-up,
-// CW port, the final question).
-// A pile-up activity given on the command line is taken after the station file. Ctrl+Enter
-// ("previous setup") accepts the rest of a complete station file at once. What the chosen run mode
-// needs after the dialog is the start-up's (SetUpRun).
+// The contest setup dialog at start-up: the station is chosen (a pile-up activity given on the
+// command line is taken after its station file), and the operator confirms or fills in the fields
+// one after the other (dupes period, own call, the station data when no log head supplies them,
+// sent number, run mode with a pile-up's activity, a pile-up's band conditions, CW port, the
+// final question). Ctrl+Enter ("previous setup") accepts the rest of a complete station file at
+// once. What the chosen run mode needs after the dialog is the start-up's (SetUpRun).
 #pragma once
 
 #include <cstdint>
