@@ -11,10 +11,16 @@
 //            field: the time from writing '/' to the terminal until cwlog's output carries it is
 //            the latency of a typed letter reaching the screen while a message is keyed; the
 //            edges of those messages are compared with the ideal schedule of each message.
-// Both run at normal priority (the default) and at the real-time priority cwlog asks for while it
-// keys with --realtime (granted to root or with an RLIMIT_RTPRIO). Figures are printed; nothing is
-// asserted. Usage: keyer_bench [CWLOG [SECONDS [DIRECTORY]]] (default: the cwlog next to this
-// program, 60 s of AUTO-CQ, the stations and their traces in /tmp).
+//   answers: in TRAINING, F1 and, while the callers answer, '/' and Backspace typed for 30 s: the
+//            same latency while the single caller sends, and while a pile-up of activity 9 calls
+//            (its stations mixed with noise, QSB and static on cwlog's own audio thread).
+// All run at normal priority (the default) and at the real-time priority cwlog asks for while it
+// keys with --realtime (granted to root or with an RLIMIT_RTPRIO). With "pileup" a pile-up of nine
+// stations with noise, QSB and static plays all the while (PileUpLoad: an audio thread of the same
+// kind and priority as cwlog's mixes it), to compare the figures with those of a run without it.
+// Figures are printed; nothing is asserted. Usage: keyer_bench [CWLOG [SECONDS [DIRECTORY
+// [pileup]]]] (default: the cwlog next to this program, 60 s of AUTO-CQ, the stations and their
+// traces in /tmp, no pile-up).
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,12 +31,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pileup_load.h"
 #include "pty_program.h"
 
 namespace {
@@ -157,12 +165,20 @@ struct Station {
 // (/dev/shm) keeps the trace's writes off a disk that other work keeps busy.
 fs::path gStationsDirectory = "/tmp";
 
-Station MakeStation() {
+// OPERATING, or with `trainingActivity` 0 TRAINING with the single caller and 1..9 a pile-up of
+// that activity with every band condition.
+Station MakeStation(int trainingActivity = -1) {
   std::string pattern = (gStationsDirectory / "cwlog-keyer-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::exit(1);
   Station station{pattern, fs::path(pattern) / "trace.txt"};
-  // COM1, speed index 01, PTT units 40, timing factor 100.
-  WriteLines(station.directory / "K1Z.INI", {"K1Z", "7111005", "000001", "T190140", "100"});
+  // COM1, speed index 01, PTT units 40, timing factor 100; a PTT delay of 40 ms and a pause of 2 s.
+  std::vector<std::string> settings = {
+      "K1Z", trainingActivity < 0 ? "7111005" : "7131005", "000001", "T190140", "100", "040", "2"};
+  if (trainingActivity > 0) {
+    settings.push_back("Pile-up : " + std::to_string(trainingActivity) +
+                       " NOISE 3 QSB QRN QRM LIDS");
+  }
+  WriteLines(station.directory / "K1Z.INI", settings);
   WriteLines(station.directory / "K1Z.log",
              {"<START-OF-HEAD>", "Contest  : TEST", "Station  : K1Z", "Name     : Anna",
               "Team     : Club", "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
@@ -345,6 +361,81 @@ void Typing(const std::string& binary, bool realtime) {
   fs::remove_all(station.directory);
 }
 
+// How many lines of the trace are a training caller's or a pile-up station's.
+std::size_t AnswerLines(const fs::path& trace) {
+  std::size_t lines = 0;
+  std::ifstream file(trace);
+  for (std::string line; std::getline(file, line);) {
+    lines +=
+        line.find(" caller ") != std::string::npos || line.find(" station ") != std::string::npos;
+  }
+  return lines;
+}
+
+// In TRAINING, F1 again and again, and while the callers answer it '/' and Backspace typed into
+// the call field: the time from writing '/' until cwlog's output carries it, while the single
+// caller sends (`activity` 0) or a pile-up of that activity calls.
+void AnswerTyping(const std::string& binary, bool realtime, int activity) {
+  Station station = MakeStation(activity);
+  auto terminal = Start(binary, station, realtime);
+  if (!terminal) {
+    std::printf("  cwlog did not reach the main screen\n");
+    return;
+  }
+  std::vector<double> latencies;
+  int missed = 0, overs = 0;
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> pause(30, 120);
+  int64_t endNs = NowNs() + 30'000'000'000LL;
+  while (NowNs() < endNs) {
+    std::size_t before = AnswerLines(station.trace);
+    terminal->Type("\x1bOP");  // F1
+    // Until the first answer, then while the answer goes on (a line in the last half second).
+    int64_t giveUpNs = NowNs() + 15'000'000'000LL;
+    while (AnswerLines(station.trace) == before && NowNs() < giveUpNs) SleepMs(10);
+    if (AnswerLines(station.trace) == before) continue;  // nobody answered
+    ++overs;
+    std::size_t seen = AnswerLines(station.trace);
+    int64_t lastLineNs = NowNs();
+    while (NowNs() - lastLineNs < 500'000'000LL && NowNs() < endNs) {
+      int64_t typed = terminal->Type("/");
+      int64_t shown = 0;
+      for (int i = 0; i < 500 && shown == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        shown = terminal->SlashAfter(typed);
+      }
+      if (shown == 0) {
+        ++missed;
+      } else {
+        latencies.push_back((shown - typed) / 1e6);
+      }
+      SleepMs(pause(random));
+      terminal->Type("\x7f");  // Backspace
+      SleepMs(pause(random));
+      if (std::size_t now = AnswerLines(station.trace); now != seen) {
+        seen = now;
+        lastLineNs = NowNs();
+      }
+    }
+  }
+  // Esc stops what the callers still send; the quit question comes once they are quiet.
+  terminal->Type("\x1b");
+  for (std::size_t lines = 0; lines != AnswerLines(station.trace);) {
+    lines = AnswerLines(station.trace);
+    SleepMs(1500);
+  }
+  Quit(*terminal);
+  Figures l = Summarise(latencies);
+  std::printf(
+      "  typed letter to the screen while %s: %zu letters in %d answers, median %.3f ms, p99 "
+      "%.3f ms, max %.3f ms%s\n",
+      activity == 0 ? "the single caller sends"
+                    : ("a pile-up of activity " + std::to_string(activity) + " calls").c_str(),
+      latencies.size(), overs, l.median, l.p99, l.max,
+      missed > 0 ? (" (" + std::to_string(missed) + " not seen within 50 ms)").c_str() : "");
+  fs::remove_all(station.directory);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -353,6 +444,11 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
   if (argc > 3) gStationsDirectory = argv[3];
+  std::unique_ptr<cwlog::bench::PileUpLoad> pileUp;
+  if (argc > 4 && std::string(argv[4]) == "pileup") {
+    pileUp = std::make_unique<cwlog::bench::PileUpLoad>("null", 9);
+    std::printf("a pile-up of 9 stations with noise, QSB and static plays all the while\n");
+  }
   binary = fs::absolute(binary).string();
   if (!fs::exists(binary)) {
     std::printf("no cwlog at %s\n", binary.c_str());
@@ -368,6 +464,8 @@ int main(int argc, char** argv) {
     std::printf("%s priority:\n", realtime ? "real-time while keying (--realtime)" : "normal");
     AutoCq(binary, realtime, seconds);
     Typing(binary, realtime);
+    AnswerTyping(binary, realtime, 0);
+    AnswerTyping(binary, realtime, 9);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/export_command.h"
@@ -47,8 +48,13 @@ constexpr const char* kUsage =
     "  --trace-keying=FILE  append a line to FILE for every keying event: a register\n"
     "                  write as \"MICROSECONDS VALUE\" (monotonic clock, two hex digits), the\n"
     "                  sidetone as \"MICROSECONDS tone HZ\" or \"MICROSECONDS tone off\", a\n"
-    "                  training caller as \"MICROSECONDS caller HZ\" or \"... caller off\"; a\n"
-    "                  COM or LPT port without a device is traced as if it had one\n"
+    "                  training caller as \"MICROSECONDS caller HZ\" or \"... caller off\", a\n"
+    "                  station of a pile-up as \"MICROSECONDS station N HZ\" or \"...\n"
+    "                  station N off\" (N counts the stations of the run from 1); a COM or\n"
+    "                  LPT port without a device is traced as if it had one\n"
+    "  --pileup=N      train in a pile-up of activity N (1..9: about N/2 new callers\n"
+    "                  after each CQ), with the band conditions of the setup dialog;\n"
+    "                  0 trains with the single caller\n"
     "  --realtime      ask for real-time scheduling while Morse is keyed (PTT on to PTT\n"
     "                  off): steadier elements when every processor is busy; see the README\n"
     "                  for when it helps and when it does not\n"
@@ -156,6 +162,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
     kExport,
     kKeyTest,
     kKnownCalls,
+    kPileUp,
     kRig,
     kRigDevice,
     kRigSpeed,
@@ -174,6 +181,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
                                     {"trace-keying", required_argument, nullptr, kTraceKeying},
                                     {"realtime", no_argument, nullptr, kRealtime},
                                     {"no-realtime", no_argument, nullptr, kNoRealtime},
+                                    {"pileup", required_argument, nullptr, kPileUp},
                                     {"export", required_argument, nullptr, kExport},
                                     {"keytest", no_argument, nullptr, kKeyTest},
                                     {"known-calls", required_argument, nullptr, kKnownCalls},
@@ -201,6 +209,13 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
       options->realtimePriority = true;
     } else if (choice == kNoRealtime) {
       options->realtimePriority = false;
+    } else if (choice == kPileUp) {
+      std::string_view activity = optarg;
+      if (activity.size() != 1 || activity[0] < '0' || activity[0] > '9') {
+        std::fprintf(stderr, "cwlog: --pileup takes an activity of 0..9, not '%s'\n", optarg);
+        return 2;
+      }
+      options->pileUpArgument = static_cast<uint8_t>(activity[0] - '0');
     } else if (choice == kExport) {
       command->exportFormat = cwlog::ExportFormatNamed(optarg);
       if (!command->exportFormat) {

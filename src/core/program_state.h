@@ -19,6 +19,7 @@
 #include "core/qso_log.h"
 #include "core/short_string.h"
 #include "core/worked_call_index.h"
+#include "platform/band_sound.h"
 #include "platform/files.h"
 
 namespace cwlog {
@@ -69,10 +70,57 @@ struct TrainingStation {
   uint8_t speedStep = 0;            // 1..22, 1 fastest
 };
 
+// ---- The pile-up of the training mode ----
+
+// A station calling the operator in a pile-up. Its voice and manners are drawn when it joins and
+// stay for as long as it calls.
+struct PileUpCaller {
+  uint16_t station = 0;  // its number in the keying trace, counted from 1 in the run
+  ShortString<10> call;
+  ShortString<6> exchange;       // in digits: what the log should hold
+  ShortString<6> keyedExchange;  // as keyed, with its cut character for zero
+  char cutZero = '0';
+  uint8_t speedStep = 14;
+  StationVoice voice;
+  uint16_t replyDelayMs = 100;  // from the end of the operator's message to its first element
+  uint8_t patience = 1;         // calls it still makes before it gives up
+  bool callsTwice = false;
+  // The two kinds of careless operator: one keys a wrong digit in its number and corrects it
+  // ("EEEEE" and the right number), one takes a call sent with a slip or two for its own.
+  bool wrongDigit = false;
+  bool takesWrongCall = false;
+  // It has sent its exchange to the operator: the QSO is in its log.
+  bool inQso = false;
+};
+
+// How the run went: what was logged against what the callers sent, from the first CQ.
+struct PileUpScore {
+  uint16_t qsos = 0;
+  uint16_t rawScore = 0;  // the QSOs that count (not dupes)
+  uint16_t verified = 0;  // logged with the call and exchange the caller sent, in its log
+  uint16_t wrongCalls = 0, wrongNumbers = 0, notInLog = 0, dupes = 0;
+  int64_t firstCqNs = -1;  // monotonic time of the run's first CQ; -1 before it
+};
+
+// The pile-up as it stands: the callers still waiting (in the order they joined), the calls the
+// run has worked, which no caller uses again, the station numbers given out, and the score.
+struct PileUpRun {
+  std::vector<PileUpCaller> callers;
+  std::vector<ShortString<10>> workedCalls;
+  uint16_t lastStation = 0;
+  // The caller the QSO is being made with (the last to send its exchange), kept after it has
+  // confirmed and left until the QSO is logged; station 0 when there is none.
+  PileUpCaller qsoCaller;
+  // The operator's last message asked the callers to repeat (F6, '\'): nobody new joins.
+  bool repeatAsked = false;
+  PileUpScore score;
+};
+
 // The main loop's per-QSO working record, kept across iterations.
 struct QsoContext {
   uint8_t messagesSent = 0;  // exchange messages sent in this QSO
   TrainingStation trainingCaller;
+  PileUpRun pileUp;
 };
 
 // The QSO before the one whose time is typed in WRITELOG, as that QSO's time entry judges it: the
@@ -95,6 +143,14 @@ using MessageText = ShortString<20>;
 class Program;
 // A handler of the entry line's key table; it acts on `lastKey`.
 using KeyHandler = void (*)(Program&);
+
+// The band of a pile-up, each condition switchable: noise at a level (0 none, 1..9), fading,
+// static, other stations on the frequency, and callers who make mistakes.
+struct BandConditions {
+  uint8_t noiseLevel = 3;
+  bool qsb = true, qrn = true, qrm = true, lids = true;
+  bool operator==(const BandConditions&) const = default;
+};
 
 // How the station reaches its radio and a keyer outside the program, as the command line gives
 // them and the station file keeps them; an empty text is not set.
@@ -136,6 +192,10 @@ struct StationSetup {
   // is offered only at 6.
   uint8_t settingsFound = 0;
   DeviceSettings devices;
+  // TRAINING with 1..9 plays a pile-up of that activity (activity / 2 new callers after each CQ
+  // on average) in these conditions; 0 plays the single caller.
+  uint8_t pileUpActivity = 0;
+  BandConditions bandConditions;
 };
 
 // The contest and the station as the heads of the log and the summary name them: the setup
@@ -277,7 +337,7 @@ struct KeyerSettings {
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
   // Texts.lst was read in code page 866 (it was no valid UTF-8), and is written back so.
   bool textsFileInCp866 = false;
-  std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
+  std::array<ShortString<6>, 90> morseTable;  // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
   OutsideKeyerState outside;

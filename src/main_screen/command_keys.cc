@@ -24,6 +24,7 @@
 #include "rig/radio.h"
 #include "screen/text_window.h"
 #include "training/callers.h"
+#include "training/pileup.h"
 #include "training/station_list.h"
 
 namespace cwlog {
@@ -56,6 +57,7 @@ void SlowDownCaller(ProgramState& s) {
 void SendQuery(Program& program, std::string_view lead = {}) {
   ProgramState& s = program.state;
   SendSlot(program, 23, lead);
+  s.qso.pileUp.repeatAsked = true;
   if (s.loop.qsoPhase == 2) s.loop.qsoPhase = 1;
   if (s.loop.qsoPhase == 4) s.loop.qsoPhase = 3;
   if (s.loop.qsoPhase == 6) s.loop.qsoPhase = 5;
@@ -313,6 +315,7 @@ void FunctionKey(Program& program, int key, std::string_view lead) {
       break;
     case 6:
       s.loop.qsoPhase = 1;
+      s.qso.pileUp.repeatAsked = true;
       SlowDownCaller(s);
       SendSlot(program, 6, lead);
       break;
@@ -491,13 +494,22 @@ void ExtendedKey(Program& program, uint8_t scan) {
   }
 }
 
+// The answer to what the operator sent: the pile-up's stations, or the single caller.
+void AnswerCallers(Program& program) {
+  if (PileUpRuns(program.state)) {
+    AnswerPileUp(program);
+  } else {
+    AnswerOperator(program);
+  }
+}
+
 // The caller's answer to the operator's closing. When the key that sent the closing also logs
 // the QSO ('-'), the QSO is logged as it stood when the key decided so: what the operator types
 // while the caller confirms goes into an empty entry, and begins the next QSO.
 void AnswerClosing(Program& program) {
   ProgramState& s = program.state;
   EntryLine& entry = s.entry;
-  if (s.loop.loopRequest != kLogQso) return AnswerOperator(program);
+  if (s.loop.loopRequest != kLogQso) return AnswerCallers(program);
   const TypedAhead done{entry.callEntry, entry.exchangeEntry, entry.activeField,
                         entry.cursorColumn};
   entry.callEntry.clear();
@@ -506,7 +518,7 @@ void AnswerClosing(Program& program) {
   entry.cursorColumn = 1;
   DrawExchangeField(program);
   DrawCallField(program);
-  AnswerOperator(program);
+  AnswerCallers(program);
   TypedAhead typed{entry.callEntry, entry.exchangeEntry, entry.activeField, entry.cursorColumn};
   if (!typed.callEntry.empty() || !typed.exchangeEntry.empty()) s.loop.typedAhead = typed;
   entry.callEntry = done.callEntry;
@@ -536,7 +548,7 @@ void DispatchKey(Program& program) {
       return;
     }
     if (training && s.loop.qsoPhase > 0) {
-      AnswerOperator(program);
+      AnswerCallers(program);
       // A command typed during the answer (F2 for the report) goes out as soon as the answer
       // ends: the next call carries it out, before it waits for a key.
       if (IsCw(s) && s.loop.pendingCommand != 0) return;

@@ -29,6 +29,7 @@
 #include "setup/station_file.h"
 #include "training/callers.h"
 #include "training/mistakes_list.h"
+#include "training/pileup.h"
 #include "training/station_list.h"
 
 namespace cwlog {
@@ -89,7 +90,13 @@ void PrepareRunMode(Program& program) {
       break;
     case RunMode::kTraining:
       CalibrateTiming(program);
-      GenerateTrainingCalls(program);
+      // A pile-up draws its callers from the known calls read at start-up, which stay in the
+      // index; the single caller from generated calls that replace them.
+      if (PileUpRuns(program.state)) {
+        StartPileUp(program);
+      } else {
+        GenerateTrainingCalls(program);
+      }
       OpenMistakesList(program);
       break;
   }
@@ -211,6 +218,8 @@ void BeginIteration(Program& program, LoopRequest previous) {
     s.entry.callEntry.clear();
     s.entry.exchangeEntry.clear();
     s.qso.trainingCaller.callerCall.clear();
+    // A QSO of a pile-up that was cleared leaves no caller for the next one to be judged against.
+    s.qso.pileUp.qsoCaller = {};
     s.loop.qsoPhase = s.loop.qsoPhase == 8 ? 1 : 0;
     if (s.setup.runMode == RunMode::kWriteLog) s.clock.minuteText.clear();
     s.entry.activeField = 1;
@@ -259,8 +268,16 @@ void LogEnteredQso(Program& program) {
   // The simulated caller is compared with the exchange completed to six digits and with the call
   // as typed, before logging fills it with blanks.
   PadExchange(s.entry.exchangeEntry);
-  if (s.setup.runMode == RunMode::kTraining) WriteMistakeLines(program);
+  bool pileUp = PileUpRuns(s);
+  if (s.setup.runMode == RunMode::kTraining && !pileUp) WriteMistakeLines(program);
+  // A pile-up judges the QSO once logging has judged the dupe, against the copy as typed.
+  ShortString<10> copiedCall = s.entry.callEntry;
+  int32_t pointsBefore = s.log.qsos.counters().totalPoints;
   LogQso(program);
+  if (pileUp) {
+    JudgePileUpQso(program, copiedCall, s.entry.exchangeEntry,
+                   s.log.qsos.counters().totalPoints == pointsBefore);
+  }
   // Logging has completed the exchange to six digits, so this is always its second group.
   if (s.entry.exchangeEntry.size() > 3)
     s.setup.passOnGroup = std::string_view(s.entry.exchangeEntry).substr(3, 3);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/program.h"
 #include "log/rewrite_log.h"
@@ -11,6 +13,7 @@
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
+#include "training/pileup.h"
 
 namespace cwlog {
 namespace {
@@ -43,6 +46,15 @@ void ShowGoodbye(Program& program) {
   console.Write("Writing Summary file...");
 }
 
+// The score of a pile-up at the foot of the goodbye screen.
+void ShowTrainingScore(Program& program, const std::vector<std::string>& score) {
+  TextWindow(program.machine, 1, 23, Console::kColumns, 25, kBlack, kYellow);
+  for (std::size_t i = 0; i < score.size(); ++i) {
+    program.console().GotoXY(1, static_cast<int>(i) + 1);
+    program.console().Write(std::string_view(score[i]).substr(0, Console::kColumns - 1));
+  }
+}
+
 // Under the summary's line, while the log is exported.
 void ShowExporting(Program& program) {
   TextWindow(program.machine, 1, 22, Console::kColumns, 22, kBlack, kLightGrey);
@@ -63,16 +75,28 @@ void ConfirmQuit(Program& program) {
     return;
   }
   ShowGoodbye(program);
+  std::vector<std::string> score;
+  if (PileUpRuns(program.state)) {
+    machine.SetBandSound(BandSound{});
+    score = PileUpScoreLines(program.state, machine.MonotonicNs());
+    ShowTrainingScore(program, score);
+  }
   WriteStationFile(program);
   LogAtQuit log = SettleLogAtQuit(program);
   CloseContestLog(program, log.scoreTable);
-  AddScoreTableToSummary(program, log.scoreTable);
+  // A pile-up's score follows the score table in the summary.
+  std::vector<std::string> summaryScore = log.scoreTable;
+  if (!score.empty()) summaryScore.push_back("");
+  summaryScore.insert(summaryScore.end(), score.begin(), score.end());
+  AddScoreTableToSummary(program, summaryScore);
   ShowExporting(program);
   std::string exported = ExportAtQuit(program);
   machine.Delay(kClosingPauseMs * program.state.setup.timingFactor / 100);
-  // A log that still lacks what the screen showed is a failure to write it, whatever else went
-  // well.
-  std::string message = log.note;
+  // The pile-up's score is printed again once the terminal is back. A log that still lacks what
+  // the screen showed is a failure to write it, whatever else went well.
+  std::string message;
+  for (const std::string& line : score) message += (message.empty() ? "" : "\n") + line;
+  if (!log.note.empty()) message += (message.empty() ? "" : "\n") + log.note;
   if (!exported.empty()) message += (message.empty() ? "" : "\n") + exported;
   EndProgram(machine, log.failed ? 1 : 0, message);
 }

@@ -126,7 +126,11 @@ void DrawMainScreen(Program& program) {
   TextWindow(machine, 1, 1, 80, 1, kBlue, kWhite);
   std::string title = s.station.contestName.str();
   if (s.setup.runMode == RunMode::kWriteLog) title += "  (WriteLog mode)";
-  if (s.setup.runMode == RunMode::kTraining) title += "  (CW training)";
+  if (s.setup.runMode == RunMode::kTraining) {
+    title += s.setup.pileUpActivity > 0
+                 ? "  (CW pile-up " + std::to_string(s.setup.pileUpActivity) + ")"
+                 : "  (CW training)";
+  }
   // A long name is cut before the help label: the title must not run into it, nor reach the end
   // of the one-row window, where writing on would scroll the title bar away.
   console.GotoXY(kTitleColumn, 1);

@@ -3,10 +3,11 @@
 // it, so the format is fixed: a register write is "MICROSECONDS VALUE" (the monotonic clock in
 // whole microseconds, one space, the value as two lower-case hexadecimal digits); a change of a
 // sound is "MICROSECONDS SOURCE HZ" or "MICROSECONDS SOURCE off", the source being "tone" for the
-// sidetone and "caller" for the simulated station that answers in training. The bytes exchanged
-// with a keyer outside the program (a WinKeyer, cwdaemon) are "MICROSECONDS keyer-out BYTES" for
-// what was written to it and "MICROSECONDS keyer-in BYTES" for what came from it, each byte as two
-// lower-case hexadecimal digits, the bytes separated by blanks.
+// sidetone, "caller" for the simulated station that answers in training and "station N" for
+// station N (counted from 1 in the run) of a pile-up. The bytes exchanged with a keyer outside the
+// program (a WinKeyer, cwdaemon) are "MICROSECONDS keyer-out BYTES" for what was written to it and
+// "MICROSECONDS keyer-in BYTES" for what came from it, each byte as two lower-case hexadecimal
+// digits, the bytes separated by blanks.
 //
 // Each line is one write(2) to a file kept open, so that tracing costs the keyer a system call
 // per event and nothing is lost when the program ends, however it ends. A write that fails (a

@@ -168,6 +168,7 @@ LinuxMachine::~LinuxMachine() {
   rig_.reset();
   TraceTone(0);
   TraceCallerTone(0);
+  for (unsigned station : std::vector<unsigned>(soundingStations_)) TraceStation(station, 0);
   if (tone_) tone_->Off();
   tone_.reset();
   screen_->Restore();
@@ -340,6 +341,29 @@ void LinuxMachine::TraceCallerTone(unsigned hz) {
   if (!trace_ || hz == tracedCallerHz_) return;
   tracedCallerHz_ = hz;
   trace_->Sound(DeadlineClock::NowNs(), "caller", hz);
+}
+
+void LinuxMachine::StationToneOn(unsigned station, const StationVoice& voice) {
+  TraceStation(station, voice.hz);
+  tone_->StationOn(station, voice);
+}
+
+void LinuxMachine::StationToneOff(unsigned station) {
+  TraceStation(station, 0);
+  tone_->StationOff(station);
+}
+
+void LinuxMachine::SetBandSound(const BandSound& band) { tone_->SetBand(band); }
+
+void LinuxMachine::TraceStation(unsigned station, unsigned hz) {
+  auto sounding = std::find(soundingStations_.begin(), soundingStations_.end(), station);
+  if (hz == 0) {
+    if (sounding == soundingStations_.end()) return;
+    soundingStations_.erase(sounding);
+  } else if (sounding == soundingStations_.end()) {
+    soundingStations_.push_back(station);
+  }
+  if (trace_) trace_->Sound(DeadlineClock::NowNs(), "station " + std::to_string(station), hz);
 }
 
 bool LinuxMachine::SelectKeyingPort(int port) {

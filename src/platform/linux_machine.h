@@ -28,6 +28,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/deadline_clock.h"
 #include "platform/key_decoder.h"
@@ -46,6 +47,8 @@ struct LinuxMachineOptions {
   std::optional<std::string> stationArgument;
   // The file of known calls the command line names (--known-calls).
   std::optional<std::string> knownCallsPath;
+  // The pile-up activity asked for on the command line.
+  std::optional<uint8_t> pileUpArgument;
   KeyingDevicePaths keyingDevicePaths;
   // Ask for real-time scheduling while Morse is keyed (SetKeyingInProgress), so that Morse
   // elements keep their length on a machine whose processors are all busy.
@@ -82,6 +85,9 @@ class LinuxMachine : public Machine {
   void ToneOff() override;
   void CallerToneOn(unsigned hz) override;
   void CallerToneOff() override;
+  void StationToneOn(unsigned station, const StationVoice& voice) override;
+  void StationToneOff(unsigned station) override;
+  void SetBandSound(const BandSound& band) override;
   bool SelectKeyingPort(int port) override;
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
@@ -103,6 +109,7 @@ class LinuxMachine : public Machine {
   void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
   std::optional<std::string> KnownCallsArgument() override { return options_.knownCallsPath; }
+  std::optional<uint8_t> PileUpArgument() override { return options_.pileUpArgument; }
 
   // For the key test: shows the screen, waits for input and returns what the decoder made of it,
   // piece by piece (KeyDecoder::Piece), at least one piece: keys, and sequences it dropped. The
@@ -128,6 +135,8 @@ class LinuxMachine : public Machine {
   // The sidetone and the caller's tone as the trace sees them: a line for each change.
   void TraceTone(unsigned hz);
   void TraceCallerTone(unsigned hz);
+  // A station's tone on at `hz`, or off (0): "station N HZ" or "station N off".
+  void TraceStation(unsigned station, unsigned hz);
   // A failed write or read of the keyer link becomes a notice for the operator.
   void PassOnKeyerNotice();
   // Makes the link's closing writes (traced) and lets go of it.
@@ -160,6 +169,7 @@ class LinuxMachine : public Machine {
   std::unique_ptr<KeyingTrace> trace_;
   unsigned tracedToneHz_ = 0;  // 0: off
   unsigned tracedCallerHz_ = 0;
+  std::vector<unsigned> soundingStations_;  // the stations whose tone is on
 };
 
 }  // namespace cwlog

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/band_sound.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyer_link.h"
@@ -92,6 +93,15 @@ class Machine {
   // It never sounds together with the sidetone (the caller answers when nothing is keyed).
   virtual void CallerToneOn(unsigned hz) = 0;
   virtual void CallerToneOff() = 0;
+  // The stations of a pile-up, numbered from 1 in the run: each its own tone at its pitch,
+  // strength and fading, with the same click-free rise and fall, all mixed with the sidetone and
+  // the band. Only the edges are handed over; the mixing runs on the audio side, so it never
+  // holds up a keying edge or a key.
+  virtual void StationToneOn(unsigned station, const StationVoice& voice) = 0;
+  virtual void StationToneOff(unsigned station) = 0;
+  // The band of a pile-up (noise, static) from now on, sounding for as long as it is not silent;
+  // BandSound{} ends it.
+  virtual void SetBandSound(const BandSound& band) = 0;
 
   // The keying register of the chosen keying port (1..7). For a serial port the value's bit 0 is
   // the key line (DTR) and bit 1 PTT (RTS); for a parallel port the value is the control
@@ -151,6 +161,8 @@ class Machine {
   // The file of known calls in the Super Check Partial format that the command line names
   // (--known-calls), a path anywhere; none when it names none.
   virtual std::optional<std::string> KnownCallsArgument() = 0;
+  // The pile-up activity 0..9 asked for on the command line, if any.
+  virtual std::optional<uint8_t> PileUpArgument() = 0;
 
   // One-line notices about missing devices (no sound card, a keying port that cannot be opened)
   // gathered since the last call; the program shows them to the operator.

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/band_mixer.h"
 #include "platform/deadline_clock.h"
-#include "platform/tone_generator.h"
 
 namespace cwlog {
 namespace {
@@ -47,6 +48,10 @@ class SilentTone final : public Tone {
   void Prepare() override {}
   void On(unsigned) override {}
   void Off() override {}
+  void StationOn(unsigned, const StationVoice&) override {}
+  void StationOff(unsigned) override {}
+  void SetBand(const BandSound&) override {}
+  uint64_t Underruns() const override { return 0; }
   std::string TakeNotice(int64_t) override { return std::exchange(notice_, {}); }
 
  private:
@@ -66,13 +71,51 @@ int OpenPcm(const std::string& device, snd_pcm_t** pcm, snd_pcm_uframes_t* buffe
   return error;
 }
 
+// A change for the mixer: a station's edge or the band.
+struct MixerEvent {
+  enum Kind : uint8_t { kStationOn, kStationOff, kBand } kind = kStationOff;
+  unsigned station = 0;
+  StationVoice voice;
+  BandSound band;
+};
+
+// The events from the main thread to the audio thread: one writer, one reader, no lock. It holds
+// far more than the edges of a period; only an audio thread that has ended lets it fill, and
+// what does not fit then is never heard anyway.
+class MixerEvents {
+ public:
+  bool Push(const MixerEvent& event) {
+    std::size_t head = head_.load(std::memory_order_relaxed);
+    std::size_t next = (head + 1) % kCapacity;
+    if (next == tail_.load(std::memory_order_acquire)) return false;
+    events_[head] = event;
+    head_.store(next, std::memory_order_release);
+    return true;
+  }
+  bool Pop(MixerEvent* event) {
+    std::size_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail == head_.load(std::memory_order_acquire)) return false;
+    *event = events_[tail];
+    tail_.store((tail + 1) % kCapacity, std::memory_order_release);
+    return true;
+  }
+  bool Empty() const {
+    return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_acquire);
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 1024;
+  std::array<MixerEvent, kCapacity> events_{};
+  std::atomic<std::size_t> head_{0}, tail_{0};
+};
+
 // The main thread only stores what it wants (the frequency, the time of its last call) and wakes
 // the audio thread when that sleeps; the audio thread opens the device, then sleeps until it is
 // wanted and plays until the sound has been silent and unused for kLingerNs.
 class AlsaTone final : public Tone {
  public:
   // Starts the audio thread; throws std::system_error when there is none to be had.
-  explicit AlsaTone(std::string device) : device_(std::move(device)), generator_(kSampleRate) {
+  explicit AlsaTone(std::string device) : device_(std::move(device)), mixer_(kSampleRate) {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, kAudioStackBytes);
@@ -105,6 +148,15 @@ class AlsaTone final : public Tone {
     hz_.store(0);
     Use();
   }
+  void StationOn(unsigned station, const StationVoice& voice) override {
+    Hand({MixerEvent::kStationOn, station, voice, {}});
+  }
+  void StationOff(unsigned station) override { Hand({MixerEvent::kStationOff, station, {}, {}}); }
+  void SetBand(const BandSound& band) override {
+    bandSounds_.store(!band.silent());
+    Hand({MixerEvent::kBand, 0, {}, band});
+  }
+  uint64_t Underruns() const override { return underruns_.load(); }
 
   std::string TakeNotice(int64_t untilNs) override {
     std::unique_lock lock(mutex_);
@@ -153,6 +205,29 @@ class AlsaTone final : public Tone {
     return error >= 0;
   }
 
+  void Hand(const MixerEvent& event) {
+    events_.Push(event);
+    Use();
+  }
+
+  // The events handed over since the last period, in their order.
+  void TakeEvents() {
+    MixerEvent event;
+    while (events_.Pop(&event)) {
+      switch (event.kind) {
+        case MixerEvent::kStationOn:
+          mixer_.StationOn(event.station, event.voice);
+          break;
+        case MixerEvent::kStationOff:
+          mixer_.StationOff(event.station);
+          break;
+        case MixerEvent::kBand:
+          mixer_.SetBand(event.band);
+          break;
+      }
+    }
+  }
+
   // Called by the main thread: the sound is wanted from now on for another kLingerNs.
   void Use() {
     lastUseNs_.store(DeadlineClock::NowNs());
@@ -177,10 +252,12 @@ class AlsaTone final : public Tone {
   // cannot go on.
   bool Stream() {
     streaming_.store(true);
+    pacedNs_ = 0;
     bool working = snd_pcm_prepare(pcm_) >= 0;
     while (working && !closing_.load()) {
-      generator_.On(hz_.load());
-      generator_.Fill(period_.data(), period_.size());
+      mixer_.SetSidetone(hz_.load());
+      TakeEvents();
+      mixer_.Fill(period_.data(), period_.size());
       working = WritePeriod();
       if (working && Finished()) break;
     }
@@ -189,7 +266,7 @@ class AlsaTone final : public Tone {
   }
 
   bool Idle() const {
-    return hz_.load() == 0 && generator_.envelope() == 0 &&
+    return hz_.load() == 0 && !bandSounds_.load() && events_.Empty() && mixer_.Silent() &&
            DeadlineClock::NowNs() - lastUseNs_.load() > kLingerNs;
   }
 
@@ -212,6 +289,7 @@ class AlsaTone final : public Tone {
     while (left > 0) {
       snd_pcm_sframes_t written = snd_pcm_writei(pcm_, data, left);
       if (written < 0) {
+        if (written == -EPIPE) underruns_.fetch_add(1);
         if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) return false;
         continue;
       }
@@ -219,9 +297,18 @@ class AlsaTone final : public Tone {
       left -= static_cast<snd_pcm_uframes_t>(written);
     }
     // A device that takes samples faster than it plays them (the null device keeps its whole
-    // buffer free) is paced by the clock instead, so that the thread does not spin.
+    // buffer free) is paced by the clock instead, so that the thread does not spin: one period
+    // after the other on absolute deadlines, as a sound card's own clock would take them. A
+    // period written later than the rest of the buffer lasts is one such a card would have run
+    // dry for; the pacing starts again from there.
     if (snd_pcm_avail_update(pcm_) >= bufferFrames_) {
-      DeadlineClock::SleepUntilNs(DeadlineClock::NowNs() + periodNs_);
+      int64_t now = DeadlineClock::NowNs();
+      int64_t bufferedNs = (bufferFrames_ - static_cast<int64_t>(period_.size())) * kNsPerSecond /
+                           static_cast<int64_t>(kSampleRate);
+      if (pacedNs_ != 0 && now - pacedNs_ > bufferedNs) underruns_.fetch_add(1);
+      if (pacedNs_ == 0 || now - pacedNs_ > bufferedNs) pacedNs_ = now;
+      pacedNs_ += periodNs_;
+      DeadlineClock::SleepUntilNs(pacedNs_);
     }
     return true;
   }
@@ -232,9 +319,13 @@ class AlsaTone final : public Tone {
   snd_pcm_sframes_t bufferFrames_ = 0;
   int64_t periodNs_ = 0;
   std::vector<int16_t> period_;
-  ToneGenerator generator_;  // used by the audio thread only
+  BandMixer mixer_;      // used by the audio thread only
+  int64_t pacedNs_ = 0;  // the deadline of the last paced period; 0 before the first
 
   std::atomic<unsigned> hz_{0};  // 0: key up
+  std::atomic<bool> bandSounds_{false};
+  MixerEvents events_;
+  std::atomic<uint64_t> underruns_{0};
   std::atomic<int64_t> lastUseNs_{0};
   std::atomic<bool> streaming_{false};
   std::atomic<bool> closing_{false};

@@ -50,6 +50,8 @@ inline constexpr char kFullBlock = static_cast<char>(219);
 inline constexpr char kUpperHalfBlock = static_cast<char>(223);
 inline constexpr char kUpArrow = static_cast<char>(24);
 inline constexpr char kDownArrow = static_cast<char>(25);
+inline constexpr char kRightArrow = static_cast<char>(26);
+inline constexpr char kLeftArrow = static_cast<char>(27);
 }  // namespace glyph
 
 // Columns of the caps F1..F10 and, as the 11th entry, of the Esc cap; and the eleven labels.

@@ -1,7 +1,9 @@
 #include "setup/setup_dialog.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "core/station_files.h"
@@ -11,6 +13,7 @@
 #include "screen/list_chooser.h"
 #include "screen/text_window.h"
 #include "setup/station_file.h"
+#include "training/pileup.h"
 
 namespace cwlog {
 namespace {
@@ -237,6 +240,72 @@ void TakeSentNumber(ProgramState& s, std::string value) {
   s.setup.serialNumber = SerialOfExchange(s.setup.sentExchange);
 }
 
+// The pile-up's activity stands beside TRAINING while the run mode is chosen, and after it once
+// the field is left; the band conditions field has a label on the row above its five lines.
+constexpr int kActivityLeft = 44, kTrainingRow = 13;
+constexpr int kConditionsLeft = 46, kConditionsRight = 72, kConditionsTop = 13;
+constexpr int kConditionLines = 5;
+
+std::string OnOff(bool on) { return on ? "on" : "off"; }
+
+// A value 0..9 changed by a key: Right or '+' one up, Left or '-' one down, a digit set. True
+// when the key is one of them.
+bool ChangeNumber(uint8_t& value, keys::PcKey key) {
+  if (key == keys::kRight || key == keys::Char('+')) {
+    if (value < 9) ++value;
+  } else if (key == keys::kLeft || key == keys::Char('-')) {
+    if (value > 0) --value;
+  } else if (key.code >= '0' && key.code <= '9') {
+    value = static_cast<uint8_t>(key.code - '0');
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ShowActivity(Program& program, int row, const std::string& label) {
+  uint8_t activity = program.state.setup.pileUpActivity;
+  TextWindow(program.machine, kActivityLeft, row, 77, row, kGreen, kWhite);
+  program.console().Write(label + std::to_string(activity) +
+                          (activity == 0 ? " (one caller)" : ""));
+}
+
+// The five lines: the noise level, then the four conditions.
+std::vector<std::string> ConditionTexts(const BandConditions& c) {
+  return {" Noise : " + (c.noiseLevel > 0 ? std::to_string(c.noiseLevel) : OnOff(false)),
+          " QSB   : " + OnOff(c.qsb), " QRN   : " + OnOff(c.qrn), " QRM   : " + OnOff(c.qrm),
+          " LIDs  : " + OnOff(c.lids)};
+}
+
+// A key on line 1..5 of the band conditions: the noise level as a number, a condition turned on
+// or off by Right, Left, '+', '-' or Space.
+void ChangeCondition(BandConditions& c, int line, keys::PcKey key) {
+  if (line == 1) {
+    ChangeNumber(c.noiseLevel, key);
+    return;
+  }
+  bool toggles = key == keys::kRight || key == keys::kLeft || key == keys::Char('+') ||
+                 key == keys::Char('-') || key == keys::kSpace;
+  bool* conditions[] = {&c.qsb, &c.qrn, &c.qrm, &c.lids};
+  if (toggles) *conditions[line - 2] = !*conditions[line - 2];
+}
+
+// The field as it stays once left: its lines, white on green.
+void ShowBandConditions(Program& program) {
+  std::vector<std::string> texts = ConditionTexts(program.state.setup.bandConditions);
+  for (int i = 0; i < kConditionLines; ++i) {
+    int row = kConditionsTop + i;
+    TextWindow(program.machine, kConditionsLeft, row, kConditionsRight, row, kGreen, kWhite);
+    program.console().Window(kConditionsLeft, row, kConditionsRight, row + 1);
+    program.console().Write(texts[static_cast<std::size_t>(i)]);
+  }
+}
+
+void ClearBandConditions(Program& program) {
+  TextWindow(program.machine, kConditionsLeft, kConditionsTop - 1, 77,
+             kConditionsTop + kConditionLines - 1, kGreen, kWhite);
+}
+
 void RunSetupField(Program& program, SetupDialogState& dialog) {
   ProgramState& s = program.state;
   switch (dialog.setupStep) {
@@ -270,6 +339,9 @@ void RunSetupField(Program& program, SetupDialogState& dialog) {
     case SetupStep::kRunMode:
       ChooseRunMode(program, dialog);
       break;
+    case SetupStep::kBandConditions:
+      EditBandConditions(program, dialog);
+      break;
     case SetupStep::kKeyingPort:
       EditKeyingPort(program, dialog);
       break;
@@ -295,6 +367,11 @@ SetupDialogState SetupDialog(Program& program) {
   ProgramState& s = program.state;
   SetupDialogState dialog;
   ChooseStation(program);
+  // A pile-up asked for on the command line is a training run, whatever the station file says.
+  if (std::optional<uint8_t> activity = program.machine.PileUpArgument()) {
+    s.setup.pileUpActivity = *activity;
+    if (*activity > 0) s.setup.runMode = RunMode::kTraining;
+  }
   // A station named on the command line or by its only station file is settled at once, so that
   // a second start of a station that is running is refused before any field is typed.
   if (!s.setup.ownCall.empty()) SettleStation(program);
@@ -504,25 +581,67 @@ void ChooseRunMode(Program& program, SetupDialogState& dialog) {
       .tabLeaves = true,
   };
   int mode = static_cast<int>(s.setup.runMode);
+  const std::string activityLabel =
+      "Pile-up " + std::string{glyph::kLeftArrow, glyph::kRightArrow} + " : ";
+  ClearBandConditions(program);
+  ShowActivity(program, kTrainingRow, activityLabel);
   keys::PcKey left = ChooseFromList(machine, runModes, mode, [&](keys::PcKey key) {
     if (key == keys::kAltX) EndProgram(machine);
+    if (mode == static_cast<int>(RunMode::kTraining) && ChangeNumber(s.setup.pileUpActivity, key)) {
+      ShowActivity(program, kTrainingRow, activityLabel);
+    }
   });
   s.setup.runMode = static_cast<RunMode>(mode);
   TextWindow(machine, 32, 11, 77, 14, kGreen, kWhite);
   program.console().Write(kRunModeNames[static_cast<std::size_t>(mode)]);
+  bool pileUp = PileUpRuns(program.state);
+  if (pileUp) ShowActivity(program, 11, "pile-up ");
   SetupStep next = SetupStep::kKeyingPort;
   if (left == keys::kCtrlEnter) next = StepAfter(program, Leave::kPreviousSetup, next);
   if (left == keys::kShiftTab) next = SetupStep::kSentNumber;
   // WRITELOG keys nothing: the CW port field is skipped.
   if (next == SetupStep::kKeyingPort && s.setup.runMode == RunMode::kWriteLog)
     next = SetupStep::kConfirm;
+  // A pile-up has its band conditions before the CW port.
+  if (next == SetupStep::kKeyingPort && pileUp) next = SetupStep::kBandConditions;
   dialog.setupStep = next;
+}
+
+void EditBandConditions(Program& program, SetupDialogState& dialog) {
+  Machine& machine = program.machine;
+  BandConditions& conditions = program.state.setup.bandConditions;
+  ClearBandConditions(program);
+  WriteLabel(program, kConditionsLeft, kConditionsTop - 1,
+             std::string("Band ") + glyph::kUpArrow + glyph::kDownArrow + " " + glyph::kLeftArrow +
+                 glyph::kRightArrow + " :");
+  ChoiceList lines{
+      .left = kConditionsLeft,
+      .right = kConditionsRight,
+      .top = kConditionsTop,
+      .texts = ConditionTexts(conditions),
+      .tabLeaves = true,
+  };
+  int line = 1;
+  keys::PcKey left = ChooseFromList(machine, lines, line, [&](keys::PcKey key) {
+    if (key == keys::kAltX) EndProgram(machine);
+    ChangeCondition(conditions, line, key);
+    lines.texts = ConditionTexts(conditions);
+  });
+  ShowBandConditions(program);
+  if (left == keys::kShiftTab) {
+    dialog.setupStep = SetupStep::kRunMode;
+  } else if (left == keys::kCtrlEnter) {
+    dialog.setupStep = StepAfter(program, Leave::kPreviousSetup, SetupStep::kKeyingPort);
+  } else {
+    dialog.setupStep = SetupStep::kKeyingPort;
+  }
 }
 
 void EditKeyingPort(Program& program, SetupDialogState& dialog) {
   keys::PcKey left = ChooseKeyingPort(program);
   if (left == keys::kShiftTab) {
-    dialog.setupStep = SetupStep::kRunMode;
+    bool pileUp = PileUpRuns(program.state);
+    dialog.setupStep = pileUp ? SetupStep::kBandConditions : SetupStep::kRunMode;
   } else if (left == keys::kCtrlEnter && program.state.setup.settingsFound > 5) {
     dialog.setupStep = SetupStep::kDone;
   } else {

@@ -1,8 +1,9 @@
-// The contest setup dialog at start-up: the station is chosen, and the operator confirms or fills
-// in the fields one after the other (dupes period, own call, the station data when no log head
-// supplies them, sent number, run mode, CW port, the final question). Ctrl+Enter ("previous
-// setup") accepts the rest of a complete station file at once. What the chosen run mode needs
-// after the dialog is the start-up's (SetUpRun).
+// The contest setup dialog at start-up: the station is chosen (a pile-up activity given on the
+// command line is taken after its station file), and the operator confirms or fills in the fields
+// one after the other (dupes period, own call, the station data when no log head supplies them,
+// sent number, run mode with a pile-up's activity, a pile-up's band conditions, CW port, the
+// final question). Ctrl+Enter ("previous setup") accepts the rest of a complete station file at
+// once. What the chosen run mode needs after the dialog is the start-up's (SetUpRun).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ enum class SetupStep : uint8_t {
   kKeyingPort = 8,
   kConfirm = 9,
   kDone = 10,
+  kBandConditions = 11,  // in a pile-up, between the run mode and the CW port
 };
 
 // The dialog's own state: the field being edited, the own call as it stood when its field was
@@ -59,7 +61,15 @@ void EditTeam(Program& program, SetupDialogState& dialog);
 void EditAddress(Program& program, SetupDialogState& dialog);
 void EditEMail(Program& program, SetupDialogState& dialog);
 void EditSentNumber(Program& program, SetupDialogState& dialog);
+// The run mode field; while TRAINING is chosen, Right or '+', Left or '-' and the digits set the
+// pile-up's activity beside it (0 the single caller).
 void ChooseRunMode(Program& program, SetupDialogState& dialog);
+// The band conditions of a pile-up, after the run mode: the noise level and four conditions, one
+// line each on rows 13..17 from column 46. Up and Down move between the lines, Right or '+' and
+// Left or '-' change the noise level and turn a condition on or off (as Space does), a digit sets
+// the noise level. Enter or Tab go on to the CW port, Ctrl+Enter as in the other fields,
+// Shift+Tab back to the run mode; Alt+X ends the program.
+void EditBandConditions(Program& program, SetupDialogState& dialog);
 // The CW port field: ChooseKeyingPort, then the field that follows by the key that left it.
 void EditKeyingPort(Program& program, SetupDialogState& dialog);
 void ConfirmSetup(Program& program, SetupDialogState& dialog);

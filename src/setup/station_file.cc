@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -183,6 +184,54 @@ void ReadAutoCqPauseLine(ProgramState& s, const std::string& line) {
   }
 }
 
+// The pile-up's line, among those after the seven of the settings: "Pile-up", then the activity,
+// "NOISE" and its level, and the conditions that are on ("5 NOISE 3 QSB QRN QRM LIDS"). Written
+// only when the pile-up is not as a new station has it, so that a station that never used it has no
+// such line.
+constexpr std::string_view kPileUpLabel = "Pile-up";
+
+bool PileUpAsNew(const StationSetup& setup) {
+  return setup.pileUpActivity == 0 && setup.bandConditions == BandConditions{};
+}
+
+std::string PileUpValue(const StationSetup& setup) {
+  const BandConditions& c = setup.bandConditions;
+  std::string value =
+      std::to_string(setup.pileUpActivity) + " NOISE " + std::to_string(c.noiseLevel);
+  for (auto [on, word] :
+       {std::pair{c.qsb, "QSB"}, {c.qrn, "QRN"}, {c.qrm, "QRM"}, {c.lids, "LIDS"}}) {
+    if (on) value += std::string(" ") + word;
+  }
+  return value;
+}
+
+// A digit 0..9 as a number, or `otherwise`.
+uint8_t DigitOr(std::string_view word, uint8_t otherwise) {
+  return word.size() == 1 && IsDigit(word[0]) ? static_cast<uint8_t>(DigitValue(word[0]))
+                                              : otherwise;
+}
+
+// The pile-up's value, in either case: the conditions it does not name are off; a value that is
+// not a digit leaves its setting as it was.
+void ReadPileUpValue(StationSetup& setup, const std::string& value) {
+  std::vector<std::string> words;
+  std::istringstream in(UpperCase(value));
+  for (std::string word; in >> word;) words.push_back(word);
+  if (words.empty()) return;
+  setup.pileUpActivity = DigitOr(words[0], setup.pileUpActivity);
+  BandConditions& c = setup.bandConditions;
+  c.qsb = c.qrn = c.qrm = c.lids = false;
+  for (std::size_t w = 1; w < words.size(); ++w) {
+    if (words[w] == "NOISE" && w + 1 < words.size()) {
+      c.noiseLevel = DigitOr(words[++w], c.noiseLevel);
+    }
+    c.qsb |= words[w] == "QSB";
+    c.qrn |= words[w] == "QRN";
+    c.qrm |= words[w] == "QRM";
+    c.lids |= words[w] == "LIDS";
+  }
+}
+
 // The lines after the seven of the settings: "LABEL : VALUE", one for each device that is set, and
 // the keying port when it is a keyer outside the program, which line 2 (read by older versions
 // too) holds as NONE, so that such a version keys nothing rather than the wrong port.
@@ -224,6 +273,7 @@ void ReadDeviceLine(StationSetup& setup, const std::string& line) {
   std::string label = Trimmed(std::string_view(line).substr(0, colon));
   std::string value = Trimmed(std::string_view(line).substr(colon + 1));
   if (value.empty() || std::any_of(value.begin(), value.end(), IsControl)) return;
+  if (label == kPileUpLabel) ReadPileUpValue(setup, value);
   if (label == kKeyingPortLabel && setup.keyingPort == kPortNone) {
     for (int port : {kPortWinkey, kPortCwdaemon}) {
       if (value == Trimmed(kKeyingPortNames[static_cast<std::size_t>(port)])) {
@@ -373,6 +423,7 @@ std::vector<std::string> StationFileLines(const StationSetup& setup) {
   };
   std::vector<std::string> devices = DeviceLines(setup);
   lines.insert(lines.end(), devices.begin(), devices.end());
+  if (!PileUpAsNew(setup)) lines.push_back(Label(kPileUpLabel) + PileUpValue(setup));
   return lines;
 }
 

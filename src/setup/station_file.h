@@ -1,11 +1,11 @@
 // The station file (StationFileName): seven short lines that keep a station's setup (own
 // call; band, mode, run mode, keying port and dupes period; the sent exchange; the cut characters,
 // speed step and PTT delay in delay counts; the timing factor; then the PTT delay in milliseconds
-// and the AUTO-CQ pause in seconds as the operator set them) from one run to the next, and the
-// choice of the station at start-up, from the command line or from the station files in the
-// directory. The first five lines are those of the first station files, which older readers know
-// and which are read as they always were; a file of the five only keeps the default PTT delay and
-// pause.
+// and the AUTO-CQ pause in seconds as the operator set them; after them the devices and the
+// pile-up of the training) from one run to the next, and the choice of the station at start-up,
+// from the command line or from the station files in the directory. The first five lines are those
+// of the first station files, which older readers know and which are read as they always were; a
+// file of the five only keeps the default PTT delay and pause.
 #pragma once
 
 #include <string>
@@ -49,8 +49,9 @@ void ReadStationFile(Program& program);
 
 // The lines of the station file for the current setup: the seven lines of the settings, then one
 // line "LABEL : VALUE" for each device of the setup that is set (the radio, its device, speed and
-// follow-only, the WinKeyer, cwdaemon, an outside keyer as the port), which a reader that knows
-// only the seven lines passes over.
+// follow-only, the WinKeyer, cwdaemon, an outside keyer as the port), and the pile-up's line
+// ("Pile-up : 5 NOISE 3 QSB QRN QRM LIDS") unless the pile-up is as a new station has it
+// (activity 0, the default conditions); a reader that knows only the seven lines passes over them.
 std::vector<std::string> StationFileLines(const StationSetup& setup);
 
 // Writes the station file of `ownCall` in one rewrite, so that a crash leaves the old file or the

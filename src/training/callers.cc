@@ -198,6 +198,17 @@ void GenerateTrainingCalls(Program& program) {
   index.ReplaceCalls(calls);
 }
 
+CallerExchange DrawCallerExchange(Machine& machine, std::string_view call, unsigned serialNumber) {
+  std::string number = ThreeDigits(CallerNumber(machine, call, serialNumber));
+  std::string group = ThreeDigits(machine.Random(serialNumber + 100) + 1).substr(0, 3);
+  CallerExchange drawn;
+  drawn.exchange = (group + number).substr(0, 6);
+  drawn.cutZero = CutZero(machine);
+  drawn.keyed = drawn.exchange;
+  std::replace(drawn.keyed.begin(), drawn.keyed.end(), '0', drawn.cutZero);
+  return drawn;
+}
+
 void NewCaller(Program& program) {
   ProgramState& s = program.state;
   Machine& machine = program.machine;
@@ -205,26 +216,27 @@ void NewCaller(Program& program) {
   machine.SeedRandom();
   caller.callerCall = DrawCallerCall(program);
   caller.expectedCall = caller.callerCall;
-  unsigned serial = s.setup.serialNumber;
-  std::string number = ThreeDigits(CallerNumber(machine, caller.callerCall, serial));
-  std::string group = ThreeDigits(machine.Random(serial + 100) + 1).substr(0, 3);
-  caller.expectedExchange = group + number;
-  char cutZero = CutZero(machine);
-  std::string keyed = caller.expectedExchange.str();
-  std::replace(keyed.begin(), keyed.end(), '0', cutZero);
-  caller.keyedExchange = keyed;
+  CallerExchange drawn = DrawCallerExchange(machine, caller.callerCall, s.setup.serialNumber);
+  caller.expectedExchange = drawn.exchange;
+  caller.keyedExchange = drawn.keyed;
   caller.toneHz = static_cast<uint16_t>(300 + machine.Random(400));
   caller.speedStep = static_cast<uint8_t>(s.loop.trainingSpeedIndex - machine.Random(10));
 }
 
-CallerAnswer ComposeAnswer(uint8_t qsoPhase, unsigned r, const TrainingStation& caller,
-                           std::string_view ownCall) {
+std::optional<AnswerPattern> FindAnswerPattern(uint8_t qsoPhase, unsigned r) {
   for (const AnswerRow& row : kAnswers) {
     if (row.phase == qsoPhase && r >= row.firstR && r <= row.lastR) {
-      return {FillAnswer(row.text, caller, ownCall), row.next, row.leaves};
+      return AnswerPattern{row.text, row.next, row.leaves};
     }
   }
-  return {"", qsoPhase, false};
+  return std::nullopt;
+}
+
+CallerAnswer ComposeAnswer(uint8_t qsoPhase, unsigned r, const TrainingStation& caller,
+                           std::string_view ownCall) {
+  std::optional<AnswerPattern> pattern = FindAnswerPattern(qsoPhase, r);
+  if (!pattern) return {"", qsoPhase, false};
+  return {FillAnswer(pattern->text, caller, ownCall), pattern->nextPhase, pattern->callerLeaves};
 }
 
 void AnswerOperator(Program& program) {

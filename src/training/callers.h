@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace cwlog {
 
+class Machine;
 class Program;
 struct TrainingStation;
 
@@ -33,6 +35,14 @@ void GenerateTrainingCalls(Program& program);
 // trainingSpeedIndex - 0..9.
 void NewCaller(Program& program);
 
+// A caller's exchange by the rules above, drawn in their order (the number's offset, the group,
+// the character for zero): in digits, and as keyed with the cut character for zero.
+struct CallerExchange {
+  std::string exchange, keyed;
+  char cutZero = '0';
+};
+CallerExchange DrawCallerExchange(Machine& machine, std::string_view call, unsigned serialNumber);
+
 // What the caller sends to `qsoPhase` for the draw `r` (0..15), and the phase afterwards; empty
 // text for a phase that waits for the operator (0, 2, 4, 6, 8), which stays as it is.
 struct CallerAnswer {
@@ -42,6 +52,14 @@ struct CallerAnswer {
 };
 CallerAnswer ComposeAnswer(uint8_t qsoPhase, unsigned r, const TrainingStation& caller,
                            std::string_view ownCall);
+// The row of that table: its text with '@' for the caller's call, '#' for its exchange as keyed
+// and '$' for the operator's call, not yet filled in; none for a phase that waits.
+struct AnswerPattern {
+  std::string_view text;
+  uint8_t nextPhase = 0;
+  bool callerLeaves = false;
+};
+std::optional<AnswerPattern> FindAnswerPattern(uint8_t qsoPhase, unsigned r);
 
 // The caller's answer to what the operator sent (qsoPhase), played to the end or until Esc. In the
 // phases that wait for the operator (2, 4, 6, 8) nothing happens. With no caller, nobody answers

@@ -44,6 +44,15 @@ void AppendMistake(Program& program, const std::string& line) {
   }
 }
 
+// The part every mistake line begins with: band, mode, time, the call as typed, the exchanges
+// sent and received.
+std::string CommonPart(const ProgramState& s, std::string_view call, std::string_view exchange) {
+  return std::string(kBandNames[static_cast<std::size_t>(s.setup.band)]) + " " +
+         std::string(kModeNames[static_cast<std::size_t>(s.setup.mode)]) + " " +
+         s.clock.hourText.str() + ":" + s.clock.minuteText.str() + " " + std::string(call) + " " +
+         s.setup.sentExchange.str() + " " + std::string(exchange) + "   ";
+}
+
 }  // namespace
 
 void OpenMistakesList(Program& program) {
@@ -64,11 +73,7 @@ void WriteMistakeLines(Program& program) {
   const TrainingStation& caller = s.qso.trainingCaller;
   // Before the first caller of the run there is nothing the copy could be wrong against.
   if (caller.expectedCall.empty()) return;
-  std::string common = std::string(kBandNames[static_cast<std::size_t>(s.setup.band)]) + " " +
-                       std::string(kModeNames[static_cast<std::size_t>(s.setup.mode)]) + " " +
-                       s.clock.hourText.str() + ":" + s.clock.minuteText.str() + " " +
-                       s.entry.callEntry.str() + " " + s.setup.sentExchange.str() + " " +
-                       s.entry.exchangeEntry.str() + "   ";
+  std::string common = CommonPart(s, s.entry.callEntry, s.entry.exchangeEntry);
   if (caller.expectedCall.str() != s.entry.callEntry.str()) {
     AppendMistake(program, common + "Bad call: " + caller.expectedCall.str() + " is correct");
   }
@@ -76,6 +81,28 @@ void WriteMistakeLines(Program& program) {
     AppendMistake(program,
                   common + caller.expectedCall.str() + " sent " + caller.expectedExchange.str());
   }
+}
+
+void WritePileUpMistakeLine(Program& program, std::string_view call, std::string_view exchange,
+                            PileUpMistake mistake, std::string_view callerCall,
+                            std::string_view callerExchange) {
+  std::string line = CommonPart(program.state, call, exchange);
+  switch (mistake) {
+    case PileUpMistake::kWrongCall:
+      line += "Bad call: " + std::string(callerCall) + " is correct   (wrong call)";
+      break;
+    case PileUpMistake::kWrongNumber:
+      line +=
+          std::string(callerCall) + " sent " + std::string(callerExchange) + "   (wrong number)";
+      break;
+    case PileUpMistake::kNotInLog:
+      line += "No caller logged this QSO   (not in log)";
+      break;
+    case PileUpMistake::kDupe:
+      line += "Worked before   (dupe)";
+      break;
+  }
+  AppendMistake(program, line);
 }
 
 }  // namespace cwlog

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace cwlog {
 
@@ -20,5 +21,15 @@ void OpenMistakesList(Program& program);
 // (missing permission) skips the line without a message; a write that fails once the file was
 // opened (a full disk) ends the program.
 void WriteMistakeLines(Program& program);
+
+// The mistakes a QSO logged in a pile-up can have.
+enum class PileUpMistake { kWrongCall, kWrongNumber, kNotInLog, kDupe };
+// Appends the line of one mistake of a QSO logged in a pile-up with `call` (as typed) and
+// `exchange` (completed to six digits), against the caller it was made with: the lines of the
+// single caller for a wrong call and a wrong number, "No caller logged this QSO" and "Worked
+// before", each followed by the kind in brackets. Files as WriteMistakeLines.
+void WritePileUpMistakeLine(Program& program, std::string_view call, std::string_view exchange,
+                            PileUpMistake mistake, std::string_view callerCall,
+                            std::string_view callerExchange);
 
 }  // namespace cwlog

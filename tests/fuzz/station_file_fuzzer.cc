@@ -24,6 +24,8 @@ void CheckRanges(const StationSetup& setup) {
   Check(setup.pttDelayMs <= 500, "PTT delay 0..500 ms");
   Check(setup.autoCqPauseSeconds >= 1 && setup.autoCqPauseSeconds <= 9, "AUTO-CQ pause 1..9 s");
   Check(setup.settingsFound <= 6, "at most six settings found");
+  Check(setup.pileUpActivity <= 9 && setup.bandConditions.noiseLevel <= 9,
+        "pile-up activity and noise 0..9");
   Check(setup.ownCall.str().find(' ') == std::string::npos, "no blank in the own call");
 }
 
@@ -46,7 +48,11 @@ std::vector<std::string> Settings(const StationSetup& s) {
           s.devices.rigSpeed,
           s.devices.rigFollowOnly ? "follow only" : "",
           s.devices.winkey,
-          s.devices.cwdaemon};
+          s.devices.cwdaemon,
+          std::to_string(s.pileUpActivity),
+          std::to_string(s.bandConditions.noiseLevel),
+          std::string{s.bandConditions.qsb, s.bandConditions.qrn, s.bandConditions.qrm,
+                      s.bandConditions.lids}};
 }
 
 // The station chosen by the argument Q1ABC and its file read; keys for a notice it may show.

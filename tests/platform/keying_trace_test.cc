@@ -108,6 +108,27 @@ TEST_F(TraceMachineTest, RegisterWritesSidetoneChangesAndTheIdleValueAtTheEnd) {
                                               "03", "00", "tone off"}));
 }
 
+// The stations of a pile-up have lines of their own, by number, for each change of their tone;
+// a station still sounding when the machine goes is traced off.
+TEST_F(TraceMachineTest, EachStationOfAPileUpHasItsOwnLines) {
+  {
+    StandInTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    LinuxMachine machine(options_);
+    machine.StationToneOn(1, {620, -3, 0.2f});
+    machine.StationToneOn(12, {480, 0, 0});
+    machine.StationToneOff(1);
+    machine.StationToneOff(1);
+    machine.StationToneOn(1, {620, -3, 0.2f});
+  }
+  std::vector<std::string> events;
+  for (const std::string& l : ReadLines(directory_ / "trace.txt")) {
+    events.push_back(l.substr(l.find(' ') + 1));
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"station 1 620", "station 12 480", "station 1 off",
+                                              "station 1 620", "station 12 off", "station 1 off"}));
+}
+
 // Only the port chosen last is told of: a port left for another in the setup dialog is no longer
 // used, and its notice would stand beside the one that counts.
 TEST_F(TraceMachineTest, OnlyThePortChosenLastIsToldOf) {

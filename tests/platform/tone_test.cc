@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/band_mixer.h"
 #include "platform/deadline_clock.h"
 
 namespace cwlog {
@@ -101,6 +105,56 @@ TEST(ToneTest, NullDevicePlaysOnlyWhileWanted) {
   EXPECT_EQ(idle, 0);
   EXPECT_GT(sounding, 20);  // a period is 1.25 ms: many wake-ups in the 200 ms of keying
   EXPECT_EQ(afterwards, 0);
+}
+
+// The amplitude of the sine at `hz` in `count` samples from `from`, by Goertzel's algorithm.
+double Amplitude(const std::vector<int16_t>& x, double hz, std::size_t from, std::size_t count) {
+  double w = 2 * std::numbers::pi * hz / 48000, coeff = 2 * std::cos(w), s1 = 0, s2 = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    double s0 = x[i] / 32767.0 + coeff * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return 2 * std::sqrt(s1 * s1 + s2 * s2 - coeff * s1 * s2) / static_cast<double>(count);
+}
+
+// What the sound card would play, recorded by the library's file plugin: a pile-up's band noise
+// from the start, and a station keyed down in the middle of it at its pitch and strength.
+TEST(ToneTest, TheFilePluginRecordsTheBandAndAStationMixed) {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("cwlog-played-" + std::to_string(getpid()));
+  std::unique_ptr<Tone> tone = Tone::Open("file:FILE=" + path.string() + ",FORMAT=raw");
+  ASSERT_EQ(tone->TakeNotice(SecondsFromNow(10)), "");
+  BandSound band;
+  band.noiseLevel = 5;
+  band.seed = 9;
+  tone->SetBand(band);
+  Sleep(400);
+  tone->StationOn(1, {700, -6, 0});
+  Sleep(400);
+  tone->StationOff(1);
+  Sleep(100);
+  tone->SetBand(BandSound{});
+  tone.reset();
+
+  std::ifstream file(path, std::ios::binary);
+  std::vector<int16_t> played;
+  for (int16_t sample; file.read(reinterpret_cast<char*>(&sample), sizeof sample);) {
+    played.push_back(sample);
+  }
+  std::filesystem::remove(path);
+  ASSERT_GT(played.size(), 48000u * 8 / 10);
+  // The noise alone at first: its RMS as the level sets it.
+  double sum = 0;
+  for (std::size_t i = 4800; i < 14400; ++i) sum += std::pow(played[i] / 32767.0, 2);
+  EXPECT_NEAR(20 * std::log10(std::sqrt(sum / 9600) / BandMixer::NoiseRms(5)), 0, 1);
+  EXPECT_LT(Amplitude(played, 700, 4800, 9600), BandMixer::StationPeak(-6) / 10);
+  // The station in 100 ms windows: at its strength in the loudest one.
+  double loudest = 0;
+  for (std::size_t at = 0; at + 4800 <= played.size(); at += 4800) {
+    loudest = std::max(loudest, Amplitude(played, 700, at, 4800));
+  }
+  EXPECT_NEAR(20 * std::log10(loudest / BandMixer::StationPeak(-6)), 0, 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/program.h"
 #include "keyer/keying_port.h"
 #include "log/contest_log.h"
+#include "log/worked_calls.h"
 #include "main_screen/main_loop.h"
 #include "screen/text_window.h"
 #include "sim/sim_program.h"
@@ -488,6 +489,61 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
   EXPECT_EQ(next.state.setup.runMode, RunMode::kTraining);
   EXPECT_EQ(next.state.setup.keyingPort, 2);
   EXPECT_EQ(next.state.setup.sentExchange.str(), "000042");
+}
+
+// TRAINING chosen, the arrows and a digit set the pile-up's activity beside it; its band
+// conditions follow before the CW port, and Shift+Tab from the port goes back to them. The run
+// then keeps the known calls for the pile-up and sets the band's sound.
+TEST_F(SetupDialogTest, APileUpIsSetBesideTrainingWithItsBandConditions) {
+  ASSERT_TRUE(s.workedCalls.InsertIndexEntry(PadCall("DL1ABC"), kNeverWorked));
+  sim.Type("\r\r\rAnna\rClub\rStreet 1\r\r\r\r");  // to the run mode
+  sim.Press(keys::kEnd);                           // TRAINING
+  for (keys::PcKey key : {keys::kRight, keys::kRight, keys::Char('7'), keys::kLeft}) sim.Press(key);
+  bool shownBeside = false;
+  sim.SetShowHook([&] { shownBeside |= sim.Row(13, 44, 57) == "Pile-up \x1b\x1a : 6"; });
+  sim.Type("\r");
+  // Noise one up, QSB off, QRM off.
+  for (keys::PcKey key :
+       {keys::kRight, keys::kDown, keys::kSpace, keys::kDown, keys::kDown, keys::kLeft}) {
+    sim.Press(key);
+  }
+  sim.Type("\r");
+  sim.Press(keys::kShiftTab);  // from the CW port back to the band conditions
+  sim.Type("\r\rY");
+  SetUpRun(program);
+  EXPECT_TRUE(sim.ScriptEmpty());
+  EXPECT_TRUE(shownBeside);
+  EXPECT_EQ(s.setup.runMode, RunMode::kTraining);
+  EXPECT_EQ(s.setup.pileUpActivity, 6);
+  EXPECT_EQ(
+      s.setup.bandConditions,
+      (BandConditions{.noiseLevel = 4, .qsb = false, .qrn = true, .qrm = false, .lids = true}));
+  EXPECT_EQ(sim.Row(11, 32, 52), " TRAINING   pile-up 6");
+  EXPECT_EQ(sim.Row(13, 46, 56), " Noise : 4 ");
+  EXPECT_EQ(sim.Row(14, 46, 56), " QSB   : of");
+  EXPECT_EQ(sim.bandSound().noiseLevel, 4);
+  EXPECT_TRUE(sim.bandSound().qrn);
+  EXPECT_EQ(s.workedCalls.FindIndexEntry(PadCall("DL1ABC")), 1) << "no generated calls";
+  EXPECT_TRUE(sim.files().Exists("Q1ABC.ubn"));
+}
+
+// --pileup with an activity makes the run a pile-up whatever the station file says; 0 plays the
+// single caller in the run mode of the file.
+TEST_F(SetupDialogTest, ThePileUpOfTheCommandLineIsATrainingRun) {
+  for (auto [activity, runMode] : {std::pair{5, RunMode::kTraining}, {0, RunMode::kOperating}}) {
+    SimProgram p;
+    p.sim.SetStationArgument("Q1ABC");
+    p.sim.SetPileUpArgument(static_cast<uint8_t>(activity));
+    p.sim.files().RewriteFile("Q1ABC.INI", kStationFile);
+    p.sim.files().RewriteFile(
+        "Q1ABC.log", {"<START-OF-HEAD>", "Station  : Q1ABC", "Name     : Anna", "Team     : Club",
+                      "Address  : Street 1", "<END-OF-HEAD>"});
+    p.sim.Press(keys::kCtrlEnter);  // previous setup
+    SetupDialog(p.program);
+    EXPECT_TRUE(p.sim.ScriptEmpty());
+    EXPECT_EQ(p.s.setup.runMode, runMode) << activity;
+    EXPECT_EQ(p.s.setup.pileUpActivity, activity);
+  }
 }
 
 // The station data as the operator types it into a new station's dialog.

@@ -423,6 +423,50 @@ TEST(ApplyDeviceOptionsTest, TheCommandLineOverTheStationFile) {
   }
 }
 
+// The pile-up's line follows the settings once the pile-up has been set, and reads back as
+// itself; written by hand it may stand among other lines, its value in either case.
+TEST_F(WriteStationFileTest, ThePileUpLineFollowsTheSettingsAndReadsBack) {
+  s.setup.ownCall = "Q1ABC";
+  s.setup.pileUpActivity = 7;
+  s.setup.bandConditions = {.noiseLevel = 2, .qsb = false, .qrn = true, .qrm = false, .lids = true};
+  WriteStationFile(program);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sim.files().ReadLines("Q1ABC.INI", &lines).ok());
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[7], "Pile-up         : 7 NOISE 2 QRN LIDS");
+  Program second(sim);
+  second.state.setup.ownCall = "Q1ABC";
+  ReadStationFile(second);
+  EXPECT_EQ(second.state.setup.pileUpActivity, 7);
+  EXPECT_EQ(second.state.setup.bandConditions, s.setup.bandConditions);
+  EXPECT_EQ(second.state.setup.settingsFound, 6);
+
+  struct Case {
+    std::vector<std::string> after;  // the lines after the seven
+    int activity;
+    BandConditions conditions;
+  };
+  const Case cases[] = {
+      {{}, 0, BandConditions{}},
+      {{"Rig : 1", "Pile-up : 4 qsb noise 9"}, 4, {9, true, false, false, false}},
+      // A value that is no digit leaves the setting as it was; the conditions not named are off.
+      {{"Pile-up : X NOISE 12 QRM"}, 0, {3, false, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> file = kCompleteFile;
+    file.insert(file.end(), {"040", "2"});
+    file.insert(file.end(), c.after.begin(), c.after.end());
+    sim.files().RewriteFile("Q1ABC.INI", file);
+    Program reader(sim);
+    reader.state.setup.ownCall = "Q1ABC";
+    ReadStationFile(reader);
+    SCOPED_TRACE(c.after.empty() ? "" : c.after.back());
+    EXPECT_EQ(reader.state.setup.pileUpActivity, c.activity);
+    EXPECT_EQ(reader.state.setup.bandConditions, c.conditions);
+    EXPECT_EQ(reader.state.setup.settingsFound, 6);
+  }
+}
+
 TEST_F(WriteStationFileTest, AFailureIsIgnoredAndTheOldFileStays) {
   sim.files().RewriteFile("Q1ABC.INI", kCompleteFile);
   sim.FailFileOperations(FileOp::kRewrite, "Q1ABC.INI", ENOSPC);

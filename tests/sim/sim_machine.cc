@@ -220,8 +220,8 @@ bool SimMachine::RunActionDueBy(int64_t untilNs) {
   return true;
 }
 
-void SimMachine::Record(SimEvent::Kind kind, unsigned value) {
-  events_.push_back({nowMs(), kind, value});
+void SimMachine::Record(SimEvent::Kind kind, unsigned value, unsigned station) {
+  events_.push_back({nowMs(), kind, value, station});
 }
 
 void SimMachine::PrepareTone() { Record(SimEvent::kPrepareTone, 0); }
@@ -233,6 +233,13 @@ void SimMachine::ToneOff() { Record(SimEvent::kToneOff, 0); }
 void SimMachine::CallerToneOn(unsigned hz) { Record(SimEvent::kCallerToneOn, hz); }
 
 void SimMachine::CallerToneOff() { Record(SimEvent::kCallerToneOff, 0); }
+
+void SimMachine::StationToneOn(unsigned station, const StationVoice& voice) {
+  stationVoices_[station] = voice;
+  Record(SimEvent::kStationToneOn, voice.hz, station);
+}
+
+void SimMachine::StationToneOff(unsigned station) { Record(SimEvent::kStationToneOff, 0, station); }
 
 bool SimMachine::SelectKeyingPort(int port) {
   bool registerPort = port >= 1 && port < kPortNone;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -43,10 +44,21 @@ struct SimKeyerWrite {
 };
 
 struct SimEvent {
-  enum Kind { kToneOn, kToneOff, kKeyingWrite, kPrepareTone, kCallerToneOn, kCallerToneOff };
+  enum Kind {
+    kToneOn,
+    kToneOff,
+    kKeyingWrite,
+    kPrepareTone,
+    kCallerToneOn,
+    kCallerToneOff,
+    kStationToneOn,
+    kStationToneOff,
+  };
   int64_t ms;  // virtual time, whole milliseconds
   Kind kind;
-  unsigned value;  // Hz for kToneOn and kCallerToneOn, the register value for kKeyingWrite
+  // Hz for kToneOn, kCallerToneOn and kStationToneOn, the register value for kKeyingWrite
+  unsigned value;
+  unsigned station = 0;  // for kStationToneOn and kStationToneOff
   bool operator==(const SimEvent&) const = default;
 };
 
@@ -104,6 +116,9 @@ class SimMachine : public Machine {
   }
   // The keying idle value the program gave the machine last.
   uint8_t keyingIdleValue() const { return keyingIdleValue_; }
+  // The band sound the program set last, and each station's voice at its last key-down.
+  const BandSound& bandSound() const { return bandSound_; }
+  const std::map<unsigned, StationVoice>& stationVoices() const { return stationVoices_; }
   // Whether the program has told the machine that it times Morse now, and how many file
   // operations it made while it had.
   bool keyingInProgress() const { return keyingInProgress_; }
@@ -126,6 +141,7 @@ class SimMachine : public Machine {
   void SetFreeMemory(std::size_t bytes) { freeMemory_ = bytes; }
   void SetStationArgument(std::optional<std::string> name) { stationArgument_ = std::move(name); }
   void SetKnownCallsArgument(std::optional<std::string> path) { knownCalls_ = std::move(path); }
+  void SetPileUpArgument(std::optional<uint8_t> activity) { pileUpArgument_ = activity; }
   // Whether a keying device stands behind the ports, and what its register reads at first.
   void SetKeyingDevicePresent(bool present) { keyingDevicePresent_ = present; }
   void SetKeyingRegister(uint8_t value) { keyingRegister_ = value; }
@@ -179,6 +195,9 @@ class SimMachine : public Machine {
   void ToneOff() override;
   void CallerToneOn(unsigned hz) override;
   void CallerToneOff() override;
+  void StationToneOn(unsigned station, const StationVoice& voice) override;
+  void StationToneOff(unsigned station) override;
+  void SetBandSound(const BandSound& band) override { bandSound_ = band; }
   bool SelectKeyingPort(int port) override;
   uint8_t ReadKeyingRegister() override;
   bool WriteKeyingRegister(uint8_t value) override;
@@ -200,6 +219,7 @@ class SimMachine : public Machine {
   void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return stationArgument_; }
   std::optional<std::string> KnownCallsArgument() override { return knownCalls_; }
+  std::optional<uint8_t> PileUpArgument() override { return pileUpArgument_; }
 
  private:
   static constexpr int64_t kSimNsPerMs = 1'000'000;
@@ -211,7 +231,7 @@ class SimMachine : public Machine {
   void Push(int64_t dueMs, keys::PcKey key);
   // Ends the run when the script is empty and the program has idled past the idle limit.
   void CheckIdle();
-  void Record(SimEvent::Kind kind, unsigned value);
+  void Record(SimEvent::Kind kind, unsigned value, unsigned station = 0);
   void Show();
   // Runs the action due first when it is due by `untilNs`, the clock moving on to it; true when
   // one ran.
@@ -240,6 +260,7 @@ class SimMachine : public Machine {
   std::size_t freeMemory_ = 64u << 20;
   std::optional<std::string> stationArgument_;
   std::optional<std::string> knownCalls_;
+  std::optional<uint8_t> pileUpArgument_;
   bool keyingDevicePresent_ = true;
   bool keyingSelected_ = false;
   uint8_t keyingRegister_ = 0;
@@ -248,6 +269,8 @@ class SimMachine : public Machine {
   int fileOperationsWhileKeying_ = 0;
   int keyingFailAfter_ = 0;
   std::function<void()> showHook_;
+  BandSound bandSound_;
+  std::map<unsigned, StationVoice> stationVoices_;
   SimKeyerPeer* keyerPeer_ = nullptr;
   bool keyerLinkOpen_ = false;
   std::vector<SimKeyerWrite> keyerBytes_;
