@@ -1,6 +1,7 @@
 #include "core/worked_call_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -146,9 +147,11 @@ struct WorkedCallIndex::Block {
 };
 
 ShortString<10> PadCall(std::string_view call) {
-  std::string padded(call.substr(0, kCallWidth));
-  padded.resize(kCallWidth, ' ');
-  return ShortString<10>(std::string_view(padded));
+  std::array<char, kCallWidth> padded;
+  padded.fill(' ');
+  call = call.substr(0, kCallWidth);
+  std::copy(call.begin(), call.end(), padded.begin());
+  return ShortString<10>(std::string_view(padded.data(), padded.size()));
 }
 
 uint16_t MinutesSince(uint16_t now, uint16_t then) {
@@ -361,6 +364,15 @@ std::vector<Entry> AllEntries(const Blocks& blocks, std::size_t count) {
 
 bool EntryBefore(const Entry& a, const Entry& b) { return Compare(a.call, b.call) < 0; }
 
+// Sorts entries keeping the order of equal ones. A call list read from a file is in order but
+// for a few lines, as a call database is kept sorted: its ordered start is left as it is, only
+// the rest is sorted and then merged in, so such a list costs a pass instead of a full sort.
+void SortKeepingEquals(std::vector<Entry>& entries) {
+  auto rest = std::is_sorted_until(entries.begin(), entries.end(), EntryBefore);
+  std::stable_sort(rest, entries.end(), EntryBefore);
+  std::inplace_merge(entries.begin(), rest, entries.end(), EntryBefore);
+}
+
 }  // namespace
 
 void WorkedCallIndex::AddKnownCalls(const std::vector<ShortString<10>>& paddedCalls) {
@@ -369,7 +381,7 @@ void WorkedCallIndex::AddKnownCalls(const std::vector<ShortString<10>>& paddedCa
   for (const ShortString<10>& call : paddedCalls) {
     added.push_back(MakeEntry(call, Stamp(kNeverWorked, true)));
   }
-  std::stable_sort(added.begin(), added.end(), EntryBefore);
+  SortKeepingEquals(added);
   std::vector<Entry> held = AllEntries(blocks_, static_cast<std::size_t>(count_));
   std::vector<Entry> all;
   all.reserve(held.size() + added.size());
@@ -401,7 +413,7 @@ void WorkedCallIndex::ReplaceCalls(const std::vector<ShortString<10>>& paddedCal
   for (const ShortString<10>& call : paddedCalls) {
     entries.push_back(MakeEntry(call, Stamp(kNeverWorked, true)));
   }
-  std::stable_sort(entries.begin(), entries.end(), EntryBefore);
+  SortKeepingEquals(entries);
   Build(entries);
 }
 

@@ -1,6 +1,7 @@
 #include "training/station_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -45,10 +46,13 @@ bool IsVersion(std::string_view token) {
 
 // A line of a known-calls file as the screen's code page has it: a line that holds a character
 // beyond ASCII and is valid UTF-8 is converted, any other stays as it is.
+bool IsAscii(std::string_view line) {
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<uint8_t>(c) < 128; });
+}
+
 std::string AsCp866(std::string_view line) {
-  bool ascii =
-      std::all_of(line.begin(), line.end(), [](char c) { return static_cast<uint8_t>(c) < 128; });
-  if (ascii) return std::string(line);
+  if (IsAscii(line)) return std::string(line);
   std::optional<std::string> converted = Utf8ToCp866(line);
   return converted ? *converted : std::string(line);
 }
@@ -118,10 +122,13 @@ std::optional<ShortString<10>> SuperCheckPartialCall(std::string_view line) {
   std::size_t end = 0;
   while (end < line.size() && !IsCallEnd(line[end])) ++end;
   if (end == 0) return std::nullopt;
-  std::string call(line.substr(0, std::min(end, kEntryWidth)));
-  for (char& c : call) c = Capital(c);
   if (IsVersion(line.substr(0, end))) return std::nullopt;
-  return PadCall(call);
+  // A call database holds tens of thousands of lines: each call is made on the stack.
+  std::array<char, kEntryWidth> call;
+  std::size_t length = std::min(end, kEntryWidth);
+  std::transform(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length), call.begin(),
+                 Capital);
+  return PadCall(std::string_view(call.data(), length));
 }
 
 void LoadStationList(Program& program) {
@@ -168,7 +175,8 @@ void LoadStationList(Program& program) {
     status = superCheckPartial.files->ReadEachLine(
         superCheckPartial.name,
         [&calls](std::string_view line) {
-          std::optional<ShortString<10>> call = SuperCheckPartialCall(AsCp866(line));
+          std::optional<ShortString<10>> call =
+              IsAscii(line) ? SuperCheckPartialCall(line) : SuperCheckPartialCall(AsCp866(line));
           if (call) calls.push_back(*call);
           return true;
         },
