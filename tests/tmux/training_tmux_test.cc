@@ -183,12 +183,16 @@ TEST_F(TrainingTmuxTest, AQsoWorkedByEarFromTheTrace) {
   std::smatch match;
   std::string call;
   for (int attempt = 0; attempt < 8 && call.empty(); ++attempt) {
-    std::string heard = Listen(session, {"F1"}, 10);
+    std::string heard = Listen(session, {"F1"});
     if (heard.empty()) continue;
     ASSERT_TRUE(std::regex_match(heard, match, std::regex("(DE )?(R3Z[A-Z][A-Z])"))) << heard;
     call = match[2];
   }
   ASSERT_FALSE(call.empty()) << "nobody answered eight CQs";
+
+  // A CQ left unanswered within the wait may still be answered late on a loaded machine, by a
+  // caller other than the one worked: the worked caller's own lines are those from its call on.
+  std::size_t callerFrom = Trace().size();
 
   // The caller may ask for the report again ("?", "NR ?").
   session.SendLiteral(call);
@@ -221,18 +225,21 @@ TEST_F(TrainingTmuxTest, AQsoWorkedByEarFromTheTrace) {
                                                        " sent " + sent)))
       << mistakes[5];
 
-  // The caller's lines: a pitch of 300..699 Hz, the same all through, and nothing else between
-  // its tone on and off.
+  // Every caller's lines: a pitch of 300..699 Hz, and nothing else between its tone on and off;
+  // the caller worked keeps its pitch all through the QSO.
   std::vector<TraceLine> trace = Trace();
   unsigned pitch = 0;
   bool on = false;
-  for (const TraceLine& line : trace) {
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    const TraceLine& line = trace[i];
     if (IsCaller(line)) {
       if (line.hz != 0) {
         EXPECT_GE(line.hz, 300u);
         EXPECT_LE(line.hz, 699u);
-        if (pitch == 0) pitch = line.hz;
-        EXPECT_EQ(line.hz, pitch);
+        if (i >= callerFrom) {
+          if (pitch == 0) pitch = line.hz;
+          EXPECT_EQ(line.hz, pitch);
+        }
       }
       on = line.hz != 0;
     } else {
