@@ -10,6 +10,7 @@ namespace {
 
 using export_text::Put;
 using export_text::PutDigits;
+using export_text::PutGroups;
 using export_text::PutNumber;
 
 constexpr std::array<std::string_view, kBandCount + 1> kBands = {"",    "160m", "80m", "40m", "20m",
@@ -28,8 +29,9 @@ std::string_view SerialOf(std::string_view exchange) {
   return first == std::string_view::npos ? serial.substr(serial.size() - 1) : serial.substr(first);
 }
 
-// Puts one field, "<NAME:length>data", and the blank after it.
-char* PutField(char* at, std::string_view name, std::string_view data) {
+// Puts one field, "<NAME:length>data", and the blank after it; `data` a text or a short text.
+template <typename Text>
+char* PutField(char* at, std::string_view name, const Text& data) {
   *at++ = '<';
   at = Put(at, name);
   *at++ = ':';
@@ -74,8 +76,9 @@ class RecordMaker {
     record_.resize(kMaxQsoFieldsLength + stationFields_.size());
   }
 
-  // The record of `qso`, which lasts until the next one is made. The date and the time have
-  // fixed lengths: the reader gives two digits for each part of the time.
+  // The record of `qso`, which lasts until the next one is made. The date, the time and the
+  // exchanges have fixed lengths: the reader gives two digits for each part of the time and six
+  // characters for each exchange.
   std::string_view Record(const ExportedQso& qso) {
     char* const start = record_.data();
     char* at = PutField(start, "CALL", qso.call);
@@ -88,8 +91,9 @@ class RecordMaker {
     *at++ = ' ';
     at = Put(at, bandFields_[qso.band]);
     at = Put(at, modeFields_[qso.mode]);
-    at = PutExchange(at, "STX_STRING", qso.sent);
-    at = PutExchange(at, "SRX_STRING", qso.received);
+    at = PutGroups(Put(at, "<STX_STRING:7>"), qso.sent);
+    at = PutGroups(Put(at, " <SRX_STRING:7>"), qso.received);
+    *at++ = ' ';
     if (qso.frequencyHz > 0) at = PutFrequency(at, qso.frequencyHz);
     if (std::string_view serial = SerialOf(qso.sent); !serial.empty()) {
       at = PutField(at, "STX", serial);
@@ -107,16 +111,9 @@ class RecordMaker {
   // Room for the fields of a QSO but the station's: a dozen, none longer than 64 characters.
   static constexpr std::size_t kMaxQsoFieldsLength = 12 * 64;
 
-  // An exchange as its two groups: "014 026".
-  static char* PutExchange(char* at, std::string_view name, std::string_view exchange) {
-    ShortString<7> groups = exchange.substr(0, 3);
-    groups += " ";
-    groups += exchange.substr(3);
-    return PutField(at, name, groups);
-  }
-
-  std::array<std::string, kBandCount + 1> bandFields_;
-  std::array<std::string, kModeCount + 1> modeFields_;
+  // "<BAND:4>70cm ", "<MODE:3>SSB ".
+  std::array<ShortString<16>, kBandCount + 1> bandFields_;
+  std::array<ShortString<16>, kModeCount + 1> modeFields_;
   std::string stationFields_;
   std::string record_;
 };

@@ -14,6 +14,7 @@ namespace {
 
 using export_text::Put;
 using export_text::PutDigits;
+using export_text::PutGroups;
 using export_text::PutNumber;
 
 // By band index 1..8: the frequency field of a QSO line and the CATEGORY-BAND value.
@@ -134,7 +135,7 @@ class QsoLineMaker {
     at = Put(at, ownCall_);
     at = PutSide(at, report, qso.sent);
     *at++ = ' ';
-    at = PutLeft(at, qso.call, kCallWidth);
+    at = export_text::PutLeft<kCallWidth>(at, qso.call);
     at = PutSide(at, report, qso.received);
     return {start, static_cast<std::size_t>(at - start)};
   }
@@ -164,13 +165,11 @@ class QsoLineMaker {
 
   // The report and the exchange of one side, after the blank that parts them from the call:
   // " 599 014 026".
-  static char* PutSide(char* at, std::string_view report, std::string_view exchange) {
+  static char* PutSide(char* at, std::string_view report, const ShortString<6>& exchange) {
     *at++ = ' ';
     at = PutLeft(at, report, 3);
     *at++ = ' ';
-    at = Put(at, exchange.substr(0, 3));
-    *at++ = ' ';
-    return Put(at, exchange.substr(3));
+    return PutGroups(at, exchange);
   }
 
   std::string ownCall_;
