@@ -1,11 +1,17 @@
 #include "log/adif_export.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstdint>
+
+#include "log/export_text.h"
 
 namespace cwlog {
 namespace {
+
+using export_text::Put;
+using export_text::PutDigits;
+using export_text::PutGroups;
+using export_text::PutNumber;
 
 constexpr std::array<std::string_view, kBandCount + 1> kBands = {"",    "160m", "80m", "40m", "20m",
                                                                  "15m", "10m",  "2m",  "70cm"};
@@ -23,84 +29,99 @@ std::string_view SerialOf(std::string_view exchange) {
   return first == std::string_view::npos ? serial.substr(serial.size() - 1) : serial.substr(first);
 }
 
-// Puts `value` in `width` digits, zeros in front, at `at`.
-void PutDigits(char* at, unsigned value, std::size_t width) {
-  for (std::size_t i = width; i > 0; --i, value /= 10)
-    at[i - 1] = static_cast<char>('0' + value % 10);
+// Puts one field, "<NAME:length>data", and the blank after it; `data` a text or a short text.
+template <typename Text>
+char* PutField(char* at, std::string_view name, const Text& data) {
+  *at++ = '<';
+  at = Put(at, name);
+  *at++ = ':';
+  at = PutNumber(at, data.size());
+  *at++ = '>';
+  at = Put(at, data);
+  *at++ = ' ';
+  return at;
 }
 
-// A frequency in MHz, to the 100 Hz the log keeps: "14.0253".
-std::string Megahertz(int64_t hz) {
+// The FREQ field: the frequency (above 0) in MHz, to the 100 Hz the log keeps ("14.0253").
+char* PutFrequency(char* at, int64_t hz) {
+  auto hundreds = static_cast<uint64_t>((hz + 50) / 100);
   char text[32];
-  int64_t hundreds = (hz + 50) / 100;
-  std::snprintf(text, sizeof text, "%lld.%04lld", static_cast<long long>(hundreds / 10000),
-                static_cast<long long>(hundreds % 10000));
-  return text;
+  char* end = PutNumber(text, hundreds / 10000);
+  *end++ = '.';
+  end = PutDigits(end, hundreds % 10000, 4);
+  return PutField(at, "FREQ", std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
-// Appends one field, "<NAME:length>data", and the blank after it: its tag made on the stack and
-// added at once, as every QSO has a dozen of them.
-void AppendField(std::string& record, std::string_view name, std::string_view data) {
-  char tag[48];
-  std::size_t at = 0;
-  tag[at++] = '<';
-  name = name.substr(0, sizeof tag - 24);
-  std::copy(name.begin(), name.end(), tag + at);
-  at += name.size();
-  tag[at++] = ':';
-  char digits[20];
-  std::size_t count = 0;
-  for (std::size_t length = data.size(); count == 0 || length > 0; length /= 10) {
-    digits[count++] = static_cast<char>('0' + length % 10);
-  }
-  while (count > 0) tag[at++] = digits[--count];
-  tag[at++] = '>';
-  record.append(tag, at).append(data).push_back(' ');
+// One field and its blank in a string of their own, for the fields made once an export.
+std::string Field(std::string_view name, std::string_view data) {
+  std::string field(name.size() + data.size() + 24, ' ');
+  field.resize(static_cast<std::size_t>(PutField(field.data(), name, data) - field.data()));
+  return field;
 }
 
-// The record of one QSO, built in `record` (whose room is kept from one QSO to the next).
-void BuildRecord(std::string& record, const ExportedQso& qso, std::string_view ownCall,
-                 std::string_view contest) {
-  char digits[8];
-  PutDigits(digits, qso.year, 4);
-  PutDigits(digits + 4, qso.month, 2);
-  PutDigits(digits + 6, qso.day, 2);
-  std::string_view date(digits, sizeof digits);
-  ShortString<6> time = qso.hour.view();
-  time += qso.minute;
-  time += qso.second;
-  ShortString<7> stx = std::string_view(qso.sent).substr(0, 3);
-  stx += " ";
-  stx += std::string_view(qso.sent).substr(3);
-  ShortString<7> srx = std::string_view(qso.received).substr(0, 3);
-  srx += " ";
-  srx += std::string_view(qso.received).substr(3);
-  record.clear();
-  AppendField(record, "CALL", qso.call);
-  AppendField(record, "QSO_DATE", date);
-  AppendField(record, "TIME_ON", time);
-  AppendField(record, "BAND", kBands[qso.band]);
-  AppendField(record, "MODE", kModes[qso.mode]);
-  AppendField(record, "STX_STRING", stx);
-  AppendField(record, "SRX_STRING", srx);
-  if (qso.frequencyHz > 0) AppendField(record, "FREQ", Megahertz(qso.frequencyHz));
-  if (std::string_view serial = SerialOf(qso.sent); !serial.empty()) {
-    AppendField(record, "STX", serial);
+// The QSO records of one export. What is the same for every QSO (the own call, the contest, the
+// band and mode fields) is made once; each record is written into one buffer whose room is kept
+// from one QSO to the next.
+class RecordMaker {
+ public:
+  RecordMaker(std::string_view ownCall, std::string_view contest) {
+    for (std::size_t band = 0; band < kBands.size(); ++band) {
+      bandFields_[band] = Field("BAND", kBands[band]);
+    }
+    for (std::size_t mode = 0; mode < kModes.size(); ++mode) {
+      modeFields_[mode] = Field("MODE", kModes[mode]);
+    }
+    if (!ownCall.empty()) stationFields_ += Field("STATION_CALLSIGN", ownCall);
+    if (!contest.empty()) stationFields_ += Field("CONTEST_ID", contest);
+    record_.resize(kMaxQsoFieldsLength + stationFields_.size());
   }
-  if (std::string_view serial = SerialOf(qso.received); !serial.empty()) {
-    AppendField(record, "SRX", serial);
+
+  // The record of `qso`, which lasts until the next one is made. The date, the time and the
+  // exchanges have fixed lengths: the reader gives two digits for each part of the time and six
+  // characters for each exchange.
+  std::string_view Record(const ExportedQso& qso) {
+    char* const start = record_.data();
+    char* at = PutField(start, "CALL", qso.call);
+    at = Put(at, "<QSO_DATE:8>");
+    at = PutDigits(at, qso.year, 4);
+    at = PutDigits(at, qso.month, 2);
+    at = PutDigits(at, qso.day, 2);
+    at = Put(at, " <TIME_ON:6>");
+    at = Put(Put(Put(at, qso.hour), qso.minute), qso.second);
+    *at++ = ' ';
+    at = Put(at, bandFields_[qso.band]);
+    at = Put(at, modeFields_[qso.mode]);
+    at = PutGroups(Put(at, "<STX_STRING:7>"), qso.sent);
+    at = PutGroups(Put(at, " <SRX_STRING:7>"), qso.received);
+    *at++ = ' ';
+    if (qso.frequencyHz > 0) at = PutFrequency(at, qso.frequencyHz);
+    if (std::string_view serial = SerialOf(qso.sent); !serial.empty()) {
+      at = PutField(at, "STX", serial);
+    }
+    if (std::string_view serial = SerialOf(qso.received); !serial.empty()) {
+      at = PutField(at, "SRX", serial);
+    }
+    at = Put(at, stationFields_);
+    if (qso.dupe) at = Put(at, "<APP_CWLOG_DUPE:1>Y ");
+    at = Put(at, "<EOR>");
+    return {start, static_cast<std::size_t>(at - start)};
   }
-  if (!ownCall.empty()) AppendField(record, "STATION_CALLSIGN", ownCall);
-  if (!contest.empty()) AppendField(record, "CONTEST_ID", contest);
-  if (qso.dupe) AppendField(record, "APP_CWLOG_DUPE", "Y");
-  record.append("<EOR>");
-}
+
+ private:
+  // Room for the fields of a QSO but the station's: a dozen, none longer than 64 characters.
+  static constexpr std::size_t kMaxQsoFieldsLength = 12 * 64;
+
+  // "<BAND:4>70cm ", "<MODE:3>SSB ".
+  std::array<ShortString<16>, kBandCount + 1> bandFields_;
+  std::array<ShortString<16>, kModeCount + 1> modeFields_;
+  std::string stationFields_;
+  std::string record_;
+};
 
 }  // namespace
 
 std::string AdifField(std::string_view name, std::string_view data) {
-  std::string field;
-  AppendField(field, name, data);
+  std::string field = Field(name, data);
   field.pop_back();
   return field;
 }
@@ -118,12 +139,8 @@ void WriteAdif(const ExportedLog& log, std::string_view ownCall, std::string_vie
   out(AdifField("PROGRAMID", kAdifProgramId));
   out(AdifField("PROGRAMVERSION", programVersion));
   out("<EOH>");
-  std::string contest = ContestIdOf(log.station.contestName);
-  std::string record;
-  for (const ExportedQso& qso : log.qsos) {
-    BuildRecord(record, qso, ownCall, contest);
-    out(record);
-  }
+  RecordMaker records(ownCall, ContestIdOf(log.station.contestName));
+  for (const ExportedQso& qso : log.qsos) out(records.Record(qso));
 }
 
 }  // namespace cwlog

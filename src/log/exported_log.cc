@@ -35,19 +35,15 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
 }
 
-struct Date {
-  int year, month, day;
-};
-
 // The date of a date token "AUG.02.2002": a month abbreviation, the day and the year, each a
 // real one.
-std::optional<Date> DateOf(std::string_view token) {
+std::optional<CalendarDate> DateOf(std::string_view token) {
   if (token.size() != 11 || token[3] != '.' || token[6] != '.') return std::nullopt;
   std::string_view day = token.substr(4, 2), year = token.substr(7, 4);
   if (!AllDigits(day) || !AllDigits(year)) return std::nullopt;
   for (std::size_t i = 0; i < kMonths.size(); ++i) {
     if (token.substr(0, 3) != kMonths[i]) continue;
-    Date date{Number(year), static_cast<int>(i) + 1, Number(day)};
+    CalendarDate date{Number(year), static_cast<int>(i) + 1, Number(day)};
     if (date.day < 1 || date.day > DaysInMonth(date.year, date.month)) return std::nullopt;
     return date;
   }
@@ -58,25 +54,25 @@ bool IsTwoDigitsBelow(std::string_view text, int limit) {
   return text.size() == 2 && AllDigits(text) && Number(text) < limit;
 }
 
-// The call without the blanks that fill it, upper case; nothing when it holds a blank or a
-// character that is not printable ASCII. (The reader takes the call from its first non-blank, so
-// it is never empty.)
-std::optional<ShortString<10>> CallOf(std::string_view padded) {
-  std::array<char, 10> call;
-  std::string_view text = padded.substr(0, padded.find_last_not_of(' ') + 1).substr(0, call.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
+// The call without the blanks that fill it, upper case, put in `call`; false when it holds a
+// blank or a character that is not printable ASCII. (The reader takes the call from its first
+// non-blank, so it is never empty.)
+bool CallOf(std::string_view padded, ShortString<10>& call) {
+  std::string_view text = padded.substr(0, padded.find_last_not_of(' ') + 1);
+  call.clear();
+  for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte <= ' ' || byte >= 127) return std::nullopt;
-    call[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (byte <= ' ' || byte >= 127) return false;
+    call.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
-  return ShortString<10>(std::string_view(call.data(), text.size()));
+  return true;
 }
 
-// Checks the fields of a QSO line; the reason it cannot be exported, or the QSO in `qso`.
-std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
+// Checks the fields of a QSO line, with `date` its date token's date (DateOf); the reason it
+// cannot be exported, or the QSO in `qso`.
+std::string Check(const QsoLineFields& fields, const std::optional<CalendarDate>& date,
+                  ExportedQso* qso) {
   if (!fields.complete) return "too short to hold a call and the exchanges";
-  std::optional<Date> date = DateOf(fields.date);
   if (!date) {
     return fields.date.empty() ? "no date, and no QSO line with a date before it"
                                : "the date " + fields.date.str() + " is no date like AUG.02.2002";
@@ -87,8 +83,9 @@ std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
     return "the time " + time.text.str() + " is no time like 12:34:56";
   }
   if (fields.band < 1 || fields.band > kBandCount) return "the band is not one of the eight";
-  std::optional<ShortString<10>> call = CallOf(fields.call);
-  if (!call) return "the call holds a blank or a character that is not plain ASCII";
+  if (!CallOf(fields.call, qso->call)) {
+    return "the call holds a blank or a character that is not plain ASCII";
+  }
   if (fields.sent.empty()) return "no sent exchange";
   if (fields.received.empty()) return "no received exchange";
   if (fields.exchangeCharacterPassedOver) {
@@ -102,7 +99,6 @@ std::string Check(const QsoLineFields& fields, ExportedQso* qso) {
   qso->second = time.second;
   qso->band = static_cast<uint8_t>(fields.band);
   qso->mode = static_cast<uint8_t>(fields.mode);
-  qso->call = *call;
   qso->sent = fields.sent;
   qso->received = fields.received;
   qso->dupe = fields.points.view() == "-";
@@ -154,10 +150,13 @@ void ExportedLogReader::Line(std::string_view whole) {
                             "not a QSO line (too short, or no ':' at column 19 or later)"});
   }
   if (kind != LogLineKind::kQso) return;
-  QsoLineFields fields = ParseQsoLine(line, date_);
-  date_ = fields.date.str();
+  QsoLineFields fields = ParseQsoLine(line, dateToken_);
+  if (fields.date != dateToken_) {
+    dateToken_ = fields.date;
+    date_ = DateOf(dateToken_);
+  }
   ExportedQso qso;
-  std::string reason = Check(fields, &qso);
+  std::string reason = Check(fields, date_, &qso);
   if (reason.empty()) {
     log_.qsos.push_back(qso);
   } else {

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/program_state.h"
 #include "log/log_line.h"
+#include "platform/machine.h"
 
 namespace cwlog {
 
@@ -76,7 +78,10 @@ class ExportedLogReader {
   ExportedLog log_;
   std::vector<std::string> head_;
   bool headEnded_ = false;
-  std::string date_;
+  // The date token of the QSO line before and its date (none when it is no date): the lines of a
+  // day share their token, which is taken apart once.
+  ShortString<11> dateToken_;
+  std::optional<CalendarDate> date_;
   LogLineSorter sorter_;
   int number_ = 0;
 };

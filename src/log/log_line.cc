@@ -63,8 +63,10 @@ constexpr std::size_t kBandColumn = 13, kModeColumn = 18, kTimeColumn = 22, kCal
 constexpr std::size_t kSentColumns[] = {43, 47}, kReceivedColumns[] = {53, 57};
 constexpr std::size_t kPointsColumn = 63;
 
+// (A plain loop: find_first_not_of looks each character up in a set, and every line read asks
+// this a dozen times.)
 bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
 // An exchange in the written layout: two groups of three characters, both blank (the line had
@@ -97,21 +99,21 @@ bool IsWrittenLayout(std::string_view line) {
   return IsLayoutExchange(line, kSentColumns) && IsLayoutExchange(line, kReceivedColumns);
 }
 
-// The exchange in the groups at `groups`: their digits and '?', as the token reader keeps them.
-ShortString<6> LayoutExchange(std::string_view line, const std::size_t (&groups)[2],
-                              bool* passedOver) {
-  std::array<char, 6> exchange;
-  std::size_t kept = 0;
+// The exchange in the groups at `groups`, put in `exchange`: their digits and '?', as the token
+// reader keeps them.
+void LayoutExchange(std::string_view line, const std::size_t (&groups)[2], ShortString<6>& exchange,
+                    bool* passedOver) {
+  exchange.clear();
   for (std::size_t group : groups) {
-    for (char c : line.substr(group, 3)) {
+    // A line in the written layout holds both groups (IsWrittenLayout).
+    for (char c : std::string_view(line.data() + group, 3)) {
       if (IsExchangeCharacter(c)) {
-        exchange[kept++] = c;
+        exchange.push_back(c);
       } else if (c != ' ') {
         *passedOver = true;
       }
     }
   }
-  return std::string_view(exchange.data(), kept);
 }
 
 int ModeOf(char letter) { return letter == 'S' ? 2 : letter == 'F' ? 3 : kModeCw; }
@@ -122,15 +124,21 @@ int ModeOf(char letter) { return letter == 'S' ? 2 : letter == 'F' ? 3 : kModeCw
 QsoLineFields ParseWrittenLine(std::string_view line, std::string_view previousDate) {
   QsoLineFields fields;
   fields.date = line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11) : previousDate;
-  fields.band = BandIndexOf(line.substr(kBandColumn, 3));
-  fields.bandText = KeptBandText(line.substr(kBandColumn, 3));
+  std::string_view band = line.substr(kBandColumn, 3);
+  fields.band = BandIndexOf(band);
+  // A band's own name is kept as it is (KeptBandText), without being looked up again.
+  if (fields.band != kUnknownBand) {
+    fields.bandText = kBandNames[static_cast<std::size_t>(fields.band)];
+  } else {
+    fields.bandText = KeptBandText(band);
+  }
   fields.mode = ModeOf(line[kModeColumn]);
   fields.time = ParseTime(line.substr(kTimeColumn));
   fields.complete = true;
   fields.call = line.substr(kCallColumn, 10);
-  fields.sent = LayoutExchange(line, kSentColumns, &fields.exchangeCharacterPassedOver);
+  LayoutExchange(line, kSentColumns, fields.sent, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.sent);
-  fields.received = LayoutExchange(line, kReceivedColumns, &fields.exchangeCharacterPassedOver);
+  LayoutExchange(line, kReceivedColumns, fields.received, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.received);
   fields.points = line.substr(kPointsColumn, 1);
   fields.frequencyHz = LineFrequencyHz(line);
