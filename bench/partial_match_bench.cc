@@ -1,45 +1,56 @@
-// How long the partial-match window takes after a typed character with a full index of 2,000
-// calls: one ShowPartialMatches, the linear scan and the drawing of up to 38 matches.
+// How long the partial-match window takes after a typed character: one ShowPartialMatches, the
+// search for the calls that contain the typed text and the drawing of up to 38 of them, with the
+// index of a big contest: the known calls of MASTER.SCP (Debian's, about 85,000, when it is
+// installed) and the calls of 100,000 QSOs as the latency fixture makes them (two-letter or
+// one-letter prefixes, a figure, one to three letters), a tenth of them worked a minute ago.
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
 
 #include "core/program.h"
+#include "known_calls.h"
 #include "log/worked_calls.h"
 #include "main_screen/status_display.h"
 #include "sim/sim_machine.h"
+#include "training/station_list.h"
 
 namespace cwlog {
 namespace {
 
-// 2,000 distinct calls such as Q3AKB0, a tenth of them worked a minute ago.
-void FillIndex(ProgramState& s) {
-  for (int i = 0; s.workedCalls.indexCount < kMaxIndexEntries; ++i) {
-    std::string call = "Q" + std::to_string(i % 10) + "A" + std::string(1, 'A' + i % 26) +
-                       std::string(1, 'A' + i / 26 % 26) + std::to_string(i / 676);
-    InsertIndexEntry(s.workedCalls, PadCall(call), i % 10 == 0 ? 719 : kNeverWorked);
+void FillIndex(SimMachine& sim, Program& program) {
+  bench::PutMasterScp(sim);
+  LoadStationList(program);
+  std::mt19937 random(3);
+  static const char* const kPrefixes[] = {"DL", "OK", "SP", "UA", "R", "UR"};
+  for (int i = 0; i < 100000; ++i) {
+    std::string call = kPrefixes[random() % 6] + std::to_string(random() % 10);
+    for (unsigned n = 1 + random() % 3; n > 0; --n) call += static_cast<char>('A' + random() % 26);
+    program.state.workedCalls.StampWorkedCall(PadCall(call), i % 10 == 0 ? 719 : 600, 5);
   }
-  s.clock.nowMinuteOfDay = 720;
+  program.state.clock.nowMinuteOfDay = 720;
 }
 
-// Arguments: the typed call, as an index into kTyped.
-const char* const kTyped[] = {"Q3",       // many matches: the window fills, no completion
-                              "AKB0",     // a handful of matches
-                              "Q0AAA0"};  // an exact dupe, reported with its last QSO
+// Typed texts: the second letter of a common prefix (the window fills at once), a call part
+// found now and then, one found nowhere, a repeated letter (few pairs to go by), a figure and a
+// portable mark, and whole calls: one known, one worked a minute ago (a dupe).
+const char* const kTyped[] = {"DL",  "ZD", "QK",  "K1A",  "XYZ",   "ZZZ",
+                              "AAA", "/P", "9A9", "K1AR", "DL1ABC"};
 
 void BM_ShowPartialMatches(benchmark::State& state) {
   SimMachine sim;
   Program program(sim);
-  FillIndex(program.state);
+  FillIndex(sim, program);
   program.state.entry.callEntry = kTyped[state.range(0)];
   program.state.entry.cursorColumn = static_cast<uint8_t>(program.state.entry.callEntry.size() + 1);
   for (auto _ : state) {
     ShowPartialMatches(program);
     benchmark::DoNotOptimize(program.state.entry.isDupe);
   }
+  state.counters["calls"] = program.state.workedCalls.indexCount();
   state.SetLabel(kTyped[state.range(0)]);
 }
-BENCHMARK(BM_ShowPartialMatches)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowPartialMatches)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cwlog

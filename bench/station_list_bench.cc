@@ -1,12 +1,13 @@
-// How long start-up spends reading a station list: LoadStationList on the simulated machine, from
-// a master call list of 40,000 lines (only the first 2,000 fit in the index; the rest are read and
-// skipped) and from one of 2,000 lines, into an empty index.
+// How long start-up spends reading the known calls: LoadStationList on the simulated machine, from
+// a station list of 2,000 or 40,000 lines, and from MASTER.SCP (Debian's, about 85,000 calls, when
+// it is installed) with and without a station list beside it, into an empty index.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "core/program.h"
+#include "known_calls.h"
 #include "sim/sim_machine.h"
 #include "training/station_list.h"
 
@@ -26,20 +27,30 @@ std::vector<std::string> MasterList(int lines) {
   return list;
 }
 
+// Arguments: the lines of Stns.lst (0: none), and 1 to have MASTER.SCP beside it.
 void BM_LoadStationList(benchmark::State& state) {
   SimMachine sim;
-  sim.files().RewriteFile(std::string(kStationListFile),
-                          MasterList(static_cast<int>(state.range(0))));
+  const int lines = static_cast<int>(state.range(0));
+  if (lines > 0) sim.files().RewriteFile(std::string(kStationListFile), MasterList(lines));
+  std::string label = std::to_string(lines) + " lines";
+  if (state.range(1) != 0) label += " and MASTER.SCP: " + bench::PutMasterScp(sim);
+  int calls = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Program program(sim);
     state.ResumeTiming();
     LoadStationList(program);
-    benchmark::DoNotOptimize(program.state.workedCalls.indexCount);
+    calls = program.state.workedCalls.indexCount();
   }
-  state.SetLabel(std::to_string(state.range(0)) + " lines");
+  state.counters["calls"] = calls;
+  state.SetLabel(label);
 }
-BENCHMARK(BM_LoadStationList)->Arg(2000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadStationList)
+    ->Args({2000, 0})
+    ->Args({40000, 0})
+    ->Args({0, 1})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cwlog

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,11 @@ constexpr const char* kUsage =
     "  --winkey=DEVICE      key through a WinKeyer on DEVICE (the keying port WINKEY)\n"
     "  --cwdaemon=HOST[:PORT]  key through cwdaemon, default port 6789 (the keying port\n"
     "                  CWDAEMON)\n"
+    "\n"
+    "  --known-calls=FILE  the known calls offered while a call is typed, from FILE in the\n"
+    "                  Super Check Partial format (Debian's hamradio-files package has one:\n"
+    "                  /usr/share/hamradio-files/MASTER.SCP), in place of a MASTER.SCP in\n"
+    "                  the current directory; the calls of Stns.lst join them\n"
     "\n"
     "  --export=cabrillo STATION  write STATION.cbr, the log as a Cabrillo 3.0 file, and exit\n"
     "  --export=adif STATION      write STATION.adi, the log as an ADIF 3.1 file, and exit\n"
@@ -155,6 +161,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
     kTraceKeying,
     kExport,
     kKeyTest,
+    kKnownCalls,
     kPileUp,
     kRig,
     kRigDevice,
@@ -177,6 +184,7 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
                                     {"pileup", required_argument, nullptr, kPileUp},
                                     {"export", required_argument, nullptr, kExport},
                                     {"keytest", no_argument, nullptr, kKeyTest},
+                                    {"known-calls", required_argument, nullptr, kKnownCalls},
                                     {"rig", required_argument, nullptr, kRig},
                                     {"rig-device", required_argument, nullptr, kRigDevice},
                                     {"rig-speed", required_argument, nullptr, kRigSpeed},
@@ -216,6 +224,8 @@ int ParseCommandLine(int argc, char** argv, cwlog::LinuxMachineOptions* options,
       }
     } else if (choice == kKeyTest) {
       command->keyTest = true;
+    } else if (choice == kKnownCalls) {
+      options->knownCallsPath = optarg;
     } else if (choice == kRig) {
       if (!TakeDeviceName("rig", optarg, &devices.rig)) return 2;
     } else if (choice == kRigDevice) {
@@ -280,6 +290,11 @@ int main(int argc, char** argv) {
   } catch (const cwlog::ProgramExit& exit) {
     code = exit.code;
     message = exit.message;
+  } catch (const std::bad_alloc&) {
+    code = 1;
+    message =
+        "cwlog: the memory ran out, and cwlog cannot go on. The log holds every QSO logged "
+        "before.";
   } catch (const std::exception& error) {
     code = 1;
     message = std::string("cwlog: internal error: ") + error.what();

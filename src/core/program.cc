@@ -36,6 +36,13 @@ void RefuseLinkedFile(Machine& machine, std::string_view name) {
                                    "or start with another call.");
 }
 
+void EndProgramOutOfMemory(Machine& machine, std::string_view logName, std::string_view detail) {
+  std::string message = "cwlog: the memory ran out, and cwlog cannot go on. " +
+                        std::string(logName) + " holds every QSO logged before.";
+  if (!detail.empty()) message += "\n" + std::string(detail);
+  EndProgramWithError(machine, message);
+}
+
 void FailFileOperation(Machine& machine, std::string_view operation, std::string_view name,
                        FileStatus status, std::string_view detail) {
   std::string message =

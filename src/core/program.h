@@ -68,6 +68,11 @@ void AddToExitMessage(ProgramExit& exit, std::string_view note);
 // the station's files are kept as plain files under their own names, so a rewrite would replace
 // the link (the file it names going stale) and an append would write through it.
 [[noreturn]] void RefuseLinkedFile(Machine& machine, std::string_view name);
+// Ends the program with exit code 1 because the machine's memory ran out (an allocation failed):
+// the message says that every QSO logged before stands in `logName`, followed by `detail` when
+// given (the QSO that was being logged).
+[[noreturn]] void EndProgramOutOfMemory(Machine& machine, std::string_view logName,
+                                        std::string_view detail = {});
 // Ends the program after a file operation failed that it cannot go on without: the screen is
 // reset and the message (printed once the terminal is restored) names the operation, the file and
 // the reason, followed by `detail` when given (the data that could not be written, for example).

@@ -16,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/qso_log.h"
 #include "core/short_string.h"
+#include "core/worked_call_index.h"
 #include "platform/band_sound.h"
 #include "platform/files.h"
 
@@ -24,14 +26,7 @@ namespace cwlog {
 
 // ---- Constant tables ----
 
-inline constexpr int kBandCount = 8;
-inline constexpr int kUnknownBand = 9;  // only for log lines whose band is not recognised
-inline constexpr std::array<std::string_view, 10> kBandNames = {"",    "1.8", "3.5", "7  ", "14 ",
-                                                                "21 ", "28 ", "144", "432", "?  "};
-
-inline constexpr int kModeCount = 3;
-inline constexpr int kModeCw = 1;
-inline constexpr std::array<std::string_view, 4> kModeNames = {"", "CW", "SB", "FM"};
+// The band and mode tables are those of the log (core/qso_log.h).
 
 enum class RunMode : uint8_t { kOperating = 1, kWriteLog = 2, kTraining = 3 };
 inline constexpr std::array<std::string_view, 4> kRunModeNames = {"", " OPERATING", " WRITELOG",
@@ -58,35 +53,11 @@ enum class LoggingStyle : uint8_t { kKola, kMira };
 
 // ---- The in-memory log ----
 
-inline constexpr int kMaxQsos = 2000;
-inline constexpr int kMaxIndexEntries = 2000;
-// The minute of day of a station-list or training call that has not been logged.
-inline constexpr uint16_t kNeverWorked = 65000;
+// The QSO records and the counters are the QsoLog (core/qso_log.h), the index of calls the
+// WorkedCallIndex (core/worked_call_index.h).
+
 // rateMinuteOfDay before the rate has been shown for the first time.
 inline constexpr uint16_t kNoRateMinute = 65535;
-
-// A QSO in the compact form of the in-memory log, characters 1..40: date (6), band (3), mode (2),
-// hour (2), minute (2), second (2), call filled to 10, sent exchange (6), received exchange (6),
-// points character ("1" or "-"); then, characters 41..45, the rest of its date as logged (the
-// point and the year, ".2002"), so that a rewrite gives every QSO back its own year; and, for a
-// QSO made with the radio read, characters 46..53, its frequency in kHz as its log line has it.
-using QsoRecord = ShortString<54>;
-
-// The calls known to the program, sorted by plain character code, each filled with blanks to 10
-// characters, with the minute of day of its last QSO or kNeverWorked.
-struct WorkedCallIndex {
-  int indexCount = 0;
-  std::vector<ShortString<10>> indexCalls;  // [0] unused; 1..indexCount
-  std::vector<uint16_t> indexTimes;         // [0] unused; 1..indexCount
-  // Set for the rest of the run once a new call found every entry worked and was counted without
-  // entering the index: its later dupes cannot be found.
-  bool callsLeftOut = false;
-  // The calls of the station list or the training, sorted: a rewrite of the log marks them never
-  // worked again rather than dropping them with the worked calls.
-  std::vector<ShortString<10>> listedCalls;
-
-  WorkedCallIndex() : indexCalls(kMaxIndexEntries + 1), indexTimes(kMaxIndexEntries + 1, 0) {}
-};
 
 // ---- The simulated station of the training mode ----
 
@@ -307,11 +278,10 @@ struct LoopControl {
   std::optional<TypedAhead> typedAhead;
 };
 
-// The log as the run knows it: the QSOs in memory with their minutes of day, the counters that
-// make the score, the last QSO logged and the one set aside, and what the head check found.
+// The log as the run knows it: its QSOs in memory with the counters of the score, the last QSO
+// logged and the one set aside, what the head check found, and the log file this run writes.
 struct LogTotals {
-  int16_t qsoCount = 0;
-  uint16_t qsoCapacity = 0;
+  QsoLog qsos;
   ShortString<10> lastLoggedCall;
   ShortString<6> lastSentExchange = "000001";
   // The QSO that the last deletion of the last QSO set aside, whole with its year; empty when none.
@@ -320,16 +290,6 @@ struct LogTotals {
   // (station, name, team, first address line) its head supplied.
   bool logExists = false;
   uint8_t headFieldsFound = 0;
-  std::vector<QsoRecord> qsoRecords = std::vector<QsoRecord>(kMaxQsos + 1);  // [1..qsoCount]
-  std::vector<uint16_t> qsoTimes = std::vector<uint16_t>(kMaxQsos + 1, 0);
-  // The QSOs of the log after the last one memory holds (beyond kMaxQsos records, or logged once
-  // memory ran out), as their log lines, in log order: every rewrite of the log writes them back.
-  // While any is kept no QSO is stored in memory, so the records stay the first QSOs of the log.
-  std::vector<std::string> overflowLines;
-  std::array<std::array<uint16_t, kModeCount + 1>, kBandCount + 1> qsoCountByBandMode{};
-  std::array<uint16_t, kBandCount + 1> pointsByBand{};
-  std::array<int32_t, kModeCount + 1> qsoCountByMode{};
-  int32_t totalPoints = 0;
   // The log file as this run last wrote it; empty until the run has written it. Any other file
   // under the log's name (none, one put there by hand, a link) is not the log in use.
   std::optional<FileIdentity> logFile;
@@ -377,7 +337,7 @@ struct KeyerSettings {
   std::array<MessageText, kMessageSlots + 1> messageTexts;  // [1..25]
   // Texts.lst was read in code page 866 (it was no valid UTF-8), and is written back so.
   bool textsFileInCp866 = false;
-  std::array<ShortString<6>, 90> morseTable;                // [1..89] element lengths in units
+  std::array<ShortString<6>, 90> morseTable;  // [1..89] element lengths in units
   std::array<uint16_t, kSpeedCount + 1> unitLengths = {
       0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32, 34, 37, 40, 45, 48, 53, 59, 68, 80, 96};
   OutsideKeyerState outside;
@@ -396,6 +356,17 @@ struct RadioState {
   bool noticeShown = false;
 };
 
+// Where the known calls of the index came from: each list file as it was when it was read (none
+// when it was not there), so that reading the lists again after the setup dialog is passed over
+// when neither has changed; the files read, by name; and the calls they gave.
+struct KnownCallLists {
+  std::optional<FileIdentity> stationList, superCheckPartial;
+  std::vector<std::string> namesRead;
+  int callsLoaded = 0;
+  // Why the file the command line named could not be read; empty when it was.
+  std::string problem;
+};
+
 struct ProgramState {
   StationSetup setup;
   StationData station;
@@ -405,6 +376,7 @@ struct ProgramState {
   QsoContext qso;
   LogTotals log;
   WorkedCallIndex workedCalls;
+  KnownCallLists knownCalls;
   KeyerSettings keyer;
   RadioState radio;
 };

@@ -57,6 +57,11 @@ class ShortString {
     return *this;
   }
 
+  // Appends `c`; a full text stays as it is.
+  void push_back(char c) {
+    if (size_ < N) data_[size_++] = c;
+  }
+
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   bool full() const { return size_ == N; }

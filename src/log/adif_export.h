@@ -1,5 +1,5 @@
 // The log as an ADIF 3.1 file (the ADI form), the form general logbooks import. Pure: the log read
-// by ReadExportedLog in, the lines of the file out.
+// by ReadExportedLog in, the lines of the file out, one at a time.
 //
 // Each field is <NAME:length>data, the length counted in bytes; every data byte is printable
 // ASCII, as ADI fields that are not international ones must be. A header line of text, then
@@ -26,8 +26,7 @@ std::string AdifField(std::string_view name, std::string_view data);
 
 // `ownCall` as ExportCallOf gives it; `createdTimestamp` the UTC time of the export as
 // "yyyymmdd hhmmss"; `logName` the file exported, for the header text.
-std::vector<std::string> AdifLines(const ExportedLog& log, std::string_view ownCall,
-                                   std::string_view createdTimestamp, std::string_view logName,
-                                   std::string_view programVersion);
+void WriteAdif(const ExportedLog& log, std::string_view ownCall, std::string_view createdTimestamp,
+               std::string_view logName, std::string_view programVersion, const LineSink& out);
 
 }  // namespace cwlog

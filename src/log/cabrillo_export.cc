@@ -1,13 +1,21 @@
 #include "log/cabrillo_export.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
+#include "log/export_text.h"
 #include "platform/cp866.h"
 
 namespace cwlog {
 namespace {
+
+using export_text::Put;
+using export_text::PutDigits;
+using export_text::PutGroups;
+using export_text::PutNumber;
 
 // By band index 1..8: the frequency field of a QSO line and the CATEGORY-BAND value.
 constexpr std::array<std::string_view, kBandCount + 1> kFrequencies = {
@@ -89,35 +97,89 @@ void AddCategories(std::vector<std::string>& lines, const std::vector<ExportedQs
          mode ? kCategoryModes[static_cast<std::size_t>(*mode)] : std::string_view("MIXED"));
 }
 
-// The frequency field of a QSO line: the QSO's frequency in whole kHz on the HF bands when the log
-// has it, the band's own value otherwise (and always on 144 and 432, which Cabrillo names by
-// band).
-std::string FrequencyField(const ExportedQso& qso) {
-  constexpr int kLastHfBand = 6;
-  if (qso.frequencyHz > 0 && qso.band <= kLastHfBand) {
-    return std::to_string((qso.frequencyHz + 500) / 1000);
-  }
-  return std::string(kFrequencies[static_cast<std::size_t>(qso.band)]);
+// `text` and blanks after it to `width` characters (a longer text whole).
+char* PutLeft(char* at, std::string_view text, std::size_t width) {
+  at = Put(at, text);
+  if (text.size() >= width) return at;
+  std::memset(at, ' ', width - text.size());
+  return at + (width - text.size());
 }
 
-std::string QsoLine(const ExportedQso& qso, std::string_view ownCall) {
-  std::string_view report = qso.mode == kModeCw ? "599" : "59";
-  char line[160];
-  std::snprintf(
-      line, sizeof line, "QSO: %5s %s %04d-%02d-%02d %s%s %-13s %-3s %s %s %-13s %-3s %s %s",
-      FrequencyField(qso).c_str(),
-      std::string(kQsoModes[static_cast<std::size_t>(qso.mode)]).c_str(), qso.year, qso.month,
-      qso.day, qso.hour.c_str(), qso.minute.c_str(), std::string(ownCall).c_str(),
-      std::string(report).c_str(), qso.sent.substr(0, 3).c_str(), qso.sent.substr(3).c_str(),
-      qso.call.c_str(), std::string(report).c_str(), qso.received.substr(0, 3).c_str(),
-      qso.received.substr(3).c_str());
-  return line;
-}
+// The QSO lines of one export, each written into one buffer whose room is kept from one QSO to
+// the next; the own call's column, the same in every line, is made once.
+class QsoLineMaker {
+ public:
+  explicit QsoLineMaker(std::string_view ownCall) {
+    ownCall_.resize(std::max<std::size_t>(ownCall.size(), kCallWidth));
+    PutLeft(ownCall_.data(), ownCall, kCallWidth);
+    line_.resize(kMaxLengthBesideOwnCall + ownCall_.size());
+  }
+
+  // The QSO line of `qso`, which lasts until the next one is made.
+  std::string_view Line(const ExportedQso& qso) {
+    std::string_view report = qso.mode == kModeCw ? "599" : "59";
+    char* const start = line_.data();
+    char* at = Put(start, "QSO: ");
+    at = PutFrequency(at, qso);
+    *at++ = ' ';
+    at = Put(at, kQsoModes[qso.mode]);
+    *at++ = ' ';
+    at = PutDigits(at, qso.year, 4);
+    *at++ = '-';
+    at = PutDigits(at, qso.month, 2);
+    *at++ = '-';
+    at = PutDigits(at, qso.day, 2);
+    *at++ = ' ';
+    at = Put(Put(at, qso.hour), qso.minute);
+    *at++ = ' ';
+    at = Put(at, ownCall_);
+    at = PutSide(at, report, qso.sent);
+    *at++ = ' ';
+    at = export_text::PutLeft<kCallWidth>(at, qso.call);
+    at = PutSide(at, report, qso.received);
+    return {start, static_cast<std::size_t>(at - start)};
+  }
+
+ private:
+  static constexpr std::size_t kCallWidth = 13;
+  // Room for a QSO line but its own call: a frequency of up to 20 digits and 60 more characters.
+  static constexpr std::size_t kMaxLengthBesideOwnCall = 128;
+
+  // The frequency field, at least five columns with blanks in front: the QSO's frequency in whole
+  // kHz on the HF bands when the log has it, the band's own value otherwise (and always on 144
+  // and 432, which Cabrillo names by band).
+  static char* PutFrequency(char* at, const ExportedQso& qso) {
+    constexpr int kLastHfBand = 6;
+    char kilohertz[24];
+    std::string_view text = kFrequencies[static_cast<std::size_t>(qso.band)];
+    if (qso.frequencyHz > 0 && qso.band <= kLastHfBand) {
+      char* end = PutNumber(kilohertz, static_cast<uint64_t>((qso.frequencyHz + 500) / 1000));
+      text = std::string_view(kilohertz, static_cast<std::size_t>(end - kilohertz));
+    }
+    if (text.size() < 5) {
+      std::memset(at, ' ', 5 - text.size());
+      at += 5 - text.size();
+    }
+    return Put(at, text);
+  }
+
+  // The report and the exchange of one side, after the blank that parts them from the call:
+  // " 599 014 026".
+  static char* PutSide(char* at, std::string_view report, const ShortString<6>& exchange) {
+    *at++ = ' ';
+    at = PutLeft(at, report, 3);
+    *at++ = ' ';
+    return PutGroups(at, exchange);
+  }
+
+  std::string ownCall_;
+  std::string line_;
+};
 
 }  // namespace
 
-std::vector<std::string> CabrilloLines(const ExportedLog& log, std::string_view ownCall,
-                                       std::string_view createdBy) {
+void WriteCabrillo(const ExportedLog& log, std::string_view ownCall, std::string_view createdBy,
+                   const LineSink& out) {
   std::vector<std::string> lines;
   AddTag(lines, "START-OF-LOG", "3.0");
   AddTag(lines, "CREATED-BY", createdBy);
@@ -143,9 +205,10 @@ std::vector<std::string> CabrilloLines(const ExportedLog& log, std::string_view 
   if (!station.antennae.empty()) {
     AddWrappedTags(lines, "SOAPBOX", "Antennae: " + station.antennae.str(), kSoapboxWidth);
   }
-  for (const ExportedQso& qso : log.qsos) lines.push_back(QsoLine(qso, ownCall));
-  lines.push_back("END-OF-LOG:");
-  return lines;
+  for (const std::string& line : lines) out(line);
+  QsoLineMaker qsoLines(ownCall);
+  for (const ExportedQso& qso : log.qsos) out(qsoLines.Line(qso));
+  out("END-OF-LOG:");
 }
 
 }  // namespace cwlog

@@ -1,5 +1,5 @@
 // The log as a Cabrillo 3.0 file, the form in which contest logs are submitted. Pure: the log
-// read by ReadExportedLog in, the lines of the file out.
+// read by ReadExportedLog in, the lines of the file out, one at a time.
 //
 // The header: START-OF-LOG, CREATED-BY, CALLSIGN (the own call), CONTEST (the head's contest
 // name, ContestIdOf), CATEGORY-BAND and CATEGORY-MODE as the QSOs show them (the one band or ALL,
@@ -26,7 +26,7 @@
 namespace cwlog {
 
 // `ownCall` as ExportCallOf gives it; `createdBy` names the program and its version.
-std::vector<std::string> CabrilloLines(const ExportedLog& log, std::string_view ownCall,
-                                       std::string_view createdBy);
+void WriteCabrillo(const ExportedLog& log, std::string_view ownCall, std::string_view createdBy,
+                   const LineSink& out);
 
 }  // namespace cwlog

@@ -14,9 +14,6 @@
 namespace cwlog {
 namespace {
 
-// The head check reads a head line up to the longest one the head writer makes: an 11-character
-// label and a 60-character value.
-inline constexpr std::size_t kHeadLineLength = 71;
 inline constexpr std::string_view kEndOfHead = "<END-OF-HEAD>";
 
 // The value of a head line: from the second character after its first ':' (the blank after the
@@ -25,14 +22,6 @@ std::string HeadValue(const std::string& line) {
   std::size_t colon = line.find(':');
   std::size_t start = colon == std::string::npos ? 1 : colon + 2;
   return start < line.size() ? line.substr(start) : std::string();
-}
-
-// The line that ends the head: "<END-OF-HEAD>" at its start (after blanks). The mark inside a
-// value (a team named with it) ends nothing, or the next start would lose the lines after it.
-bool EndsHead(const std::string& line) {
-  return std::string_view(line)
-      .substr(std::min(line.find_first_not_of(' '), line.size()))
-      .starts_with(kEndOfHead);
 }
 
 // Waits for the operator to accept a missing log: Enter, Y or y go on, Alt+X ends the program,
@@ -137,6 +126,17 @@ void ReadHeadLine(const std::string& line, StationData& station, ShortString<10>
 
 }  // namespace
 
+// The mark inside a value (a team named with it) ends nothing, or the next start would lose the
+// lines after it.
+bool EndsHead(std::string_view line) {
+  return line.substr(std::min(line.find_first_not_of(' '), line.size())).starts_with(kEndOfHead);
+}
+
+bool BelongsToHead(std::string_view line) {
+  return !IsQsoLine(std::string(line.substr(0, kLogLineLength))) || EndsHead(line) ||
+         EndsHead(line.substr(0, kHeadLineLength));
+}
+
 std::string FitField(std::string_view text, std::size_t width) {
   std::string field(text.substr(0, width));
   field.resize(width, ' ');
@@ -144,60 +144,62 @@ std::string FitField(std::string_view text, std::size_t width) {
 }
 
 void PadExchange(ShortString<6>& exchange) {
-  const std::string d = exchange.str();
-  switch (d.size()) {
-    case 1:
-      exchange = "00000" + d;
-      break;
-    case 2:
-      exchange = "00" + d.substr(0, 1) + "00" + d.substr(1);
-      break;
-    case 3:
-      exchange = "00" + d.substr(0, 1) + "0" + d.substr(1);
-      break;
-    case 4:
-      exchange = "0" + d.substr(0, 2) + "0" + d.substr(2);
-      break;
-    case 5:
-      exchange = "0" + d;
-      break;
-    default:
-      break;  // empty or complete
+  // Where each character of an exchange of 1..5 characters goes among the six; zeros fill the
+  // rest (read down a column: the table of the format).
+  static constexpr std::array<std::array<int, 5>, 6> kPlaces = {
+      {{}, {5}, {2, 5}, {2, 4, 5}, {1, 2, 4, 5}, {1, 2, 3, 4, 5}}};
+  std::size_t length = exchange.size();
+  if (length == 0 || length >= 6) return;  // empty or complete
+  std::array<char, 6> padded;
+  padded.fill('0');
+  for (std::size_t i = 0; i < length; ++i) {
+    padded[static_cast<std::size_t>(kPlaces[length][i])] = exchange[i];
   }
+  exchange = std::string_view(padded.data(), padded.size());
 }
 
 namespace {
 
-// The characters of a QSO line, from the date to the points.
-constexpr std::size_t kQsoLineLength = 64;
-
-// Appends `text` cut or padded with blanks to `width` characters, then `gap` blanks.
-void AppendField(std::string& line, std::string_view text, std::size_t width, std::size_t gap) {
+// Puts `text` cut or filled with blanks to `width` characters at `at`, then `gap` blanks; returns
+// where the next field begins.
+std::size_t PutField(QsoLineBuffer& line, std::size_t at, std::string_view text, std::size_t width,
+                     std::size_t gap) {
   std::string_view kept = text.substr(0, width);
-  line.append(kept).append(width - kept.size() + gap, ' ');
+  std::copy(kept.begin(), kept.end(), line.begin() + static_cast<std::ptrdiff_t>(at));
+  std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(at + kept.size()),
+              width - kept.size() + gap, ' ');
+  return at + width + gap;
+}
+
+// The first or the second group of three of an exchange, as much of it as there is.
+std::string_view Group(std::string_view exchange, std::size_t first) {
+  return first < exchange.size() ? exchange.substr(first, 3) : std::string_view();
 }
 
 }  // namespace
 
-// Built in one buffer: a start-up formats every QSO of the log again.
+void FormatQsoLineInto(QsoLineBuffer& line, std::string_view date11, std::string_view band3,
+                       std::string_view mode2, std::string_view time8, std::string_view call10,
+                       std::string_view sent6, std::string_view received6,
+                       std::string_view points1) {
+  std::size_t at = PutField(line, 0, date11, 11, 2);
+  at = PutField(line, at, band3, 3, 2);
+  at = PutField(line, at, mode2, 2, 2);
+  at = PutField(line, at, time8, 8, 2);
+  at = PutField(line, at, call10, 10, 1);
+  at = PutField(line, at, Group(sent6.substr(0, 6), 0), 3, 1);
+  at = PutField(line, at, Group(sent6.substr(0, 6), 3), 3, 3);
+  at = PutField(line, at, Group(received6.substr(0, 6), 0), 3, 1);
+  at = PutField(line, at, Group(received6.substr(0, 6), 3), 3, 3);
+  PutField(line, at, points1, 1, 0);
+}
+
 std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
                           std::string_view time8, std::string_view call10, std::string_view sent6,
                           std::string_view received6, std::string_view points1) {
-  std::string sent = FitField(sent6, 6);
-  std::string received = FitField(received6, 6);
-  std::string line;
-  line.reserve(kQsoLineLength);
-  AppendField(line, date11, 11, 2);
-  AppendField(line, band3, 3, 2);
-  AppendField(line, mode2, 2, 2);
-  AppendField(line, time8, 8, 2);
-  AppendField(line, call10, 10, 1);
-  AppendField(line, std::string_view(sent).substr(0, 3), 3, 1);
-  AppendField(line, std::string_view(sent).substr(3), 3, 3);
-  AppendField(line, std::string_view(received).substr(0, 3), 3, 1);
-  AppendField(line, std::string_view(received).substr(3), 3, 3);
-  AppendField(line, points1, 1, 0);
-  return line;
+  QsoLineBuffer line;
+  FormatQsoLineInto(line, date11, band3, mode2, time8, call10, sent6, received6, points1);
+  return std::string(line.data(), kQsoLineColumns);
 }
 
 std::string QsoFrequencyField(int64_t hz) {
@@ -334,8 +336,12 @@ void CheckLogHead(Program& program) {
   // The row may still hold a field the dialog drew there; the question stands on a clean line.
   console.Window(16, 10, 60, 10);
   console.ClrScr();
+  // The head alone is read: the QSO lines after it are the read-back's.
   std::vector<std::string> lines;
-  FileStatus status = files.ReadLines(name, &lines);
+  FileStatus status = files.ReadEachLine(name, [&lines](std::string_view line) {
+    if (BelongsToHead(line)) lines.emplace_back(line);
+    return !EndsHead(line.substr(0, kHeadLineLength));
+  });
   if (status.notFound()) {
     s.station.keptHeadLines.clear();
     console.Write(name + " is not found. OK?");

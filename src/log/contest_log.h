@@ -4,6 +4,7 @@
 // the re-logged QSOs are written in one rewrite, each logged QSO is one synced append.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ std::string FitField(std::string_view text, std::size_t width);
 std::string FormatQsoLine(std::string_view date11, std::string_view band3, std::string_view mode2,
                           std::string_view time8, std::string_view call10, std::string_view sent6,
                           std::string_view received6, std::string_view points1);
+// The same line into the first 64 characters of `line`, without an allocation: the form a pass
+// over the whole log writes. The buffer has room for the frequency after them.
+inline constexpr std::size_t kQsoLineColumns = 64;
+using QsoLineBuffer = std::array<char, kQsoLineColumns + 24>;
+void FormatQsoLineInto(QsoLineBuffer& line, std::string_view date11, std::string_view band3,
+                       std::string_view mode2, std::string_view time8, std::string_view call10,
+                       std::string_view sent6, std::string_view received6,
+                       std::string_view points1);
 
 // The frequency a QSO was made on may follow the points of its line: two blanks, then the
 // frequency in kHz with one decimal, right-aligned in 8 columns ("  14025.3", "  144050.0"), so
@@ -60,6 +69,16 @@ std::vector<std::string> KeptHeadLines(const std::vector<std::string>& lines);
 // the log this run writes (logFile); a failure ends the program through FailFileOperation.
 void WriteLogHead(Program& program);
 
+// A head line is read up to the longest one the head writer makes: an 11-character label and a
+// 60-character value.
+inline constexpr std::size_t kHeadLineLength = 71;
+// Whether a head reader (ReadLogHead, KeptHeadLines) looks at `line` of a log at all: every line
+// but a QSO line that does not end the head. Readers that go through a log line by line keep
+// these lines, up to the end of the head, for the head.
+bool BelongsToHead(std::string_view line);
+// The line that ends the head: "<END-OF-HEAD>" at its start (after blanks).
+bool EndsHead(std::string_view line);
+
 // Reads the head of a log, the lines up to and including the one with "<END-OF-HEAD>", into the
 // contest and station data and the own call ("Station"); counts in `fieldsFound` each head line
 // that set the own call, the name or the team, and the one that set the first address line. A
@@ -70,7 +89,7 @@ void ReadLogHead(const std::vector<std::string>& lines, StationData& station,
 
 // Looks for the station's log: when it is missing asks "<file>.log is not found. OK?" (Enter/Y/y
 // go on, Alt+X ends the program); when it is there sets `logExists`, reads the head lines up to
-// "<END-OF-HEAD>" into the setup fields and counts the identity fields found in
+// "<END-OF-HEAD>" (and no further) into the setup fields and counts the identity fields found in
 // `headFieldsFound`. A log that is missing while its backup stands is first restored from the
 // backup (RestoreLogFromBackup). A log that is a directory, a symbolic link or anything else but a
 // plain file, or one that cannot be read, ends the program at once with a message saying what it

@@ -5,24 +5,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/program_state.h"
+#include "log/log_line.h"
+#include "platform/machine.h"
 
 namespace cwlog {
 
-// A QSO as the exports write it.
+// A QSO as the exports write it, compact: a log of any size is held once in this form while its
+// files are written.
 struct ExportedQso {
-  int year = 0, month = 0, day = 0;  // the UTC date of the line
-  std::string hour, minute, second;  // two digits each
-  int band = 0;                      // 1..8
-  int mode = 0;                      // 1..3
-  std::string call;                  // upper case, without the blanks that fill it to 10
+  uint16_t year = 0;  // the UTC date of the line
+  uint8_t month = 0, day = 0;
+  ShortString<2> hour, minute, second;  // two digits each
+  uint8_t band = 0;                     // 1..8
+  uint8_t mode = 0;                     // 1..3
+  ShortString<10> call;                 // upper case, without the blanks that fill it to 10
   // The exchanges as logged: six characters, digits and the '?' of a figure not copied; the
   // first three are the group passed on, the last three the serial.
-  std::string sent, received;
+  ShortString<6> sent, received;
   bool dupe = false;  // logged with the points "-"
   int64_t frequencyHz = 0;  // the frequency the QSO was made on; 0 when the line has none
 };
@@ -52,10 +58,35 @@ std::string ContestIdOf(std::string_view contestName);
 // that is not printable ASCII.
 std::string ExportCallOf(std::string_view ownCall);
 
-// Reads the lines of a log. Every QSO line (IsQsoLine, of its first 78 characters), wherever it
-// stands, becomes a QSO or a left-out line; so does every other line that is not blank between
+// Where the lines of an exported file go, one at a time.
+using LineSink = std::function<void(std::string_view line)>;
+
+// Reads the lines of a log, handed over in order and one at a time, so that a log is read without
+// being held whole. Every QSO line (IsQsoLine, of its first 78 characters), wherever it stands,
+// becomes a QSO or a left-out line; so does every other line that is not blank between
 // "<START-OF-LOG>" and "<END-OF-LOG>", where only QSO lines belong. The head, the column header,
 // the markers and the score table are passed over.
+class ExportedLogReader {
+ public:
+  // Room for `qsos` QSOs, taken at once.
+  void Reserve(std::size_t qsos) { log_.qsos.reserve(qsos); }
+  void Line(std::string_view whole);
+  // The log read, with the station its head names.
+  ExportedLog Finish();
+
+ private:
+  ExportedLog log_;
+  std::vector<std::string> head_;
+  bool headEnded_ = false;
+  // The date token of the QSO line before and its date (none when it is no date): the lines of a
+  // day share their token, which is taken apart once.
+  ShortString<11> dateToken_;
+  std::optional<CalendarDate> date_;
+  LogLineSorter sorter_;
+  int number_ = 0;
+};
+
+// ExportedLogReader on the lines of a whole log.
 ExportedLog ReadExportedLog(const std::vector<std::string>& lines);
 
 }  // namespace cwlog

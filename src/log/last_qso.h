@@ -9,15 +9,13 @@ namespace cwlog {
 class Program;
 
 // Deletes the last QSO of the log and sets it aside in deletedQsoRecord, whole with its year (a
-// second deletion replaces the first): the last record, or the last overflow line when the log
-// goes on beyond memory. Then RewriteLog; shownMinute := 60, so that the clock redraws its minute
-// at its next tick; and the serial one lower (not below 1), shown with the sent exchange made of
-// the new last QSO's group. The caller guarantees qsoCount > 0.
+// second deletion replaces the first). Then RewriteLog; shownMinute := 60, so that the clock
+// redraws its minute at its next tick; and the serial one lower (not below 1), shown with the sent
+// exchange made of the new last QSO's group. The caller guarantees qsoCount > 0.
 void DeleteLastQso(Program& program);
 
 // Puts the QSO set aside back at the end of the log, after any QSO logged since, to be judged
-// there anew: as a record while memory has room and holds the end of the log, otherwise as an
-// overflow line, so that it is never dropped. Then RewriteLog; shownMinute := 60; and the serial
+// there anew. Then RewriteLog; shownMinute := 60; and the serial
 // one higher, shown. Returns false, changing nothing, when no QSO is set aside; afterwards none is.
 bool RestoreLastQso(Program& program);
 

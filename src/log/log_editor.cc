@@ -130,9 +130,9 @@ void DrawList(Program& program, int top) {
   TextWindow(program.machine, kListLeft, kListTop, kListRight, kListBottom, kLightGrey, kBlack);
   for (int row = 0; row <= kLastRow; ++row) {
     int number = top + row;
-    if (number < 1 || number > s.log.qsoCount) continue;
+    if (number < 1 || number > s.log.qsos.qsoCount()) continue;
     console.GotoXY(1, row + 1);
-    console.Write(QsoRowText(s.log.qsoRecords[static_cast<std::size_t>(number)]));
+    console.Write(QsoRowText(s.log.qsos.record(number)));
   }
 }
 
@@ -209,7 +209,7 @@ void CharacterKey(Editor& e, uint8_t code) {
   }
 }
 
-void ExtendedKey(const LogTotals& log, Editor& e, uint8_t scan) {
+void ExtendedKey(const QsoLog& log, Editor& e, uint8_t scan) {
   switch (scan) {
     case keys::kAltY.scan:
       e.editText.clear();
@@ -247,35 +247,36 @@ void ExtendedKey(const LogTotals& log, Editor& e, uint8_t scan) {
     case keys::kDown.scan:
       if (e.row < kLastRow) {
         ++e.row;
-      } else if (e.top + kLastRow < log.qsoCount) {
+      } else if (e.top + kLastRow < log.qsoCount()) {
         ++e.top;
       } else {
         e.leave = true;  // Down on the last QSO leaves the editor
       }
       break;
     case keys::kPgUp.scan:
-      if (log.qsoCount > kLastRow) {
+      if (log.qsoCount() > kLastRow) {
         e.top = std::max(e.top - (kLastRow + 1), 1);
         e.movedUp = true;
       }
       break;
     case keys::kPgDn.scan:
-      e.top = e.top + 2 * kLastRow + 2 < log.qsoCount ? e.top + kLastRow : log.qsoCount - kLastRow;
+      e.top =
+          e.top + 2 * kLastRow + 2 < log.qsoCount() ? e.top + kLastRow : log.qsoCount() - kLastRow;
       break;
     case keys::kCtrlEnd.scan:
     case keys::kCtrlPgDn.scan:
-      if (log.qsoCount >= kLastRow) e.top = log.qsoCount - kLastRow;
+      if (log.qsoCount() >= kLastRow) e.top = log.qsoCount() - kLastRow;
       e.row = kLastRow;
       break;
     case keys::kCtrlHome.scan:
     case keys::kCtrlPgUp.scan:
       // With exactly 16 QSOs the list already holds them all, the first on its second row: the
       // cursor goes there, as a top of 1 would leave the list's last row past the last QSO.
-      if (log.qsoCount > kLastRow) {
+      if (log.qsoCount() > kLastRow) {
         e.top = 1;
         e.row = 0;
         e.movedUp = true;
-      } else if (log.qsoCount == kLastRow) {
+      } else if (log.qsoCount() == kLastRow) {
         e.row = 1 - e.top;
         e.movedUp = true;
       }
@@ -287,9 +288,8 @@ void ExtendedKey(const LogTotals& log, Editor& e, uint8_t scan) {
 
 // Edits QSO `number` on its row until the cursor leaves the row or the editor is left.
 void EditQso(Program& program, Editor& e, int number) {
-  const LogTotals& log = program.state.log;
-  e.editText = std::string_view(QsoRowText(log.qsoRecords[static_cast<std::size_t>(number)]))
-                   .substr(0, kShownEditLength);
+  const QsoLog& log = program.state.log.qsos;
+  e.editText = std::string_view(QsoRowText(log.record(number))).substr(0, kShownEditLength);
   e.lineChanged = false;
   e.movedUp = false;
   const int top = e.top, row = e.row;
@@ -312,8 +312,8 @@ void EditQso(Program& program, Editor& e, int number) {
 
 // After a deletion the cursor stays on a QSO of the list: the first one at the least, the last
 // one at the most. Nothing is left to edit once the last QSO is gone.
-void KeepCursorOnAQso(const LogTotals& log, Editor& e) {
-  if (log.qsoCount < 1) {
+void KeepCursorOnAQso(const QsoLog& log, Editor& e) {
+  if (log.qsoCount() < 1) {
     e.leave = true;
     return;
   }
@@ -324,7 +324,7 @@ void KeepCursorOnAQso(const LogTotals& log, Editor& e) {
       ++e.top;
     }
   }
-  while (e.top + e.row > log.qsoCount) {
+  while (e.top + e.row > log.qsoCount()) {
     if (e.row > 0) {
       --e.row;
     } else {
@@ -333,16 +333,10 @@ void KeepCursorOnAQso(const LogTotals& log, Editor& e) {
   }
 }
 
-void DeleteQso(LogTotals& log, Editor& e, int number) {
-  // The last QSO of the log, not only of memory, moves the serial back.
-  if (number == log.qsoCount && log.overflowLines.empty()) ++e.lastDeletions;
-  auto from = static_cast<std::ptrdiff_t>(number);
-  auto end = static_cast<std::ptrdiff_t>(log.qsoCount) + 1;
-  std::move(log.qsoRecords.begin() + from + 1, log.qsoRecords.begin() + end,
-            log.qsoRecords.begin() + from);
-  std::move(log.qsoTimes.begin() + from + 1, log.qsoTimes.begin() + end,
-            log.qsoTimes.begin() + from);
-  --log.qsoCount;
+void DeleteQso(QsoLog& log, Editor& e, int number) {
+  // Deleting the last QSO of the log moves the serial back.
+  if (number == log.qsoCount()) ++e.lastDeletions;
+  log.DeleteQso(number);
   // The rows below move up by one; the cursor stays on the QSO it was moved to. A move up to the
   // list's last row (PgUp) keeps the list where it is instead.
   --e.top;
@@ -356,8 +350,8 @@ void DeleteQso(LogTotals& log, Editor& e, int number) {
 
 // Takes the changed row of QSO `number` apart and stores it: its date, points, year and frequency
 // stay, the rest is as typed. Returns why it was refused, or "" when it was stored.
-std::string StoreEditedQso(LogTotals& log, Editor& e, int number) {
-  QsoRecord& record = log.qsoRecords[static_cast<std::size_t>(number)];
+std::string StoreEditedQso(QsoLog& log, Editor& e, int number) {
+  const QsoRecord& record = log.record(number);
   EditedQso q = TakeApart(e.editText, QsoRowText(record));
   if (!q.refusal.empty()) return q.refusal;
   if (q.deletes) {
@@ -367,9 +361,10 @@ std::string StoreEditedQso(LogTotals& log, Editor& e, int number) {
   // A QSO moved to another band by hand was not made on the frequency it kept.
   bool sameBand = BandOfFrequency(RecordFrequencyHz(record)) == BandIndexOf(q.band);
   std::string frequency(sameBand ? RecordPart(record, 46, 8) : std::string_view());
-  record = std::string(RecordPart(record, 1, 6)) + q.band + q.mode + q.hour + q.minute + q.second +
-           q.call + q.sent.str() + q.received.str() + std::string(RecordPart(record, 40, 1)) +
-           std::string(RecordPart(record, 41, 5)) + frequency;
+  log.ReplaceQso(number, QsoRecord(std::string(RecordPart(record, 1, 6)) + q.band + q.mode +
+                                   q.hour + q.minute + q.second + q.call + q.sent.str() +
+                                   q.received.str() + std::string(RecordPart(record, 40, 1)) +
+                                   std::string(RecordPart(record, 41, 5)) + frequency));
   return {};
 }
 
@@ -445,7 +440,7 @@ EditedQso TakeApart(std::string_view editText, std::string_view rowText) {
 void EditLog(Program& program) {
   ProgramState& s = program.state;
   Editor e;
-  e.top = s.log.qsoCount - kLastRow;
+  e.top = s.log.qsos.qsoCount() - kLastRow;
   bool drawList = true;
   try {
     while (!e.leave) {
@@ -457,7 +452,7 @@ void EditLog(Program& program) {
       // is drawn again then, as when it has scrolled.
       drawList = e.lineChanged || e.top != top;
       if (!e.lineChanged) continue;
-      std::string refusal = StoreEditedQso(s.log, e, number);
+      std::string refusal = StoreEditedQso(s.log.qsos, e, number);
       if (refusal.empty()) {
         e.anythingChanged = true;
         continue;

@@ -50,24 +50,33 @@ ExportReport ExportLog(Files& files, StationSetup& setup, const std::vector<Expo
                        const CalendarDate& today, const ClockTime& now) {
   ExportReport report;
   report.logName = LogFileName(setup);
-  std::vector<std::string> lines;
-  report.readStatus = files.ReadLines(report.logName, &lines);
+  // The log is read a line at a time into the compact QSOs, written from them, and given back.
+  ExportedLogReader reader;
+  FileIdentity identity;
+  constexpr int64_t kSmallestQsoLine = 60;
+  if (files.Identify(report.logName, &identity).ok()) {
+    reader.Reserve(static_cast<std::size_t>(identity.size / kSmallestQsoLine));
+  }
+  report.readStatus = files.ReadEachLine(report.logName, [&reader](std::string_view line) {
+    reader.Line(line);
+    return true;
+  });
   if (!report.readStatus.ok()) return report;
-  ExportedLog log = ReadExportedLog(lines);
+  ExportedLog log = reader.Finish();
   report.qsoCount = log.qsos.size();
   report.leftOut = log.leftOut;
   std::string ownCall = OwnCallFor(files, setup, log);
   for (ExportFormat format : formats) {
     ExportedFile file;
-    std::vector<std::string> exported;
-    if (format == ExportFormat::kCabrillo) {
-      file.name = CabrilloFileName(setup);
-      exported = CabrilloLines(log, ownCall, "cwlog " + std::string(kProgramVersion));
-    } else {
-      file.name = AdifFileName(setup);
-      exported = AdifLines(log, ownCall, Timestamp(today, now), report.logName, kProgramVersion);
-    }
-    file.status = files.RewriteFile(file.name, exported);
+    file.name = format == ExportFormat::kCabrillo ? CabrilloFileName(setup) : AdifFileName(setup);
+    file.status = files.RewriteFile(file.name, [&](LineWriter& writer) {
+      LineSink out = [&writer](std::string_view line) { writer.Line(line); };
+      if (format == ExportFormat::kCabrillo) {
+        WriteCabrillo(log, ownCall, "cwlog " + std::string(kProgramVersion), out);
+      } else {
+        WriteAdif(log, ownCall, Timestamp(today, now), report.logName, kProgramVersion, out);
+      }
+    });
     report.files.push_back(std::move(file));
   }
   return report;

@@ -1,10 +1,10 @@
 #include "log/log_line.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/program_state.h"
 #include "log/contest_log.h"
-#include "log/worked_calls.h"
 #include "rig/radio.h"
 
 namespace cwlog {
@@ -41,14 +41,19 @@ void SkipExchange(std::string& line, bool twoGroups) {
 
 // The time from the front of `line`: its first 8 characters cut after their first blank; a time
 // without seconds gets ":00".
-LoggedTime ParseTime(const std::string& line) {
-  std::string text = FitField(line, 8);
-  std::size_t blank = text.find(' ');
-  if (blank != std::string::npos) text = FitField(text.substr(0, blank + 1), 8);
-  LoggedTime time{text, text.substr(0, 2), text.substr(3, 2), text.substr(6, 2)};
+LoggedTime ParseTime(std::string_view line) {
+  std::array<char, 8> text;
+  text.fill(' ');
+  line = line.substr(0, 8);
+  line = line.substr(0, std::min(line.find(' '), line.size()));
+  std::copy(line.begin(), line.end(), text.begin());
+  std::string_view whole(text.data(), text.size());
+  LoggedTime time{whole, whole.substr(0, 2), whole.substr(3, 2), whole.substr(6, 2)};
   if (time.second[1] == ' ') {
     time.second = "00";
-    time.text = text.substr(0, 5) + ":00";
+    text[5] = ':';
+    text[6] = text[7] = '0';
+    time.text = whole;
   }
   return time;
 }
@@ -58,8 +63,10 @@ constexpr std::size_t kBandColumn = 13, kModeColumn = 18, kTimeColumn = 22, kCal
 constexpr std::size_t kSentColumns[] = {43, 47}, kReceivedColumns[] = {53, 57};
 constexpr std::size_t kPointsColumn = 63;
 
+// (A plain loop: find_first_not_of looks each character up in a set, and every line read asks
+// this a dozen times.)
 bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
 // An exchange in the written layout: two groups of three characters, both blank (the line had
@@ -92,20 +99,21 @@ bool IsWrittenLayout(std::string_view line) {
   return IsLayoutExchange(line, kSentColumns) && IsLayoutExchange(line, kReceivedColumns);
 }
 
-// The exchange in the groups at `groups`: their digits and '?', as the token reader keeps them.
-std::string LayoutExchange(std::string_view line, const std::size_t (&groups)[2],
-                           bool* passedOver) {
-  std::string exchange;
+// The exchange in the groups at `groups`, put in `exchange`: their digits and '?', as the token
+// reader keeps them.
+void LayoutExchange(std::string_view line, const std::size_t (&groups)[2], ShortString<6>& exchange,
+                    bool* passedOver) {
+  exchange.clear();
   for (std::size_t group : groups) {
-    for (char c : line.substr(group, 3)) {
+    // A line in the written layout holds both groups (IsWrittenLayout).
+    for (char c : std::string_view(line.data() + group, 3)) {
       if (IsExchangeCharacter(c)) {
-        exchange += c;
+        exchange.push_back(c);
       } else if (c != ' ') {
         *passedOver = true;
       }
     }
   }
-  return exchange;
 }
 
 int ModeOf(char letter) { return letter == 'S' ? 2 : letter == 'F' ? 3 : kModeCw; }
@@ -113,18 +121,24 @@ int ModeOf(char letter) { return letter == 'S' ? 2 : letter == 'F' ? 3 : kModeCw
 // A line in the written layout, read by its columns: a field the line does not have (an
 // exchange, in a line that was written by hand once and re-logged since) leaves the fields after
 // it where they stand, which the token reader would move up into its place.
-QsoLineFields ParseWrittenLine(const std::string& line, std::string_view previousDate) {
+QsoLineFields ParseWrittenLine(std::string_view line, std::string_view previousDate) {
   QsoLineFields fields;
-  fields.date = line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11) : std::string(previousDate);
-  fields.band = BandIndexOf(line.substr(kBandColumn, 3));
-  fields.bandText = KeptBandText(line.substr(kBandColumn, 3));
+  fields.date = line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11) : previousDate;
+  std::string_view band = line.substr(kBandColumn, 3);
+  fields.band = BandIndexOf(band);
+  // A band's own name is kept as it is (KeptBandText), without being looked up again.
+  if (fields.band != kUnknownBand) {
+    fields.bandText = kBandNames[static_cast<std::size_t>(fields.band)];
+  } else {
+    fields.bandText = KeptBandText(band);
+  }
   fields.mode = ModeOf(line[kModeColumn]);
   fields.time = ParseTime(line.substr(kTimeColumn));
   fields.complete = true;
   fields.call = line.substr(kCallColumn, 10);
-  fields.sent = LayoutExchange(line, kSentColumns, &fields.exchangeCharacterPassedOver);
+  LayoutExchange(line, kSentColumns, fields.sent, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.sent);
-  fields.received = LayoutExchange(line, kReceivedColumns, &fields.exchangeCharacterPassedOver);
+  LayoutExchange(line, kReceivedColumns, fields.received, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.received);
   fields.points = line.substr(kPointsColumn, 1);
   fields.frequencyHz = LineFrequencyHz(line);
@@ -143,13 +157,13 @@ int64_t LineFrequencyHz(std::string_view line) {
   return *hz;
 }
 
-bool IsQsoLine(const std::string& line) {
+bool IsQsoLine(std::string_view line) {
   std::size_t colon = line.find(':');
   return line.size() > 55 && colon != std::string::npos && colon + 1 >= 19;
 }
 
-LogLineKind LogLineSorter::Next(const std::string& line) {
-  std::string marker = line.substr(0, line.find_last_not_of(' ') + 1);
+LogLineKind LogLineSorter::Next(std::string_view line) {
+  std::string_view marker = line.substr(0, line.find_last_not_of(' ') + 1);
   if (marker == "<START-OF-LOG>" || marker == "<END-OF-LOG>") {
     inBody_ = marker == "<START-OF-LOG>";
     return LogLineKind::kOther;
@@ -178,12 +192,14 @@ void SkipToken(std::string& line) {
   line.erase(0, next == std::string::npos ? line.size() : next);
 }
 
-QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate) {
+QsoLineFields ParseQsoLine(std::string_view written, std::string_view previousDate) {
+  written.remove_prefix(std::min(written.find_first_not_of(' '), written.size()));
+  if (IsWrittenLayout(written)) return ParseWrittenLine(written, previousDate);
   QsoLineFields fields;
-  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
-  if (IsWrittenLayout(line)) return ParseWrittenLine(line, previousDate);
-  fields.date = !line.empty() && line[0] >= 'A' && line[0] <= 'S' ? line.substr(0, 11)
-                                                                  : std::string(previousDate);
+  std::string line(written);
+  fields.date = !line.empty() && line[0] >= 'A' && line[0] <= 'S'
+                    ? std::string_view(line).substr(0, 11)
+                    : previousDate;
   SkipToken(line);
   // The band token as the written line will hold it, in its three columns: a "7" is the band
   // 7 MHz there, whatever stood after it here.
@@ -199,7 +215,7 @@ QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate) {
   SkipToken(line);
   if (line.size() < 12) return fields;
   fields.complete = true;
-  fields.call = line.substr(0, 10);
+  fields.call = std::string_view(line).substr(0, 10);
   SkipToken(line);
   bool twoGroups = false;
   fields.sent = CollectExchange(line, &twoGroups, &fields.exchangeCharacterPassedOver);
@@ -209,7 +225,7 @@ QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate) {
   fields.received = CollectExchange(line, &twoGroups, &fields.exchangeCharacterPassedOver);
   PadExchange(fields.received);
   SkipExchange(line, twoGroups);
-  fields.points = line.substr(0, std::min<std::size_t>(1, line.size()));
+  fields.points = std::string_view(line).substr(0, std::min<std::size_t>(1, line.size()));
   return fields;
 }
 

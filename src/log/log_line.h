@@ -21,7 +21,7 @@ namespace cwlog {
 inline constexpr std::size_t kLogLineLength = 78;
 
 // A QSO line for the reader: longer than 55 characters, and its first ':' at column 19 or later.
-bool IsQsoLine(const std::string& line);
+bool IsQsoLine(std::string_view line);
 
 // How a reader of a whole log takes each of its lines, in order: a QSO line; a stray line, which
 // stands between "<START-OF-LOG>" and "<END-OF-LOG>" where only QSO lines belong but is neither
@@ -32,7 +32,7 @@ enum class LogLineKind { kQso, kStray, kOther };
 class LogLineSorter {
  public:
   // `line` as the reader takes it, cut to kLogLineLength.
-  LogLineKind Next(const std::string& line);
+  LogLineKind Next(std::string_view line);
 
  private:
   bool inBody_ = false;
@@ -51,28 +51,28 @@ std::string KeptBandText(std::string_view text);
 // written without seconds gets ":00"), and the three parts. The parts are as written: they are
 // digits in every line the program wrote, anything in a line edited by hand.
 struct LoggedTime {
-  std::string text;  // 8 characters
-  std::string hour, minute, second;
+  ShortString<8> text;
+  ShortString<2> hour, minute, second;
 };
 
 // The fields of one QSO line.
 struct QsoLineFields {
   // The date token, 11 characters ("AUG.02.2002"), when the line begins with a letter A..S (all
   // month abbreviations do); otherwise the date of the line before, as the caller passed it.
-  std::string date;
+  ShortString<11> date;
   // The band index 1..8 of the band name, kUnknownBand (9) for any other band text; the mode
   // index 1..3 by the first letter of the mode token (C, S, F), CW for any other.
   int band = 0;
   int mode = 0;
   // The band as the line is written again (KeptBandText of the band's text).
-  std::string bandText;
+  ShortString<3> bandText;
   // The time, when at least 8 characters were left for it.
   std::optional<LoggedTime> time;
   // False when fewer than 12 characters were left after the time: the line holds no QSO, and the
   // fields below are empty.
   bool complete = false;
   // The call as its first 10 characters stand (blanks after it included).
-  std::string call;
+  ShortString<10> call;
   // The exchanges: their digits and the '?' of figures not copied, up to six, completed to six by
   // PadExchange; empty when the line has none.
   ShortString<6> sent, received;
@@ -81,7 +81,7 @@ struct QsoLineFields {
   bool exchangeCharacterPassedOver = false;
   // The points character ("1", "-") of the token after the received exchange; empty when the
   // line ends there.
-  std::string points;
+  ShortString<1> points;
   // The frequency the QSO was made on (LineFrequencyHz); 0 when the line has none.
   int64_t frequencyHz = 0;
 };
@@ -94,6 +94,6 @@ int64_t LineFrequencyHz(std::string_view line);
 
 // Takes `line` (at most kLogLineLength characters, the caller cuts it) apart; `previousDate` is
 // the date of the line before. Any text at all is read without failing.
-QsoLineFields ParseQsoLine(std::string line, std::string_view previousDate);
+QsoLineFields ParseQsoLine(std::string_view line, std::string_view previousDate);
 
 }  // namespace cwlog

@@ -1,7 +1,9 @@
 #include "log/logging.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <new>
 
 #include "core/program.h"
 #include "core/station_files.h"
@@ -13,7 +15,17 @@
 namespace cwlog {
 namespace {
 
-bool IsKnownBand(int band) { return band >= 1 && band <= kBandCount; }
+// Puts `text` cut or filled with blanks to `width` characters at `at`; returns where the next field
+// begins.
+template <std::size_t N>
+std::size_t PutFitted(std::array<char, N>& out, std::size_t at, std::string_view text,
+                      std::size_t width) {
+  std::string_view kept = text.substr(0, width);
+  std::copy(kept.begin(), kept.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at + kept.size()), width - kept.size(),
+              ' ');
+  return at + width;
+}
 
 // The frequency as the record keeps it: the log line's field without the blanks before it.
 std::string RecordFrequency(int64_t hz) {
@@ -21,58 +33,56 @@ std::string RecordFrequency(int64_t hz) {
   return field.empty() ? field : field.substr(2);
 }
 
-// Appends the QSO's compact record while the list and the memory the start-up allowed for it have
-// room, and while no QSO of the log stands outside memory (the records stay the first QSOs of the
-// log, in order); otherwise the QSO stays in the file and the counts only. Returns whether it was
-// stored.
-bool StoreQsoRecord(ProgramState& s, char points, std::string_view date11,
-                    std::string_view bandText, int64_t frequencyHz) {
-  if (s.log.qsoCount >= kMaxQsos || s.log.qsoCount >= s.log.qsoCapacity) return false;
-  if (!s.log.overflowLines.empty()) return false;
-  ++s.log.qsoCount;
-  auto at = static_cast<std::size_t>(s.log.qsoCount);
-  s.log.qsoRecords[at] = FitField(s.clock.dateText, 6) + FitField(bandText, 3) +
-                         FitField(kModeNames[static_cast<std::size_t>(s.setup.mode)], 2) +
-                         FitField(s.clock.hourText, 2) + FitField(s.clock.minuteText, 2) +
-                         FitField(s.clock.secondText, 2) + FitField(s.entry.callEntry, 10) +
-                         FitField(s.setup.sentExchange, 6) + FitField(s.entry.exchangeEntry, 6) +
-                         std::string(1, points) +
-                         FitField(date11.substr(std::min<std::size_t>(6, date11.size())), 5) +
-                         RecordFrequency(frequencyHz);
-  s.log.qsoTimes[at] = s.clock.nowMinuteOfDay;
-  return true;
+// The QSO's compact record from the entry and time fields, with its points, the rest of its date
+// (the point and the year of `date11`) and its frequency.
+QsoRecord EnteredRecord(const ProgramState& s, char points, std::string_view date11,
+                        std::string_view bandText, int64_t frequencyHz) {
+  std::array<char, 45> record;
+  std::size_t at = PutFitted(record, 0, s.clock.dateText, 6);
+  at = PutFitted(record, at, bandText, 3);
+  at = PutFitted(record, at, kModeNames[static_cast<std::size_t>(s.setup.mode)], 2);
+  at = PutFitted(record, at, s.clock.hourText, 2);
+  at = PutFitted(record, at, s.clock.minuteText, 2);
+  at = PutFitted(record, at, s.clock.secondText, 2);
+  at = PutFitted(record, at, s.entry.callEntry, 10);
+  at = PutFitted(record, at, s.setup.sentExchange, 6);
+  at = PutFitted(record, at, s.entry.exchangeEntry, 6);
+  at = PutFitted(record, at, std::string_view(&points, 1), 1);
+  PutFitted(record, at, date11.substr(std::min<std::size_t>(6, date11.size())), 5);
+  QsoRecord entered(std::string_view(record.data(), record.size()));
+  if (frequencyHz > 0) entered += RecordFrequency(frequencyHz);
+  return entered;
 }
 
 }  // namespace
 
-char CountAndJudgeQso(Program& program, int band, int mode, const ShortString<10>& paddedCall) {
+char JudgeQso(ProgramState& s, const ShortString<10>& paddedCall) {
+  return s.workedCalls.StampWorkedCall(paddedCall, s.clock.nowMinuteOfDay, s.setup.dupesPeriod)
+             ? '1'
+             : '-';
+}
+
+char StoreQso(Program& program, std::string_view date11, std::string_view bandText,
+              int64_t frequencyHz) {
   ProgramState& s = program.state;
-  auto bandIndex = static_cast<std::size_t>(band);
-  auto modeIndex = static_cast<std::size_t>(mode);
-  // The per-band tables cover the eight real bands; a QSO on a band that was not recognised
-  // counts only per mode and in the total.
-  if (IsKnownBand(band)) ++s.log.qsoCountByBandMode[bandIndex][modeIndex];
-  ++s.log.qsoCountByMode[modeIndex];
-  if (!StampWorkedCall(program, paddedCall)) return '-';
-  if (IsKnownBand(band)) ++s.log.pointsByBand[bandIndex];
-  ++s.log.totalPoints;
-  return '1';
+  // The room for the record comes first: a shortage of memory leaves the QSO unjudged and
+  // unstored.
+  s.log.qsos.Reserve(1);
+  char points = JudgeQso(s, s.entry.callEntry);
+  if (bandText.empty()) bandText = kBandNames[static_cast<std::size_t>(s.setup.band)];
+  s.log.qsos.AddQso(EnteredRecord(s, points, date11, bandText, frequencyHz),
+                    s.clock.nowMinuteOfDay);
+  return points;
 }
 
 std::string CountQso(Program& program, std::string_view date11, std::string_view time8,
-                     int64_t frequencyHz, std::string_view bandText) {
+                     int64_t frequencyHz) {
   ProgramState& s = program.state;
-  char points = CountAndJudgeQso(program, s.setup.band, s.setup.mode, s.entry.callEntry);
-  if (bandText.empty()) bandText = kBandNames[static_cast<std::size_t>(s.setup.band)];
-  std::string line =
-      FormatQsoLine(date11, bandText, kModeNames[static_cast<std::size_t>(s.setup.mode)], time8,
-                    s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry,
-                    std::string(1, points)) +
-      QsoFrequencyField(frequencyHz);
-  if (!StoreQsoRecord(s, points, date11, bandText, frequencyHz)) {
-    s.log.overflowLines.push_back(line);
-  }
-  return line;
+  char points = StoreQso(program, date11, {}, frequencyHz);
+  return FormatQsoLine(date11, kBandNames[static_cast<std::size_t>(s.setup.band)],
+                       kModeNames[static_cast<std::size_t>(s.setup.mode)], time8, s.entry.callEntry,
+                       s.setup.sentExchange, s.entry.exchangeEntry, std::string(1, points)) +
+         QsoFrequencyField(frequencyHz);
 }
 
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
@@ -86,7 +96,20 @@ void CountAndWriteQso(Program& program, std::vector<std::string>& logLines) {
       QsoFrequencyHz(s)));
 }
 
-void LogQso(Program& program) {
+namespace {
+
+// The QSO in the entry fields as its log line would stand (its points not judged yet).
+std::string EnteredLine(const ProgramState& s) {
+  return FormatQsoLine(
+      s.clock.dateText.str() + "." + s.clock.yearText.str(),
+      kBandNames[static_cast<std::size_t>(s.setup.band)],
+      kModeNames[static_cast<std::size_t>(s.setup.mode)],
+      s.clock.hourText.str() + ":" + s.clock.minuteText.str() + ":" + s.clock.secondText.str(),
+      s.entry.callEntry, s.setup.sentExchange, s.entry.exchangeEntry, " ");
+}
+
+// LogQso's steps: counted, judged and stored in memory, then written.
+void LogAndWriteQso(Program& program) {
   std::vector<std::string> lines;
   CountAndWriteQso(program, lines);
   LogTotals& log = program.state.log;
@@ -107,6 +130,20 @@ void LogQso(Program& program) {
   if (WriteLogFromMemory(program, lost)) return;
   FileStatus status = files.AppendLines(name, lines, {}, &log.logFile);
   if (!status.ok()) FailFileOperation(program.machine, "append to", name, status, lost);
+}
+
+}  // namespace
+
+void LogQso(Program& program) {
+  try {
+    LogAndWriteQso(program);
+  } catch (const std::bad_alloc&) {
+    // The shortage is met before the QSO is stored (its room is taken first) or before its line
+    // is written: it may be missing from the log, which holds every QSO before it.
+    EndProgramOutOfMemory(
+        program.machine, LogFileName(program.state.setup),
+        "This QSO may be missing from the log; note it on paper:\n" + EnteredLine(program.state));
+  }
 }
 
 }  // namespace cwlog

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/short_string.h"
+#include "core/program_state.h"
 
 namespace cwlog {
 
@@ -28,20 +28,22 @@ void LogQso(Program& program);
 // to `logLines`, which the caller writes. The QSO keeps the radio's frequency (QsoFrequencyHz).
 void CountAndWriteQso(Program& program, std::vector<std::string>& logLines);
 
-// Counts a QSO with the padded call on `band` and `mode` and judges it at `nowMinuteOfDay`;
-// returns its points character, '1' or '-'. A band that was not recognised (9) is counted only in
-// the per-mode counts and the total. Every source of QSOs judges them so: the entry line, an old
-// log read back and a rewrite from memory.
-char CountAndJudgeQso(Program& program, int band, int mode, const ShortString<10>& paddedCall);
+// The dupe judgement of a QSO at `nowMinuteOfDay` with the padded call (StampWorkedCall, within
+// `dupesPeriod`): its points character, '1' or '-'. Every source of QSOs judges them so: the entry
+// line, an old log read back and a judgement of the log anew.
+char JudgeQso(ProgramState& s, const ShortString<10>& paddedCall);
 
-// The part of logging that the entry line and an old log read back share: counts and judges the
-// QSO in `callEntry` (filled to 10) on `band` and `mode` at `nowMinuteOfDay`, and returns its log
-// line, dated `date11` ("AUG.02.2002") at `time8` ("12:34:56"), its band written as `bandText`
-// (the band's name when empty), with the frequency `frequencyHz` after its points unless it is 0.
-// Its record (`dateText`, the time texts, the rest of `date11` and the frequency) is stored while
-// memory has room and no QSO of the log is kept outside it; otherwise the line is kept in
-// `overflowLines`, so that no rewrite drops it.
+// The part of logging that the entry line and an old log read back share: judges the QSO in
+// `callEntry` (filled to 10) at `nowMinuteOfDay` and adds its record to the log, which counts it
+// on `band` and `mode`: `dateText`, its band as `bandText` (the band's name when empty), the time
+// texts, call, exchanges, points, the rest of `date11` ("AUG.02.2002") and the frequency
+// `frequencyHz` unless it is 0. Returns its points character. When memory for the record cannot be
+// had it throws std::bad_alloc before anything is judged or stored.
+char StoreQso(Program& program, std::string_view date11, std::string_view bandText,
+              int64_t frequencyHz);
+// StoreQso for the QSO of the entry line, on the band of the setup; returns its log line, dated
+// `date11` at `time8` ("12:34:56"), with the frequency after its points unless it is 0.
 std::string CountQso(Program& program, std::string_view date11, std::string_view time8,
-                     int64_t frequencyHz, std::string_view bandText = {});
+                     int64_t frequencyHz);
 
 }  // namespace cwlog

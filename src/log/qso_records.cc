@@ -1,8 +1,10 @@
 #include "log/qso_records.h"
 
+#include <algorithm>
+#include <array>
+
 #include "log/contest_log.h"
 #include "log/log_line.h"
-#include "log/worked_calls.h"
 
 namespace cwlog {
 namespace {
@@ -37,11 +39,6 @@ uint16_t LeadingDigitsValue(std::string_view text) {
   return number;
 }
 
-std::string_view RecordPart(const QsoRecord& record, std::size_t from, std::size_t count) {
-  std::string_view text = record;
-  return from - 1 < text.size() ? text.substr(from - 1, count) : std::string_view();
-}
-
 std::string QsoRowText(const QsoRecord& r) {
   std::string row;
   row.append(RecordPart(r, 7, 3)).append(" ").append(RecordPart(r, 10, 2)).append(" ");
@@ -50,15 +47,6 @@ std::string QsoRowText(const QsoRecord& r) {
   row.append(RecordPart(r, 28, 6)).append("  ").append(RecordPart(r, 34, 6)).append("   ");
   row.append(RecordPart(r, 40, 1));
   return row;
-}
-
-int RecordBand(const QsoRecord& record) { return BandIndexOf(RecordPart(record, 7, 3)); }
-
-int RecordMode(const QsoRecord& record) {
-  std::string_view letter = RecordPart(record, 10, 1);
-  if (letter == "C") return 1;
-  if (letter == "F") return 3;
-  return 2;
 }
 
 uint16_t RecordMinuteOfDay(const QsoRecord& record) {
@@ -72,19 +60,108 @@ std::string RecordDate(const QsoRecord& record, std::string_view yearText) {
          (rest.empty() ? "." + std::string(yearText) : std::string(rest));
 }
 
+namespace {
+
+// Whether the record is whole, with its band and mode as the line writes them (KeptBandText, a
+// mode's name): every record the program makes is.
+bool IsWrittenAsItStands(const QsoRecord& record) {
+  if (record.size() != 45) return false;
+  std::string_view band = RecordPart(record, 7, 3);
+  std::string_view mode = RecordPart(record, 10, 2);
+  return (mode == "CW" || mode == "SB" || mode == "FM") && KeptBandText(band) == band;
+}
+
+// The line of a record written as it stands: its fields copied to their columns.
+void CopyIntoLine(QsoLineBuffer& line, std::string_view r, char points) {
+  line.fill(' ');
+  auto put = [&line, r](std::size_t column, std::size_t from, std::size_t count) {
+    std::copy_n(r.begin() + static_cast<std::ptrdiff_t>(from), count,
+                line.begin() + static_cast<std::ptrdiff_t>(column));
+  };
+  put(0, 0, 6);    // the date
+  put(6, 40, 5);   // and the rest of it as logged
+  put(13, 6, 3);   // band
+  put(18, 9, 2);   // mode
+  put(22, 11, 2);  // hour
+  line[24] = ':';
+  put(25, 13, 2);  // minute
+  line[27] = ':';
+  put(28, 15, 2);   // second
+  put(32, 17, 10);  // call
+  put(43, 27, 3);   // sent exchange
+  put(47, 30, 3);
+  put(53, 33, 3);  // received exchange
+  put(57, 36, 3);
+  line[63] = points;
+}
+
+}  // namespace
+
 int64_t RecordFrequencyHz(const QsoRecord& record) {
   return ParseQsoFrequency(RecordPart(record, 46, kFrequencyFieldWidth)).value_or(0);
 }
 
+std::size_t RecordLogLineInto(QsoLineBuffer& line, const QsoRecord& record, char points,
+                              std::string_view yearText) {
+  // Most records are copied to their columns; the others are put together as RecordDate and the
+  // time "hh:mm:ss" make them, their band and mode by their names, and their frequency after the
+  // points when they have one.
+  if (IsWrittenAsItStands(record)) {
+    CopyIntoLine(line, record, points);
+    return kQsoLineColumns;
+  }
+  ShortString<11> date = RecordPart(record, 1, 6);
+  std::string_view rest = RecordPart(record, 41, 5);
+  if (rest.empty()) {
+    date += ".";
+    date += yearText;
+  } else {
+    date += rest;
+  }
+  ShortString<8> time = RecordPart(record, 12, 2);
+  time += ":";
+  time += RecordPart(record, 14, 2);
+  time += ":";
+  time += RecordPart(record, 16, 2);
+  FormatQsoLineInto(line, date, KeptBandText(RecordPart(record, 7, 3)),
+                    kModeNames[static_cast<std::size_t>(RecordMode(record))], time,
+                    RecordPart(record, 18, 10), RecordPart(record, 28, 6),
+                    RecordPart(record, 34, 6), std::string_view(&points, 1));
+  std::string frequency = QsoFrequencyField(RecordFrequencyHz(record));
+  std::size_t kept = std::min(frequency.size(), line.size() - kQsoLineColumns);
+  std::copy_n(frequency.begin(), kept, line.begin() + kQsoLineColumns);
+  return kQsoLineColumns + kept;
+}
+
 std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText) {
-  std::string time = std::string(RecordPart(record, 12, 2)) + ":" +
-                     std::string(RecordPart(record, 14, 2)) + ":" +
-                     std::string(RecordPart(record, 16, 2));
-  return FormatQsoLine(RecordDate(record, yearText), KeptBandText(RecordPart(record, 7, 3)),
-                       kModeNames[static_cast<std::size_t>(RecordMode(record))], time,
-                       RecordPart(record, 18, 10), RecordPart(record, 28, 6),
-                       RecordPart(record, 34, 6), std::string(1, points)) +
-         QsoFrequencyField(RecordFrequencyHz(record));
+  QsoLineBuffer line;
+  std::size_t length = RecordLogLineInto(line, record, points, yearText);
+  return std::string(line.data(), length);
+}
+
+char RecordPoints(const QsoRecord& record) {
+  std::string_view points = RecordPart(record, 40, 1);
+  return points.empty() ? ' ' : points[0];
+}
+
+std::string QsoLogLine(const QsoRecord& record, std::string_view yearText) {
+  return RecordLogLine(record, RecordPoints(record), yearText);
+}
+
+QsoRecord JudgedRecord(const QsoRecord& record, char points, std::string_view yearText) {
+  std::string_view text = record;
+  // A whole record without a frequency whose band and mode stand by their names reads back as
+  // itself but for its points: only those change, without the line (most records, judged once
+  // per QSO at every rewrite).
+  constexpr std::size_t kWhole = 45, kPoints = 39;
+  bool named =
+      text.size() == kWhole && KeptBandText(RecordPart(record, 7, 3)) == RecordPart(record, 7, 3) &&
+      RecordPart(record, 10, 2) == kModeNames[static_cast<std::size_t>(RecordMode(record))];
+  if (!named) return RecordFromLogLine(RecordLogLine(record, points, yearText));
+  std::array<char, kWhole> judged;
+  std::copy(text.begin(), text.end(), judged.begin());
+  judged[kPoints] = points;
+  return QsoRecord(std::string_view(judged.data(), judged.size()));
 }
 
 QsoRecord RecordFromLogLine(std::string_view line) {

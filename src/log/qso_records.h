@@ -9,24 +9,18 @@
 #include <string_view>
 
 #include "core/program_state.h"
+#include "log/contest_log.h"
 
 namespace cwlog {
 
 // The number that the leading digits of `text` make; 0 when it begins with none.
 uint16_t LeadingDigitsValue(std::string_view text);
 
-// Characters from .. from + count - 1 (1-based) of a record; fewer, or none, past its end.
-std::string_view RecordPart(const QsoRecord& record, std::size_t from, std::size_t count);
-
 // The row of a QSO in the log window and the log editor, 45 characters: band (3), mode (2), time
 // "12:34:56", call (10), sent exchange (6), two blanks, received exchange (6), three blanks and
 // the points character.
 std::string QsoRowText(const QsoRecord& record);
 
-// The band of the record's band text (BandIndexOf: 9 when it names none of the eight).
-int RecordBand(const QsoRecord& record);
-// The mode of the record's mode text: 1 (CW) for "C...", 3 (FM) for "F...", 2 (SB) for any other.
-int RecordMode(const QsoRecord& record);
 // The record's time as a minute of the day: hour x 60 + minute, each the number its leading digits
 // make (0 when it begins with none); a time that is no time of the day gives what it gives.
 uint16_t RecordMinuteOfDay(const QsoRecord& record);
@@ -41,6 +35,17 @@ int64_t RecordFrequencyHz(const QsoRecord& record);
 // stands for a band that is none of the eight (KeptBandText), its mode by its name (RecordMode),
 // its other texts as they stand in it, and its frequency after the points when it has one.
 std::string RecordLogLine(const QsoRecord& record, char points, std::string_view yearText);
+// The same line into `line`, without an allocation; returns its length (64, or with the
+// frequency 74).
+std::size_t RecordLogLineInto(QsoLineBuffer& line, const QsoRecord& record, char points,
+                              std::string_view yearText);
+// The record's points character; a blank when it has none.
+char RecordPoints(const QsoRecord& record);
+// The log line of the record with its own points: the line a rewrite writes for it.
+std::string QsoLogLine(const QsoRecord& record, std::string_view yearText);
+// The record as a judgement of the log anew leaves it, with `points`: what its log line reads
+// back as (RecordFromLogLine of RecordLogLine), its band and mode by their names.
+QsoRecord JudgedRecord(const QsoRecord& record, char points, std::string_view yearText);
 // The record of a QSO line of the fixed layout the program writes (64 columns, and the frequency
 // after them): RecordFromLogLine of RecordLogLine gives the record back, with its band and mode as
 // the line names them.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <new>
 
 #include "core/entry_fields.h"
 #include "core/program.h"
@@ -10,6 +11,8 @@
 #include "log/log_line.h"
 #include "log/logging.h"
 #include "log/qso_records.h"
+#include "log/rewrite_log.h"
+#include "log/running_count.h"
 #include "log/worked_calls.h"
 #include "platform/pc_keys.h"
 #include "screen/text_window.h"
@@ -46,7 +49,7 @@ std::string FirstToken(std::string_view text) {
 // The date a QSO line is written with: its date token up to a blank. A token with a ':' is no
 // date (written, it would put the line's first ':' before column 19, where no reader looks for a
 // QSO line): the QSO keeps the date of the line before.
-std::string WrittenDate(const std::string& date, const std::string& previous) {
+std::string WrittenDate(std::string_view date, const std::string& previous) {
   std::string token = FirstToken(date);
   return token.find(':') == std::string::npos ? token : previous;
 }
@@ -61,18 +64,19 @@ std::string TwoDigits(unsigned value) {
 // numbers its parts between the colons begin with (0 for a part that is missing), so that
 // "1:2:3" is written 01:02:03 and a text that is no time one token still.
 LoggedTime WrittenTime(const LoggedTime& time) {
-  const std::string& text = time.text;
+  std::string_view text = time.text;
   bool whole = text.size() == 8 && text[2] == ':' && text[5] == ':';
   for (std::size_t i : {0, 1, 3, 4, 6, 7}) whole = whole && text[i] != ' ' && text[i] != ':';
   if (whole) return time;
-  std::string_view rest = std::string_view(text).substr(0, text.find(' '));
+  std::string_view rest = text.substr(0, text.find(' '));
   std::string parts[3];
   for (std::string& part : parts) {
     std::size_t colon = rest.find(':');
     part = TwoDigits(LeadingNumber(rest.substr(0, colon)));
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
   }
-  return {parts[0] + ":" + parts[1] + ":" + parts[2], parts[0], parts[1], parts[2]};
+  return {ShortString<8>(parts[0] + ":" + parts[1] + ":" + parts[2]), ShortString<2>(parts[0]),
+          ShortString<2>(parts[1]), ShortString<2>(parts[2])};
 }
 
 // The time fields of the clock from the time of a QSO line; the clock shows it as the last QSO's.
@@ -90,24 +94,6 @@ void TakeTime(Clock& clock, const LoggedTime& time) {
   clock.shownMinute = clock.minute;
 }
 
-// Reads the old log, whole, before anything replaces it. Returns false when there is none. The
-// file is looked for even when the head check did not find it, so that a log the check could not
-// read is never emptied, and a log that went missing since the head check while its backup
-// stands is restored from the backup first; one that cannot be read ends the program with the log
-// untouched.
-bool ReadOldLog(Program& program, const std::string& name, std::vector<std::string>* lines) {
-  Files& files = program.machine.files();
-  RestoreLogFromBackup(program);
-  if (!program.state.log.logExists && !files.Exists(name)) return false;
-  FileStatus status = files.ReadLines(name, lines);
-  if (status.notFound()) return false;
-  if (!status.ok()) {
-    FailFileOperation(program.machine, "read", name, status,
-                      "The log is left as it was; nothing has been written.");
-  }
-  return true;
-}
-
 // Makes the backup a copy of the old log; the log itself stays whole under its name until the
 // fresh one replaces it in one rename. When no backup can be made the program stops before the
 // log is rewritten.
@@ -118,41 +104,6 @@ void KeepAsBackup(Program& program, const std::string& logName, const std::strin
                       "The log is left as it was; nothing has been written.");
   }
 }
-
-void ShowCount(Program& program) {
-  Console& console = program.console();
-  console.Window(30, 14, 34, 15);
-  std::string count = std::to_string(program.state.log.qsoCount);
-  console.Write(std::string(count.size() < 4 ? 4 - count.size() : 0, ' ') + count);
-}
-
-// Keys typed while the log is read must not act afterwards. Looking for them also shows the
-// screen, so the count reaches the terminal.
-void DiscardWaitingKeys(Machine& machine) {
-  while (machine.KeyPressed()) machine.ReadKey();
-}
-
-// The count is drawn into the screen after every line, but shown on the terminal (and the keys
-// typed meanwhile thrown away) at most once per kShowIntervalNs: a flush per line cost most of
-// the start-up, and nobody reads a count that changes faster than this.
-constexpr int64_t kShowIntervalNs = 20'000'000;
-
-class CountShower {
- public:
-  explicit CountShower(Machine& machine)
-      : machine_(machine), nextShowNs_(machine.MonotonicNs() + kShowIntervalNs) {}
-  void AfterLine() {
-    int64_t now = machine_.MonotonicNs();
-    if (now < nextShowNs_) return;
-    DiscardWaitingKeys(machine_);
-    nextShowNs_ = now + kShowIntervalNs;
-  }
-  void AtEnd() { DiscardWaitingKeys(machine_); }
-
- private:
-  Machine& machine_;
-  int64_t nextShowNs_;
-};
 
 // What the last QSO line leaves for the run that continues the log: the last call, the last
 // minute and date, and the serial after the last one sent with the last received group passed
@@ -175,57 +126,98 @@ void ContinueFromLastQso(Program& program, int8_t setupBand, const std::string& 
   StepSerial(program, +1, false);
 }
 
-// What re-logging the old log left aside: the QSO lines that could not be parsed and the stray
-// lines among them, as they stood in the old log; and the QSOs re-logged on a band that is none
-// of the eight, as "band call time".
+// What re-logging the old log came to: whether there was one, the lines of its head (all but the
+// QSO lines, up to the end of the head) for the fresh head to keep, the QSO lines that could not
+// be parsed and the stray lines among them, as they stood in the old log; and the QSOs re-logged
+// on a band that is none of the eight, as "band call time".
 struct Relogged {
+  bool oldLog = false;
+  std::vector<std::string> head;
   std::vector<std::string> unread;
   std::vector<std::string> unknownBands;
 };
 
-// A QSO re-logged on a band that is none of the eight, as its line names it: "50 Q2AAA 12:01:00".
-std::string UnknownBandQso(const std::string& line) {
-  QsoRecord record = RecordFromLogLine(line);
+// A QSO re-logged on a band that is none of the eight, as its record names it: "50 Q2AAA 12:01:00".
+std::string UnknownBandQso(const QsoRecord& record) {
   std::string band = std::string(RecordPart(record, 7, 3));
   std::string_view call = RecordPart(record, 18, 10);
   return band.substr(0, band.find_last_not_of(' ') + 1) + " " +
-         std::string(call.substr(0, call.find(' '))) + " " + line.substr(22, 8);
+         std::string(call.substr(0, call.find(' '))) + " " +
+         std::string(RecordPart(record, 12, 2)) + ":" + std::string(RecordPart(record, 14, 2)) +
+         ":" + std::string(RecordPart(record, 16, 2));
 }
 
-// Re-logs every QSO line of the old log into `logLines`.
-Relogged RelogOldLines(Program& program, const std::vector<std::string>& oldLines,
-                       std::vector<std::string>& logLines) {
+// Room for as many records as the log file could hold QSO lines (each at least 60 bytes with its
+// line end), so that reading it back copies no record to a larger list. The room is only a help:
+// a log too large for it is read all the same.
+void ReserveForLog(Files& files, const std::string& name, QsoLog& qsos) {
+  constexpr int64_t kSmallestQsoLine = 60;
+  FileIdentity identity;
+  if (!files.Identify(name, &identity).ok()) return;
+  try {
+    qsos.Reserve(static_cast<std::size_t>(identity.size / kSmallestQsoLine));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// Reads the old log line by line, before anything replaces it, and re-logs every QSO line of it
+// into memory; the log is never held whole. The file is looked for even when the head check did
+// not find it, so that a log the check could not read is never emptied, and a log that went
+// missing since the head check while its backup stands is restored from the backup first; one
+// that cannot be read ends the program with the log untouched.
+Relogged RelogOldLog(Program& program, const std::string& name) {
   ProgramState& s = program.state;
+  Files& files = program.machine.files();
+  Relogged relogged;
+  RestoreLogFromBackup(program);
+  if (!s.log.logExists && !files.Exists(name)) return relogged;
+  const int8_t setupBand = s.setup.band;
+  const ShortString<6> lastSentExchange = s.log.lastSentExchange;
   program.console().Window(16, 14, 43, 14);
   program.console().Write(" Reading log:      QSOs");
   s.log.lastSentExchange = s.setup.sentExchange;
   s.setup.sentExchange.clear();
-  const int8_t setupBand = s.setup.band;
   std::string dateToken = s.clock.dateText.str() + "." + s.clock.yearText.str();
-  bool parsedAny = false;
   std::string lastQsoDate;
-  Relogged relogged;
-  std::vector<std::string>& unread = relogged.unread;
+  bool parsedAny = false;
+  bool headEnded = false;
   LogLineSorter sorter;
-  CountShower shower(program.machine);
-  for (const std::string& whole : oldLines) {
-    std::string line = whole.substr(0, kLogLineLength);
-    LogLineKind kind = sorter.Next(line);
-    if (kind == LogLineKind::kStray) unread.push_back(whole);
-    if (kind == LogLineKind::kQso) {
-      if (ParseLogLine(program, line, dateToken, logLines)) {
-        parsedAny = true;
-        lastQsoDate = dateToken;
-        if (s.setup.band == kUnknownBand)
-          relogged.unknownBands.push_back(UnknownBandQso(logLines.back()));
-      } else {
-        unread.push_back(whole);
-      }
-      ShowCount(program);
+  RunningCount count(program.machine, 30, 14, 34, 15, true);
+  ReserveForLog(files, name, s.log.qsos);
+  FileStatus status = files.ReadEachLine(name, [&](std::string_view whole) {
+    std::string_view line = whole.substr(0, kLogLineLength);
+    if (!headEnded && BelongsToHead(whole)) {
+      relogged.head.emplace_back(whole);
+      headEnded = EndsHead(whole.substr(0, kHeadLineLength));
     }
-    shower.AfterLine();
+    LogLineKind kind = sorter.Next(line);
+    if (kind == LogLineKind::kStray) relogged.unread.emplace_back(whole);
+    if (kind != LogLineKind::kQso) return true;
+    if (ParseLogLine(program, line, dateToken)) {
+      parsedAny = true;
+      lastQsoDate = dateToken;
+      const QsoLog& qsos = s.log.qsos;
+      if (s.setup.band == kUnknownBand) {
+        relogged.unknownBands.push_back(UnknownBandQso(qsos.record(qsos.qsoCount())));
+      }
+    } else {
+      relogged.unread.emplace_back(whole);
+    }
+    count.Count(static_cast<std::size_t>(s.log.qsos.qsoCount()));
+    return true;
+  });
+  if (status.notFound()) {
+    s.setup.sentExchange = s.log.lastSentExchange;
+    s.log.lastSentExchange = lastSentExchange;
+    return relogged;
   }
-  shower.AtEnd();
+  if (!status.ok()) {
+    FailFileOperation(program.machine, "read", name, status,
+                      "The log is left as it was; nothing has been written.");
+  }
+  relogged.oldLog = true;
+  s.log.qsos.ShrinkToFit();
+  count.End(static_cast<std::size_t>(s.log.qsos.qsoCount()));
   if (!parsedAny) {
     s.setup.band = setupBand;
     s.setup.sentExchange = s.log.lastSentExchange;
@@ -283,8 +275,7 @@ void ReportUnreadLines(Program& program, std::size_t unread) {
 
 }  // namespace
 
-bool ParseLogLine(Program& program, const std::string& line, std::string& dateToken,
-                  std::vector<std::string>& logLines) {
+bool ParseLogLine(Program& program, std::string_view line, std::string& dateToken) {
   ProgramState& s = program.state;
   QsoLineFields fields = ParseQsoLine(line, dateToken);
   // A first token that is no date leaves the QSO with the date of the line before.
@@ -297,8 +288,7 @@ bool ParseLogLine(Program& program, const std::string& line, std::string& dateTo
   s.setup.sentExchange = fields.sent;
   s.entry.exchangeEntry = fields.received;
   s.clock.dateText = dateToken.substr(0, 6);
-  logLines.push_back(
-      CountQso(program, dateToken, s.clock.timeText, fields.frequencyHz, fields.bandText));
+  StoreQso(program, dateToken, fields.bandText, fields.frequencyHz);
   return true;
 }
 
@@ -306,25 +296,22 @@ void ReadBackLog(Program& program) {
   ProgramState& s = program.state;
   std::string logName = LogFileName(program.state.setup);
   std::string backupName = BackupFileName(program.state.setup);
-  std::vector<std::string> oldLines;
-  bool oldLog = ReadOldLog(program, logName, &oldLines);
-  if (oldLog) KeepAsBackup(program, logName, backupName);
+  ResetLogTotals(s.workedCalls, s.clock);
+  s.log.qsos.Clear();
+  Relogged relogged = RelogOldLog(program, logName);
+  if (relogged.oldLog) KeepAsBackup(program, logName, backupName);
   // The old head's own lines stay in the fresh one, as they stand.
-  s.station.keptHeadLines = oldLog ? KeptHeadLines(oldLines) : std::vector<std::string>();
-  std::vector<std::string> logLines = LogHeadLines(program);
-  ResetLogTotals(program);
-  s.log.qsoCount = 0;
-  s.log.overflowLines.clear();
-  Relogged relogged;
-  if (oldLog) relogged = RelogOldLines(program, oldLines, logLines);
+  s.station.keptHeadLines =
+      relogged.oldLog ? KeptHeadLines(relogged.head) : std::vector<std::string>();
   const std::vector<std::string>& unread = relogged.unread;
   if (!unread.empty()) SetAside(program, unread);
   // One rename puts the fresh log in place of the old one: at every instant the log stands whole
   // under its name, the old one or the new one. From now on the run writes to this file only.
-  FileStatus status = program.machine.files().RewriteFile(logName, logLines, &s.log.logFile);
+  FileStatus status = program.machine.files().RewriteFile(
+      logName, [&program](LineWriter& writer) { WriteLogLines(program, writer); }, &s.log.logFile);
   if (!status.ok()) {
     FailFileOperation(program.machine, "write", logName, status,
-                      oldLog ? "The log is left as it was." : std::string());
+                      relogged.oldLog ? "The log is left as it was." : std::string());
   }
   program.console().Window(16, 14, 43, 14);
   program.console().ClrScr();

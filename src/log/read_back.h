@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/log_line.h"
@@ -24,13 +25,13 @@ class Program;
 void ReadBackLog(Program& program);
 
 // Takes one QSO line (at most 78 characters) apart into the entry and time fields (ParseQsoLine)
-// and re-logs it, adding the re-formatted line of 64 columns to `logLines`. `dateToken` holds the
+// and re-logs it into memory (StoreQso); the fresh log gets its line of 64 columns from the
+// record. `dateToken` holds the
 // date of the previous line and takes this line's date when it begins with a letter A..S and
 // holds no ':'. Returns false when the line is dropped (fewer than 12 characters after its time).
 // Any text at all is parsed without failing, and the re-formatted line reads back at the next
 // start as itself: every field is written as one token (the call and the date up to a blank, a
 // time that is not hh:mm:ss as the numbers of its parts).
-bool ParseLogLine(Program& program, const std::string& line, std::string& dateToken,
-                  std::vector<std::string>& logLines);
+bool ParseLogLine(Program& program, std::string_view line, std::string& dateToken);
 
 }  // namespace cwlog

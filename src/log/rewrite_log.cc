@@ -10,6 +10,7 @@
 #include "log/log_line.h"
 #include "log/logging.h"
 #include "log/qso_records.h"
+#include "log/running_count.h"
 #include "log/summary.h"
 #include "log/worked_calls.h"
 #include "platform/pc_keys.h"
@@ -38,51 +39,33 @@ void ShowRewriting(Program& program) {
   program.console().Write("Rewriting Log:      QSOs");
 }
 
-// The number of QSOs judged so far, right-aligned in four columns after "Rewriting Log:".
-void ShowCount(Program& program, std::size_t judged) {
-  Console& console = program.console();
-  console.Window(27, 12, 31, 13);
-  std::string count = std::to_string(judged);
-  console.Write(std::string(count.size() < 4 ? 4 - count.size() : 0, ' ') + count);
+// Judges a QSO of the log again at its own time; returns its points.
+char JudgeAgain(ProgramState& s, const QsoRecord& record) {
+  s.clock.nowMinuteOfDay = RecordMinuteOfDay(record);
+  return JudgeQso(s, PadCall(RecordPart(record, 18, 10)));
 }
 
-// Counts and judges a QSO of the log again at its own time; returns its points.
-char JudgeAgain(Program& program, const QsoRecord& record) {
-  program.state.clock.nowMinuteOfDay = RecordMinuteOfDay(record);
-  return CountAndJudgeQso(program, RecordBand(record), RecordMode(record),
-                          PadCall(RecordPart(record, 18, 10)));
-}
-
-// Every QSO in log order judged again. A record becomes what its line says (its band and mode by
-// their names, its new points); an overflow line keeps every character but its points.
+// Every QSO in log order judged again; a record becomes what its line says (its band and mode by
+// their names, its new points). The count of QSOs judged stands after "Rewriting Log:".
 void RejudgeQsos(Program& program) {
   ProgramState& s = program.state;
-  std::size_t judged = 0;
-  for (int n = 1; n <= s.log.qsoCount; ++n) {
-    auto at = static_cast<std::size_t>(n);
-    QsoRecord& record = s.log.qsoRecords[at];
-    char points = JudgeAgain(program, record);
-    s.log.qsoTimes[at] = s.clock.nowMinuteOfDay;
-    record = RecordFromLogLine(RecordLogLine(record, points, s.clock.yearText));
-    ShowCount(program, ++judged);
+  QsoLog& qsos = s.log.qsos;
+  RunningCount count(program.machine, 27, 12, 31, 13, false);
+  for (int n = 1; n <= qsos.qsoCount(); ++n) {
+    const QsoRecord& record = qsos.record(n);
+    char points = JudgeAgain(s, record);
+    qsos.ReplaceQso(n, JudgedRecord(record, points, s.clock.yearText), s.clock.nowMinuteOfDay);
+    count.Count(static_cast<std::size_t>(n));
   }
-  for (std::string& line : s.log.overflowLines) {
-    line[kPointsColumn] = JudgeAgain(program, RecordFromLogLine(line));
-    ShowCount(program, ++judged);
-  }
+  count.End(static_cast<std::size_t>(qsos.qsoCount()));
 }
 
 // What the last QSO of the log leaves for the next one: its time as the last QSO's, its call,
 // its sent exchange and the second group of its received exchange to pass on.
 void ContinueFromLastQso(ProgramState& s) {
-  QsoRecord last;
-  if (!s.log.overflowLines.empty()) {
-    last = RecordFromLogLine(s.log.overflowLines.back());
-  } else if (s.log.qsoCount > 0) {
-    last = s.log.qsoRecords[static_cast<std::size_t>(s.log.qsoCount)];
-  } else {
-    return;
-  }
+  const QsoLog& qsos = s.log.qsos;
+  if (qsos.qsoCount() == 0) return;
+  const QsoRecord& last = qsos.record(qsos.qsoCount());
   s.clock.lastQsoHourText = RecordPart(last, 12, 2);
   s.clock.lastQsoMinuteText = RecordPart(last, 14, 2);
   s.clock.shownMinute = LeadingDigitsValue(s.clock.lastQsoMinuteText);
@@ -139,7 +122,8 @@ LogStore StoreLog(Program& program) {
       return store;
     }
   }
-  store.write = files.RewriteFile(logName, LogLinesFromMemory(program), &log.logFile);
+  store.write = files.RewriteFile(
+      logName, [&program](LineWriter& writer) { WriteLogLines(program, writer); }, &log.logFile);
   if (store.write.ok()) log.rewritePending = false;
   return store;
 }
@@ -223,7 +207,7 @@ std::string LostLogDetail(Program& program, LogFileState found) {
 }
 
 std::size_t QsosInMemory(Program& program) {
-  return QsoLinesWithoutPoints(LogLinesFromMemory(program)).size();
+  return static_cast<std::size_t>(program.state.log.qsos.qsoCount());
 }
 
 // The note of a log written anew in place of what stood under its name.
@@ -286,7 +270,7 @@ bool StoreAndTell(Program& program, std::string_view detail) {
 void RejudgeLog(Program& program) {
   ProgramState& s = program.state;
   const uint16_t enteredMinuteOfDay = s.clock.nowMinuteOfDay;
-  ResetLogTotals(program);
+  ResetLogTotals(s.workedCalls, s.clock);
   RejudgeQsos(program);
   s.clock.nowMinuteOfDay = enteredMinuteOfDay;
   ContinueFromLastQso(s);
@@ -299,15 +283,25 @@ void RejudgeLog(Program& program) {
   }
 }
 
+void WriteLogLines(Program& program, LineWriter& writer) {
+  const ProgramState& s = program.state;
+  writer.Lines(LogHeadLines(program));
+  const QsoLog& qsos = s.log.qsos;
+  QsoLineBuffer line;
+  for (int n = 1; n <= qsos.qsoCount(); ++n) {
+    const QsoRecord& record = qsos.record(n);
+    std::size_t length = RecordLogLineInto(line, record, RecordPoints(record), s.clock.yearText);
+    writer.Line(std::string_view(line.data(), length));
+  }
+}
+
 std::vector<std::string> LogLinesFromMemory(Program& program) {
   const ProgramState& s = program.state;
   std::vector<std::string> lines = LogHeadLines(program);
-  for (int n = 1; n <= s.log.qsoCount; ++n) {
-    const QsoRecord& record = s.log.qsoRecords[static_cast<std::size_t>(n)];
-    std::string_view points = RecordPart(record, 40, 1);
-    lines.push_back(RecordLogLine(record, points.empty() ? ' ' : points[0], s.clock.yearText));
+  const QsoLog& qsos = s.log.qsos;
+  for (int n = 1; n <= qsos.qsoCount(); ++n) {
+    lines.push_back(QsoLogLine(qsos.record(n), s.clock.yearText));
   }
-  lines.insert(lines.end(), s.log.overflowLines.begin(), s.log.overflowLines.end());
   return lines;
 }
 
@@ -335,7 +329,7 @@ LogAtQuit SettleLogAtQuit(Program& program) {
   }
   LogAtQuit quit;
   if (store.backup.ok()) {
-    WriteScoreTable(log, quit.scoreTable);
+    WriteScoreTable(log.qsos.counters(), quit.scoreTable);
     if (store.found != LogFileState::kInUse) quit.note = WrittenAnewNote(program, store.found);
     return quit;
   }

@@ -15,8 +15,7 @@ namespace cwlog {
 
 class Program;
 
-// Rewrites the log from the in-memory records and then the overflow lines (the QSOs memory does
-// not hold, written back as they were logged but for their points), after RejudgeLog.
+// Rewrites the log from the in-memory records, after RejudgeLog.
 //
 // On disk the backup is first made a copy of the log, then the new log replaces it in one
 // rename, so that at every instant the log and the backup are each whole. When the backup cannot
@@ -25,8 +24,8 @@ class Program;
 // key. A file under the log's name that is not the log in use is not copied to the backup (which
 // keeps the last log this run wrote) but replaced, and the operator is told so (a key). A new log
 // that cannot be written ends the program through FailFileOperation. While it runs,
-// "Rewriting Log:" and the running count stand in the log window's area, which the caller
-// redraws.
+// "Rewriting Log:" and the running count (shown at most every 20 ms) stand in the log window's
+// area, which the caller redraws.
 void RewriteLog(Program& program);
 
 // Counts and judges every QSO of memory again in log order after ResetLogTotals: the counters,
@@ -36,8 +35,10 @@ void RewriteLog(Program& program);
 // its time entry judges against, becomes the new last QSO. Memory only: no file is written.
 void RejudgeLog(Program& program);
 
-// The log as memory holds it: the head, the line of every record with its points, then the
-// overflow lines.
+// The log as memory holds it, line by line into `writer`: the head, then the line of every
+// record with its points.
+void WriteLogLines(Program& program, LineWriter& writer);
+// The same lines, all at once.
 std::vector<std::string> LogLinesFromMemory(Program& program);
 
 // For a QSO logged (already in memory) when the file under the log's name is not the log in use

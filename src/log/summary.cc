@@ -21,7 +21,7 @@ std::string RightAligned(long value, std::size_t width) {
   return digits;
 }
 
-bool HasQsos(const LogTotals& log, int band) {
+bool HasQsos(const LogCounters& log, int band) {
   const auto& counts = log.qsoCountByBandMode[static_cast<std::size_t>(band)];
   for (int mode = 1; mode <= kModeCount; ++mode) {
     if (counts[static_cast<std::size_t>(mode)] > 0) return true;
@@ -53,27 +53,20 @@ void AddScoreTableToSummary(Program& program, const std::vector<std::string>& sc
   if (!status.ok()) FailFileOperation(program.machine, "write", name, status);
 }
 
-LogTotals TotalsOfLogLines(const std::vector<std::string>& lines) {
-  LogTotals totals;
+LogCounters TotalsOfLogLines(const std::vector<std::string>& lines) {
+  LogCounters totals;
   LogLineSorter sorter;
   for (const std::string& whole : lines) {
     std::string line = whole.substr(0, kLogLineLength);
     if (sorter.Next(line) != LogLineKind::kQso) continue;
     QsoLineFields fields = ParseQsoLine(line, "");
     if (!fields.complete) continue;
-    auto band = static_cast<std::size_t>(fields.band);
-    auto mode = static_cast<std::size_t>(fields.mode);
-    bool knownBand = fields.band >= 1 && fields.band <= kBandCount;
-    if (knownBand) ++totals.qsoCountByBandMode[band][mode];
-    ++totals.qsoCountByMode[mode];
-    if (fields.points != "1") continue;
-    if (knownBand) ++totals.pointsByBand[band];
-    ++totals.totalPoints;
+    totals.Count(fields.band, fields.mode, fields.points.view() == "1");
   }
   return totals;
 }
 
-void WriteScoreTable(const LogTotals& log, std::vector<std::string>& lines) {
+void WriteScoreTable(const LogCounters& log, std::vector<std::string>& lines) {
   lines.push_back("");
   lines.push_back("          SCORE TABLE");
   lines.push_back(kScoreRule);

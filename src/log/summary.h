@@ -10,14 +10,14 @@
 namespace cwlog {
 
 class Program;
-struct LogTotals;
+struct LogCounters;
 struct StationData;
 
 // Appends the lines of the score table, from the counters as they stand, to `lines`.
-void WriteScoreTable(const LogTotals& log, std::vector<std::string>& lines);
+void WriteScoreTable(const LogCounters& log, std::vector<std::string>& lines);
 // The counters of the QSO lines of a whole log as they are written: each counted on its band and
 // mode, a point for each whose points are "1". Nothing is judged again.
-LogTotals TotalsOfLogLines(const std::vector<std::string>& lines);
+LogCounters TotalsOfLogLines(const std::vector<std::string>& lines);
 
 // The head of the summary: contest, station (`ownCall`), name, team, the address lines that are
 // not empty, e-mail, equipment, antennae and comments.

@@ -231,7 +231,7 @@ void CharacterKey(Program& program, uint8_t code) {
       s.loop.loopRequest = kClearEntry;
       break;
     case keys::kCtrlY.code:
-      if (s.log.qsoCount > 0) DeleteLastQsoAndRedraw(program);
+      if (s.log.qsos.qsoCount() > 0) DeleteLastQsoAndRedraw(program);
       break;
     case keys::kEsc.code:
       ClearActiveField(program);
@@ -374,7 +374,7 @@ void ExtendedKey(Program& program, uint8_t scan) {
       }
       break;
     case keys::kAltY.scan:
-      if (s.log.qsoCount > 0) DeleteLastQsoAndRedraw(program);
+      if (s.log.qsos.qsoCount() > 0) DeleteLastQsoAndRedraw(program);
       break;
     case keys::kAltU.scan:
       RestoreLastQsoAndRedraw(program);

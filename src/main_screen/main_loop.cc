@@ -1,10 +1,12 @@
 #include "main_screen/main_loop.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/entry_fields.h"
+#include "core/station_files.h"
 #include "keyer/keying_port.h"
 #include "keyer/morse.h"
 #include "keyer/texts_file.h"
@@ -36,9 +38,11 @@ namespace {
 // Shows the machine's notices (no sound card, a keying device that cannot be opened). With
 // `acknowledge` the operator is asked for a key first: a keying device that cannot be opened means
 // the transmitter will not be keyed, which must not go unnoticed.
-void ShowMachineNotices(Program& program, bool acknowledge) {
+// Shows the machine's notices gathered so far, if any, and returns them.
+std::vector<std::string> ShowMachineNotices(Program& program, bool acknowledge) {
   std::vector<std::string> notices = program.machine.TakeNotices();
   if (!notices.empty()) ShowNotice(program.machine, notices, acknowledge);
+  return notices;
 }
 
 // A paper log continued in WRITELOG goes on from the day of its last QSO, not from the day it is
@@ -111,10 +115,6 @@ void CheckMemory(Program& program) {
     program.machine.Delay(2000);
     EndProgram(program.machine);
   }
-  // The in-memory tables are fixed at 2,000 QSOs; the capacity only limits what undelete and
-  // logging may still store, so it is capped to what the counter can hold.
-  program.state.log.qsoCapacity =
-      static_cast<uint16_t>(std::min<std::size_t>(freeBytes / kBytesPerQso, 65535));
 }
 
 void CheckDirectoryWritable(Program& program) {
@@ -154,12 +154,17 @@ void StartUp(Program& program) {
   Machine& machine = program.machine;
   BuildKeyHandlers(program);
   ShowBanner(machine);
-  ShowMachineNotices(program, false);
+  std::vector<std::string> notices = ShowMachineNotices(program, false);
   CheckMemory(program);
   CheckDirectoryWritable(program);
   BuildMorseTable(program.state.keyer);
   LoadMessageTexts(program);
   LoadStationList(program);
+  // The start's notice tells what the known calls came to as well.
+  if (std::string known = KnownCallsNotice(program); !known.empty()) {
+    notices.push_back(known);
+    ShowNotice(machine, notices, false);
+  }
   SetUpRun(program);
   EnterMainScreen(program);
 }
@@ -232,7 +237,7 @@ void RunMainIteration(Program& program) {
   try {
     BeginIteration(program, s.loop.loopRequest);
     while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
-    if (s.loop.editLogRequested && s.log.qsoCount > 0) {
+    if (s.loop.editLogRequested && s.log.qsos.qsoCount() > 0) {
       s.clock.fullRedraw = true;
       EditLog(program);
     }
@@ -243,6 +248,16 @@ void RunMainIteration(Program& program) {
     // or renamed by hand) is written first.
     AddToExitMessage(exit, SaveLogOnExit(program));
     throw;
+  } catch (const std::bad_alloc&) {
+    // The memory ran out: the program ends, as cleanly as it would on a fatal error. Every QSO
+    // logged was on disk before the next key was read; what only memory holds (a correction) is
+    // written if it can be.
+    std::string note;
+    try {
+      note = SaveLogOnExit(program);
+    } catch (const std::bad_alloc&) {
+    }
+    EndProgramOutOfMemory(program.machine, LogFileName(s.setup), note);
   }
 }
 
@@ -257,10 +272,11 @@ void LogEnteredQso(Program& program) {
   if (s.setup.runMode == RunMode::kTraining && !pileUp) WriteMistakeLines(program);
   // A pile-up judges the QSO once logging has judged the dupe, against the copy as typed.
   ShortString<10> copiedCall = s.entry.callEntry;
-  int32_t pointsBefore = s.log.totalPoints;
+  int32_t pointsBefore = s.log.qsos.counters().totalPoints;
   LogQso(program);
   if (pileUp) {
-    JudgePileUpQso(program, copiedCall, s.entry.exchangeEntry, s.log.totalPoints == pointsBefore);
+    JudgePileUpQso(program, copiedCall, s.entry.exchangeEntry,
+                   s.log.qsos.counters().totalPoints == pointsBefore);
   }
   // Logging has completed the exchange to six digits, so this is always its second group.
   if (s.entry.exchangeEntry.size() > 3)

@@ -47,15 +47,15 @@ void RunMainIteration(Program& program);
 void LogEnteredQso(Program& program);
 // The first step of an iteration; `previous` is the request that ended the one before.
 void BeginIteration(Program& program, LoopRequest previous);
-// Sets qsoCapacity from the free memory, or ends the program when there is too little.
+// Ends the program when too little memory is free to start with; the log itself has no fixed
+// size, only the memory the machine gives it limits it.
 void CheckMemory(Program& program);
 // Ends the program with the directory and the reason when no file can be created in it: every
 // file of the run (log, summary, station file) lives there, and the operator should know before
 // typing the setup.
 void CheckDirectoryWritable(Program& program);
 
-// Minimum free memory to start, and the memory one QSO record is allowed.
+// Minimum free memory to start.
 inline constexpr std::size_t kMinimumFreeMemory = 240000;
-inline constexpr std::size_t kBytesPerQso = 48;
 
 }  // namespace cwlog

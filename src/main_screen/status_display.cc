@@ -28,8 +28,6 @@ constexpr int kLogWindowRows = 17;
 // The title bar: the contest name from column 8, "Alt+H = HELP" from column 68.
 constexpr int kTitleColumn = 8, kHelpLabelColumn = 68;
 constexpr int kMinutesPerDay = 1440;
-// The notice stands on the top line of the log frame, which nothing else writes over.
-constexpr int kNoticeLeft = 4, kNoticeRow = 3;
 // The radio's frequency on row 2, between the log's title (at most to column 22) and the rate
 // (from column 37); the notice of a radio that does not answer on the bottom line of the frame.
 constexpr int kFrequencyLeft = 23, kFrequencyRight = 35, kFrequencyRow = 2;
@@ -71,9 +69,10 @@ void ShowDupeReport(Program& program, std::string_view paddedCall) {
   console.WriteLn(s.entry.callEntry);
   console.WriteLn("Mc  MD  UT   Sent   Rcvd");
   console.TextColor(kWhite);
-  for (int i = s.log.qsoCount; i >= 1; --i) {
-    if (RecordPart(s.log.qsoRecords[i], 18, 10) == paddedCall) {
-      console.Write(DupeReportLine(s.log.qsoRecords[i]));
+  const QsoLog& qsos = s.log.qsos;
+  for (int i = qsos.qsoCount(); i >= 1; --i) {
+    if (RecordPart(qsos.record(i), 18, 10) == paddedCall) {
+      console.Write(DupeReportLine(qsos.record(i)));
       break;
     }
   }
@@ -116,17 +115,6 @@ void DrawMatch(Program& program, int number, std::string_view call, uint16_t min
   console.TextColor(recent ? kRed : kWhite);
   console.Write(call);
   if (minuteOfDay < kMinutesPerDay) console.Write(":" + RightAligned(minuteOfDay % 60, 2));
-}
-
-// Once a new call has found the index full of worked calls, the top line of the log frame says
-// so for the rest of the run; it is drawn with the log window, so any redraw keeps it.
-void ShowCallsLeftOutNotice(Program& program) {
-  Console& console = program.console();
-  console.Window(kNoticeLeft, kNoticeRow,
-                 kNoticeLeft + static_cast<int>(kCallsLeftOutNotice.size()), kNoticeRow);
-  console.TextBackground(kLightGrey);
-  console.TextColor(kRed);
-  console.Write(kCallsLeftOutNotice);
 }
 
 }  // namespace
@@ -202,21 +190,21 @@ void ShowRate(Program& program) {
 void ShowRecentQsos(Program& program) {
   const ProgramState& s = program.state;
   Console& console = program.console();
-  if (s.workedCalls.callsLeftOut) ShowCallsLeftOutNotice(program);
   TextWindow(program.machine, 4, 4, 51, 20, kLightGrey, kBlack);
-  int first = s.log.qsoCount > kLogWindowRows - 1 ? s.log.qsoCount - (kLogWindowRows - 1) : 1;
-  int shown = s.log.qsoCount - first + 1;
+  const QsoLog& qsos = s.log.qsos;
+  int first = qsos.qsoCount() > kLogWindowRows - 1 ? qsos.qsoCount() - (kLogWindowRows - 1) : 1;
+  int shown = qsos.qsoCount() - first + 1;
   if (shown <= 0) return;
   bool live = s.setup.runMode != RunMode::kWriteLog;
   bool recent = false;
   console.GotoXY(1, kLogWindowRows - shown + 1);
-  for (int i = first; i <= s.log.qsoCount; ++i) {
+  for (int i = first; i <= qsos.qsoCount(); ++i) {
     // Once one QSO falls within the dupe period, the later ones do too.
-    if (live && MinutesSince(s.clock.nowMinuteOfDay, s.log.qsoTimes[i]) < s.setup.dupesPeriod)
+    if (live && MinutesSince(s.clock.nowMinuteOfDay, qsos.qsoTime(i)) < s.setup.dupesPeriod)
       recent = true;
     console.TextColor(recent ? kWhite : kBlack);
     if (i > first) console.WriteLn();
-    console.Write(QsoRowText(s.log.qsoRecords[i]));
+    console.Write(QsoRowText(qsos.record(i)));
   }
   console.TextBackground(kLightGrey);
   console.TextColor(kBlack);
@@ -234,29 +222,26 @@ void ShowPartialMatches(Program& program) {
   s.entry.isDupe = false;
   if (s.entry.callEntry.size() >= 2) {
     const ShortString<10> key = PadCall(s.entry.callEntry);
-    const WorkedCallIndex& index = s.workedCalls;
     int matches = 0;
-    int lastMatch = 0;
-    for (int j = 1; j <= index.indexCount; ++j) {
-      std::string_view call = index.indexCalls[j];
-      if (call.find(s.entry.callEntry.view()) == std::string_view::npos) continue;
-      lastMatch = j;
-      if (matches >= kMaxShownMatches) continue;
+    std::string onlyMatch;
+    // The first 38 matches in index order are shown; the search goes no further than needed to
+    // tell one match (offered for completion) from several.
+    s.workedCalls.ForEachMatch(s.entry.callEntry, [&](std::string_view call, uint16_t minute) {
+      if (matches == 0) onlyMatch = call;
+      if (matches >= kMaxShownMatches) return false;
       int number = matches++;
-      if (s.loop.helpShown) continue;
-      bool recent = MinutesSince(s.clock.nowMinuteOfDay, index.indexTimes[j]) < s.setup.dupesPeriod;
-      if (recent && call == key) {
+      if (s.loop.helpShown) return matches < 2;
+      bool recent = MinutesSince(s.clock.nowMinuteOfDay, minute) < s.setup.dupesPeriod;
+      if (recent && call == key.view()) {
         s.entry.isDupe = true;
-        break;
+        return false;
       }
-      DrawMatch(program, number, call, index.indexTimes[j], recent);
-    }
+      DrawMatch(program, number, call, minute, recent);
+      return true;
+    });
     if (s.entry.isDupe) ShowDupeReport(program, key);
     program.console().TextColor(kBlack);
-    if (matches == 1) {
-      std::string_view call = index.indexCalls[lastMatch];
-      s.entry.completionCall = call.substr(0, call.find(' '));
-    }
+    if (matches == 1) s.entry.completionCall = onlyMatch.substr(0, onlyMatch.find(' '));
   }
   RestoreEntryCursor(program);
 }

@@ -12,9 +12,6 @@ class Program;
 
 // Partial matches shown at most: two columns of 19 in the window's columns 53..80.
 inline constexpr int kMaxShownMatches = 38;
-// Shown on the log frame once a new call could not enter the index of worked calls.
-inline constexpr std::string_view kCallsLeftOutNotice =
-    " Dupes of calls beyond 2000 cannot be checked ";
 
 // The title bar, the log frame and its title, the flag and the fixed texts of the entry line.
 void DrawMainScreen(Program& program);
@@ -27,8 +24,7 @@ void UpdateClock(Program& program);
 // slot starts at 0; within the minute the same rate is shown again, and the slot keeps counting.
 void ShowRate(Program& program);
 // The log window: the newest 17 QSOs, the newest on the bottom row; in OPERATING and TRAINING
-// those still within the dupe period in white. Once calls have been left out of the index, also
-// the notice on the top line of the log frame (columns 4..49 of row 3).
+// those still within the dupe period in white.
 void ShowRecentQsos(Program& program);
 // Lists the index calls that contain the typed call (two characters or more), sets completionCall
 // when exactly one matches and isDupe when the typed call was worked within the dupe period, with

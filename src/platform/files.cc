@@ -23,7 +23,7 @@ constexpr std::string_view kProbeName = ".cwlog-probe";
 constexpr std::string_view kTemporaryMark = "XXXXXX";
 
 // Writes all of `data` to `fd`, going on after short writes and interrupted calls.
-int WriteAll(int fd, const std::string& data) {
+int WriteAll(int fd, std::string_view data) {
   std::size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -59,17 +59,28 @@ int PlainFileError(int fd) {
   return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
-// The whole contents of the plain file at `path`; a symbolic link there is followed only with
-// `follow`. Opening does not wait, so a pipe standing under the name fails at once instead of
-// hanging the program.
-int ReadAll(const std::string& path, std::string* data, bool follow = false) {
-  data->clear();
+// Opens the plain file at `path` for reading: its descriptor, or minus the errno. A symbolic link
+// there is followed only with `follow`. Opening does not wait, so a pipe standing under the name
+// fails at once instead of hanging the program.
+int OpenForReading(const std::string& path, bool follow) {
   int fd = ::open(path.c_str(),
                   O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
-  if (fd < 0) return errno;
-  int error = PlainFileError(fd);
+  if (fd < 0) return -errno;
+  if (int error = PlainFileError(fd)) {
+    ::close(fd);
+    return -error;
+  }
+  return fd;
+}
+
+// The whole contents of the plain file at `path` (OpenForReading).
+int ReadAll(const std::string& path, std::string* data, bool follow = false) {
+  data->clear();
+  int fd = OpenForReading(path, follow);
+  if (fd < 0) return -fd;
+  int error = 0;
   char buffer[65536];
-  while (error == 0) {
+  for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -84,7 +95,8 @@ int ReadAll(const std::string& path, std::string* data, bool follow = false) {
 
 FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-          static_cast<int64_t>(st.st_size)};
+          static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 // 0 when `st` is the file `identity` was taken of and no shorter than it was then; ESTALE when it
@@ -104,23 +116,79 @@ int IdentifyOpen(int fd, FileIdentity* identity) {
   return 0;
 }
 
-// Splits text at CR LF, LF or CR alone, after the byte-order marks at its start (an editor that
-// adds one to a file that had one leaves two). A last line without a line end counts as a line.
-std::vector<std::string> SplitLines(std::string_view data) {
-  while (data.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    data.remove_prefix(kByteOrderMark.size());
-  }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < data.size()) {
-    std::size_t end = data.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = data.size();
-    lines.emplace_back(data.substr(start, end - start));
-    start = end + 1;
-    if (end + 1 < data.size() && data[end] == '\r' && data[end + 1] == '\n') ++start;
-  }
-  return lines;
+// The first `c` in `from`..`end`, or `end`.
+const char* Find(const char* from, const char* end, char c) {
+  const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+  return found == nullptr ? end : static_cast<const char*>(found);
 }
+
+// Splits text, handed over in pieces, at CR LF, LF or CR alone, after the byte-order marks at its
+// start (an editor that adds one to a file that had one leaves two), and hands each line on as
+// soon as it is whole. A last line without a line end counts as a line.
+class LineSplitter {
+ public:
+  explicit LineSplitter(const std::function<bool(std::string_view)>& line) : line_(line) {}
+
+  // The next piece of the text; false once the receiver of the lines wants no more.
+  bool Take(std::string_view piece) {
+    const char* at = piece.data();
+    const char* end = at + piece.size();
+    // The next CR and the next LF of the piece, each looked for again only once passed, so that a
+    // piece is searched through once for each whatever its line ends.
+    const char* lf = Find(at, end, '\n');
+    const char* cr = Find(at, end, '\r');
+    while (at < end) {
+      if (lfEndsLine_) {
+        lfEndsLine_ = false;
+        if (*at == '\n') ++at;
+        continue;
+      }
+      if (lf < at) lf = Find(at, end, '\n');
+      if (cr < at) cr = Find(at, end, '\r');
+      const char* stop = std::min(lf, cr);
+      if (stop == end) {
+        partial_.append(at, static_cast<std::size_t>(end - at));
+        return true;
+      }
+      lfEndsLine_ = *stop == '\r';
+      bool more = Hand(std::string_view(at, static_cast<std::size_t>(stop - at)));
+      at = stop + 1;
+      if (!more) return false;
+    }
+    return true;
+  }
+  // The end of the text: a last line without its line end.
+  void End() {
+    ended_ = true;
+    if (!partial_.empty()) Hand({});
+  }
+
+ private:
+  // Hands on the line that `tail` ends (what came in earlier pieces first).
+  bool Hand(std::string_view tail) {
+    std::string_view whole = tail;
+    if (!partial_.empty()) {
+      partial_.append(tail);
+      whole = partial_;
+    }
+    if (first_) {
+      first_ = false;
+      while (whole.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        whole.remove_prefix(kByteOrderMark.size());
+      }
+      // A text of byte-order marks alone holds no line.
+      if (whole.empty() && ended_) return true;
+    }
+    bool more = line_(whole);
+    partial_.clear();
+    return more;
+  }
+  const std::function<bool(std::string_view)>& line_;
+  std::string partial_;
+  bool lfEndsLine_ = false;
+  bool first_ = true;
+  bool ended_ = false;
+};
 
 // Errors with which a file system says it has no hard links (or none for this file).
 bool LinksUnsupported(int error) {
@@ -152,6 +220,22 @@ std::string FileStatus::Reason() const {
   if (error == ELOOP) return "it is a symbolic link, which cwlog neither follows nor replaces";
   if (error == ESTALE) return "another file stands under its name";
   return std::strerror(error);
+}
+
+// The buffer of a rewrite goes to the file in pieces of this size.
+constexpr std::size_t kWriteBufferSize = 1 << 16;
+
+LineWriter::LineWriter(int fd) : fd_(fd) { buffer_.reserve(kWriteBufferSize + 128); }
+
+void LineWriter::Line(std::string_view line) {
+  if (error_ != 0) return;
+  buffer_.append(line).append("\r\n");
+  if (buffer_.size() >= kWriteBufferSize) Flush();
+}
+
+void LineWriter::Flush() {
+  if (error_ == 0) error_ = WriteAll(fd_, buffer_);
+  buffer_.clear();
 }
 
 bool IsPlainFileName(const std::string& name) {
@@ -239,20 +323,52 @@ int Files::ModeToKeep(const std::string& path) {
   return static_cast<int>((st.st_mode & 0777) | S_IRUSR | S_IWUSR);
 }
 
-int Files::WriteTemporary(const std::string& name, const std::string& data, std::string* temp,
-                          int mode, FileIdentity* written) {
-  if (int error = Fault(FileOp::kRewrite, name)) return error;
+int Files::OpenTemporary(const std::string& name, std::string* temp, int mode) {
+  if (int error = Fault(FileOp::kRewrite, name)) return -error;
   // Created as any new file is, 0666 less the umask; a file that replaces another then takes its
   // mode, so that a rewrite never opens a private file to other users.
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
     *temp = TemporaryPath(name);
     fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && (errno != EEXIST || tries >= 100)) return errno;
+    if (fd < 0 && (errno != EEXIST || tries >= 100)) return -errno;
   }
   // A file system without modes refuses the change; the file is then as the system made it.
   if (mode >= 0) ::fchmod(fd, static_cast<mode_t>(mode));
+  return fd;
+}
+
+int Files::WriteTemporary(const std::string& name, const std::string& data, std::string* temp,
+                          int mode, FileIdentity* written) {
+  int fd = OpenTemporary(name, temp, mode);
+  if (fd < 0) return -fd;
   int error = WriteAndSync(fd, name, data);
+  if (error == 0 && written != nullptr) error = IdentifyOpen(fd, written);
+  error = CloseKeepingError(fd, error);
+  if (error != 0) ::unlink(temp->c_str());
+  return error;
+}
+
+int Files::WriteTemporary(const std::string& name, const std::function<void(LineWriter&)>& write,
+                          std::string* temp, int mode, FileIdentity* written) {
+  int fd = OpenTemporary(name, temp, mode);
+  if (fd < 0) return -fd;
+  int error = Fault(FileOp::kWrite, name);
+  if (error == 0) {
+    LineWriter writer(fd);
+    try {
+      write(writer);
+    } catch (...) {
+      // Whatever stopped the lines (no memory left for them) leaves no temporary behind.
+      ::close(fd);
+      ::unlink(temp->c_str());
+      throw;
+    }
+    writer.Flush();
+    error = writer.error_;
+  }
+  if (error == 0) error = Fault(FileOp::kSync, name);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (error == 0 && written != nullptr) error = IdentifyOpen(fd, written);
   error = CloseKeepingError(fd, error);
   if (error != 0) ::unlink(temp->c_str());
@@ -291,11 +407,38 @@ int Files::PutNewInPlace(const std::string& temp, const std::string& path, const
 
 FileStatus Files::ReadLines(const std::string& name, std::vector<std::string>* lines, Links links) {
   lines->clear();
+  return ReadEachLine(
+      name,
+      [lines](std::string_view line) {
+        lines->emplace_back(line);
+        return true;
+      },
+      links);
+}
+
+FileStatus Files::ReadEachLine(const std::string& name,
+                               const std::function<bool(std::string_view line)>& line,
+                               Links links) {
   if (int error = Fault(FileOp::kRead, name)) return {error};
-  std::string data;
-  if (int error = ReadAll(Resolve(name), &data, links == Links::kFollow)) return {error};
-  *lines = SplitLines(data);
-  return {};
+  int fd = OpenForReading(Resolve(name), links == Links::kFollow);
+  if (fd < 0) return {-fd};
+  LineSplitter splitter(line);
+  char buffer[65536];
+  int error = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (n == 0) {
+      splitter.End();
+      break;
+    }
+    if (!splitter.Take(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
+  }
+  return {CloseKeepingError(fd, error)};
 }
 
 FileStatus Files::AppendLines(const std::string& name, const std::vector<std::string>& lines,
@@ -338,12 +481,17 @@ FileStatus Files::AppendLines(const std::string& name, const std::vector<std::st
 
 FileStatus Files::RewriteFile(const std::string& name, const std::vector<std::string>& lines,
                               std::optional<FileIdentity>* written) {
+  return RewriteFile(
+      name, [&lines](LineWriter& writer) { writer.Lines(lines); }, written);
+}
+
+FileStatus Files::RewriteFile(const std::string& name,
+                              const std::function<void(LineWriter&)>& write,
+                              std::optional<FileIdentity>* written) {
   std::string path = Resolve(name);
   std::string temp;
   FileIdentity identity;
-  if (int error = WriteTemporary(name, JoinCrLf(lines), &temp, ModeToKeep(path), &identity)) {
-    return {error};
-  }
+  if (int error = WriteTemporary(name, write, &temp, ModeToKeep(path), &identity)) return {error};
   int error = PutInPlace(temp, path, name);
   if (error == 0 && written != nullptr) *written = identity;
   return {error};
@@ -387,6 +535,16 @@ FileStatus Files::CheckIdentity(const std::string& name, const FileIdentity& ide
   if (::lstat(Resolve(name).c_str(), &st) != 0) return {errno};
   if (S_ISLNK(st.st_mode)) return {ESTALE};
   return {IdentityError(st, identity)};
+}
+
+FileStatus Files::Identify(const std::string& name, FileIdentity* identity, Links links) {
+  if (!IsPlainFileName(name)) return {EINVAL};
+  struct stat st;
+  std::string path = Resolve(name);
+  int result = links == Links::kFollow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (result != 0) return {errno};
+  *identity = IdentityOf(st);
+  return {};
 }
 
 FileStatus Files::Delete(const std::string& name) {

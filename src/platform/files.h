@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cwlog {
@@ -50,11 +51,15 @@ enum class FileKind { kMissing, kPlain, kDirectory, kLink, kOther };
 enum class Links { kRefuse, kFollow };
 
 // A file as the file system knows it, under whatever name: its device and inode, and its size in
-// bytes when it was last looked at.
+// bytes and the time of its last change (ns since the epoch) when it was last looked at.
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t size = 0;
+  int64_t modifiedNs = 0;
+
+  // The same file, unchanged since both were taken.
+  bool operator==(const FileIdentity&) const = default;
 };
 
 // The outcome of a file operation: 0 or the errno value that made it fail.
@@ -74,6 +79,28 @@ struct FileStatus {
   std::string Reason() const;
 };
 
+// The lines of a rewrite, handed over one at a time as they are made: they gather in one buffer,
+// which goes to the file whenever it is full, so a file of any size is written without being held
+// whole. After a failed write the lines that follow are dropped; the rewrite then fails with it.
+class LineWriter {
+ public:
+  // Adds `line` and its CR LF.
+  void Line(std::string_view line);
+  void Lines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) Line(line);
+  }
+
+ private:
+  friend class Files;
+  explicit LineWriter(int fd);
+  // Writes what the buffer holds; the first error stays in error_.
+  void Flush();
+
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
 class Files {
  public:
   // `directory` is where the files live; "." for the current directory.
@@ -88,6 +115,12 @@ class Files {
   // symbolic link ELOOP unless `links` lets the read follow it.
   FileStatus ReadLines(const std::string& name, std::vector<std::string>* lines,
                        Links links = Links::kRefuse);
+  // Reads the file as ReadLines does, but in pieces: each line goes to `line` as soon as it is
+  // whole (a view that lasts only for the call), and the file is never held whole. Reading stops
+  // early, successfully, once `line` returns false.
+  FileStatus ReadEachLine(const std::string& name,
+                          const std::function<bool(std::string_view line)>& line,
+                          Links links = Links::kRefuse);
   // Appends each line with CR LF; synced to disk. An append that fails leaves the file as it was,
   // without any part of the lines (a full disk takes some bytes before it refuses the rest). A
   // file that does not exist is created holding `head` and then the lines: written whole under a
@@ -106,6 +139,10 @@ class Files {
   // gets the new file.
   FileStatus RewriteFile(const std::string& name, const std::vector<std::string>& lines,
                          std::optional<FileIdentity>* written = nullptr);
+  // The same rewrite with the lines made while they are written: `write` hands them to the
+  // LineWriter one by one, and they go to the temporary file through one buffer.
+  FileStatus RewriteFile(const std::string& name, const std::function<void(LineWriter&)>& write,
+                         std::optional<FileIdentity>* written = nullptr);
   // Makes `to` an exact copy of `from`, replacing a file already called `to`, and never removes
   // or changes `from`: a hard link under a temporary name renamed over `to`, or, where the file
   // system has no hard links, a byte copy with the mode of `from` written to a temporary file,
@@ -116,6 +153,9 @@ class Files {
   // was; ENOENT when nothing stands under the name; ESTALE when another file does (a link
   // included).
   FileStatus CheckIdentity(const std::string& name, const FileIdentity& identity);
+  // The file under `name` as it is now (a symbolic link followed only with `links`).
+  FileStatus Identify(const std::string& name, FileIdentity* identity,
+                      Links links = Links::kRefuse);
   FileStatus Delete(const std::string& name);
   // Renames `from` to `to`, replacing a file already called `to`.
   FileStatus Rename(const std::string& from, const std::string& to);
@@ -159,11 +199,17 @@ class Files {
   std::string Resolve(const std::string& name);
   int Fault(FileOp op, const std::string& name);
   void SyncDirectory();
+  // Creates a new temporary file for `name` with `mode` (as WriteTemporary gives it): its
+  // descriptor, with its path in `*temp`, or minus the errno.
+  int OpenTemporary(const std::string& name, std::string* temp, int mode);
   // Writes `data` to a new temporary file for `name` and syncs it; its path goes to `*temp`. The
   // file gets `mode`, or 0666 less the umask when `mode` is negative; `written`, when given, gets
   // the file.
   int WriteTemporary(const std::string& name, const std::string& data, std::string* temp,
                      int mode = -1, FileIdentity* written = nullptr);
+  // The same with the data made by `write` while it is written.
+  int WriteTemporary(const std::string& name, const std::function<void(LineWriter&)>& write,
+                     std::string* temp, int mode, FileIdentity* written);
   // The mode a rewrite gives the file under `path`: that file's own, writable for its owner, when
   // a plain file stands there; -1 (a new file's) otherwise.
   static int ModeToKeep(const std::string& path);

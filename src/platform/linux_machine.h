@@ -45,6 +45,8 @@ namespace cwlog {
 struct LinuxMachineOptions {
   // The station named on the command line.
   std::optional<std::string> stationArgument;
+  // The file of known calls the command line names (--known-calls).
+  std::optional<std::string> knownCallsPath;
   // The pile-up activity asked for on the command line.
   std::optional<uint8_t> pileUpArgument;
   KeyingDevicePaths keyingDevicePaths;
@@ -106,6 +108,7 @@ class LinuxMachine : public Machine {
   unsigned Random(unsigned n) override;
   void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return options_.stationArgument; }
+  std::optional<std::string> KnownCallsArgument() override { return options_.knownCallsPath; }
   std::optional<uint8_t> PileUpArgument() override { return options_.pileUpArgument; }
 
   // For the key test: shows the screen, waits for input and returns what the decoder made of it,

@@ -158,6 +158,9 @@ class Machine {
 
   // The first command-line argument that is not an option: the station to start with.
   virtual std::optional<std::string> StationArgument() = 0;
+  // The file of known calls in the Super Check Partial format that the command line names
+  // (--known-calls), a path anywhere; none when it names none.
+  virtual std::optional<std::string> KnownCallsArgument() = 0;
   // The pile-up activity 0..9 asked for on the command line, if any.
   virtual std::optional<uint8_t> PileUpArgument() = 0;
 

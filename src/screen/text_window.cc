@@ -118,12 +118,13 @@ namespace {
 
 constexpr std::size_t kNoticeColumns = 74;
 
-// The rows a notice takes: one notice alone may run on to the second row, broken at the last
-// blank that fits, so that a device's name, the reason and what follows all show; of two
-// notices each keeps one row.
-std::vector<std::string_view> NoticeRows(const std::vector<std::string>& lines) {
+// The rows a notice takes, at most `maxRows`: one notice alone may run on to the second row,
+// broken at the last blank that fits, so that a device's name, the reason and what follows all
+// show; of several notices each keeps one row.
+std::vector<std::string_view> NoticeRows(const std::vector<std::string>& lines,
+                                         std::size_t maxRows) {
   std::vector<std::string_view> rows;
-  for (std::size_t i = 0; i < lines.size() && i < 2; ++i) rows.push_back(lines[i]);
+  for (std::size_t i = 0; i < lines.size() && i < maxRows; ++i) rows.push_back(lines[i]);
   if (rows.size() == 1 && rows[0].size() > kNoticeColumns) {
     std::string_view whole = rows[0];
     std::size_t cut = whole.rfind(' ', kNoticeColumns);
@@ -139,7 +140,8 @@ std::vector<std::string_view> NoticeRows(const std::vector<std::string>& lines) 
 void ShowNotice(Machine& machine, const std::vector<std::string>& lines, bool acknowledge) {
   Console& console = machine.console();
   TextWindow(machine, 4, 22, 77, 24, kGreen, kYellow);
-  std::vector<std::string_view> rows = NoticeRows(lines);
+  // Without the request for a key its row takes a third notice.
+  std::vector<std::string_view> rows = NoticeRows(lines, acknowledge ? 2 : 3);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     console.GotoXY(1, static_cast<int>(i) + 1);
     console.Write(rows[i]);

@@ -83,7 +83,7 @@ void ShowBanner(Machine& machine);
 // Up to two lines of notice (74 columns each) on rows 22 and 23, below what the start-up messages
 // and dialogs draw; a single longer notice runs on to row 23, broken at a blank. With
 // `acknowledge` the operator is asked for a key ("Any key to continue" on row 24), and the
-// notice is cleared once it came.
+// notice is cleared once it came; without, a third line of notice may stand on row 24.
 void ShowNotice(Machine& machine, const std::vector<std::string>& lines, bool acknowledge);
 
 }  // namespace cwlog

@@ -3,9 +3,9 @@
 // speed step and PTT delay in delay counts; the timing factor; then the PTT delay in milliseconds
 // and the AUTO-CQ pause in seconds as the operator set them; after them the devices and the
 // pile-up of the training) from one run to the next, and the choice of the station at start-up,
-// from the command line or from the station files in the directory. The first five lines are those of the first station files, which older readers know
-// and which are read as they always were; a file of the five only keeps the default PTT delay and
-// pause.
+// from the command line or from the station files in the directory. The first five lines are those
+// of the first station files, which older readers know and which are read as they always were; a
+// file of the five only keeps the default PTT delay and pause.
 #pragma once
 
 #include <string>

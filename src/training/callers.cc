@@ -1,6 +1,7 @@
 #include "training/callers.h"
 
 #include <array>
+#include <vector>
 
 #include "core/entry_fields.h"
 #include "core/program.h"
@@ -27,7 +28,7 @@ std::string ThreeDigits(unsigned n) {
 
 // The call of index entry `entry`: its text up to the first blank.
 std::string IndexCall(const WorkedCallIndex& index, int entry) {
-  std::string_view text = index.indexCalls[static_cast<std::size_t>(entry)];
+  std::string_view text = index.IndexCall(entry);
   return std::string(text.substr(0, text.find(' ')));
 }
 
@@ -39,8 +40,8 @@ std::string DrawCallerCall(Program& program) {
   Machine& machine = program.machine;
   if (s.entry.callEntry.size() >= 3) return s.entry.callEntry.str();
   const WorkedCallIndex& index = s.workedCalls;
-  int entry = static_cast<int>(machine.Random(static_cast<unsigned>(index.indexCount))) + 1;
-  std::string call = entry <= index.indexCount ? IndexCall(index, entry) : std::string();
+  int entry = static_cast<int>(machine.Random(static_cast<unsigned>(index.indexCount()))) + 1;
+  std::string call = entry <= index.indexCount() ? IndexCall(index, entry) : std::string();
   if (call.empty()) {
     call = "R3Z";
     call += RandomLetter(machine);
@@ -190,17 +191,11 @@ void GenerateTrainingCalls(Program& program) {
   for (char& letter : first) letter = RandomLetter(machine);
   for (char& letter : second) letter = RandomLetter(machine);
   // The calls read from the station list at start-up are dropped.
-  for (int i = kTrainingCalls + 1; i <= index.indexCount; ++i) {
-    index.indexCalls[static_cast<std::size_t>(i)].clear();
-    index.indexTimes[static_cast<std::size_t>(i)] = 0;
-  }
+  std::vector<ShortString<10>> calls;
   for (std::size_t i = 0; i < kTrainingCalls; ++i) {
-    index.indexCalls[i + 1] = PadCall(std::string("R3Z") + first[i] + second[i]);
+    calls.push_back(PadCall(std::string("R3Z") + first[i] + second[i]));
   }
-  index.indexCount = kTrainingCalls;
-  SortIndex(index);
-  for (std::size_t i = 1; i <= kTrainingCalls; ++i) index.indexTimes[i] = kNeverWorked;
-  ListIndexCalls(index);
+  index.ReplaceCalls(calls);
 }
 
 CallerExchange DrawCallerExchange(Machine& machine, std::string_view call, unsigned serialNumber) {

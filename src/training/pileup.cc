@@ -65,11 +65,11 @@ std::string GeneratedCall(PileUpDraws& draws) {
 constexpr int kIndexTries = 8;
 
 std::string KnownCall(PileUpDraws& draws, const WorkedCallIndex& index, const PileUpRun& run) {
-  if (index.indexCount <= 0) return {};
+  if (index.indexCount() <= 0) return {};
   for (int attempt = 0; attempt < kIndexTries; ++attempt) {
-    auto entry = static_cast<std::size_t>(1 + draws.Below(static_cast<unsigned>(index.indexCount)));
-    if (index.indexTimes[entry] != kNeverWorked) continue;
-    std::string_view text = index.indexCalls[entry];
+    auto entry = static_cast<int>(1 + draws.Below(static_cast<unsigned>(index.indexCount())));
+    if (index.IndexTime(entry) != kNeverWorked) continue;
+    std::string_view text = index.IndexCall(entry);
     std::string call(text.substr(0, text.find(' ')));
     if (IsPlayableCall(call) && !InRun(run, call)) return call;
   }

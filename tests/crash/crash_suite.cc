@@ -147,7 +147,7 @@ enum class Action {
   kQsoAfterTheLogWent,  // a QSO that finds the log gone and writes it anew, which the log window
                         // says
   kAcknowledge,         // a key for that message
-  kCorrectLastInMemory,
+  kCorrectOldLogsLast,
   kDeleteLastQso,
   kRestoreLastQso,
   kAskQuit,
@@ -168,13 +168,12 @@ struct Step {
 };
 
 // The old log's last QSO was sent 999 002 and received 993 987, so the run goes on with 987 003.
-// Its 2,000 calls fill the worked-call index: a new call counts, but a repeat of it is not caught
-// as a dupe (the main screen says so). The 2,000 QSOs also fill the memory: the editor (Up) opens
-// on the last QSO in memory, the old log's last, and its correction rewrites the whole log; the
-// QSOs typed are in the log file only, and deleting the last QSO (Alt+Y) and restoring it (Alt+U)
-// take the last of them off the log's end and put it back. Between the QSOs the log is deleted,
-// and later renamed, by hand: the next QSO writes it anew from memory, all 2,000 QSOs and the new
-// ones, and says so in the log window until a key.
+// A repeat of a call is a dupe, after the 2,000 calls of the old log as before them. The editor
+// (Up) opens on the last QSO; five rows up stands the old log's last, whose correction rewrites
+// the whole log; deleting the last QSO (Alt+Y) and restoring it (Alt+U) take the last QSO typed
+// off the log's end and put it back. Between the QSOs the log is deleted, and later renamed, by
+// hand: the next QSO writes it anew from memory, all 2,000 QSOs and the new ones, and says so in
+// the log window until a key.
 const std::vector<Step> kScript = {
     {Action::kLaunch},
     {Action::kPreviousSetup},
@@ -184,12 +183,12 @@ const std::vector<Step> kScript = {
     {Action::kQsoAfterTheLogWent, "Q9AC", "1?3", "Q9AC       017 005   001 0?3   1",
      "written anew from"},
     {Action::kAcknowledge, "", "", "", "0?3006"},
-    {Action::kQso, "Q9AA", "22", "Q9AA       0?3 006   002 002   1", "002007"},
+    {Action::kQso, "Q9AA", "22", "Q9AA       0?3 006   002 002   -", "002007"},
     {Action::kRenameLog},
     {Action::kQsoAfterTheLogWent, "Q9AD", "123456", "Q9AD       002 007   123 456   1",
      "written anew from"},
     {Action::kAcknowledge, "", "", "", "456008"},
-    {Action::kCorrectLastInMemory, "Q1999XY", "",
+    {Action::kCorrectOldLogsLast, "Q1999XY", "",
      "AUG.02.2002  144  CW  10:33:19  Q1999XY    999 002   993 987   1",
      "144 CW 10:33:19 Q1999XY    999002  993987   1"},
     {Action::kDeleteLastQso, "", "", "", "002007"},
@@ -197,6 +196,16 @@ const std::vector<Step> kScript = {
     {Action::kAskQuit},
     {Action::kConfirmQuit},
 };
+
+// The QSOs the script types before its first step of `action`.
+std::size_t QsosTypedBefore(Action action) {
+  std::size_t typed = 0;
+  for (const Step& step : kScript) {
+    if (step.action == action) break;
+    if (step.action == Action::kQso || step.action == Action::kQsoAfterTheLogWent) ++typed;
+  }
+  return typed;
+}
 
 std::string StepName(const Step& step) {
   switch (step.action) {
@@ -214,8 +223,8 @@ std::string StepName(const Step& step) {
       return "QSO " + step.call + " " + step.exchange + ", the log written anew";
     case Action::kAcknowledge:
       return "the message of the log written anew acknowledged";
-    case Action::kCorrectLastInMemory:
-      return "the editor: the last QSO in memory corrected to " + step.call;
+    case Action::kCorrectOldLogsLast:
+      return "the editor: the old log's last QSO corrected to " + step.call;
     case Action::kDeleteLastQso:
       return "Alt+Y: the last QSO deleted";
     case Action::kRestoreLastQso:
@@ -266,7 +275,7 @@ LogModel Apply(LogModel log, const Step& step) {
       log.gone = false;
       log.qsos.push_back(step.logged);
       break;
-    case Action::kCorrectLastInMemory:
+    case Action::kCorrectOldLogsLast:
       log.old.back() = step.logged;
       break;
     case Action::kDeleteLastQso:
@@ -358,8 +367,7 @@ struct RunResult {
 // The row of the entry line: band, mode, time, the call, the exchange to send and the one received.
 constexpr std::size_t kEntryRow = 21;
 
-// A QSO is answered once the entry line is cleared and offers the exchange of the next QSO. (The
-// QSOs past the 2,000 that memory holds are not shown in the log window, only written to the log.)
+// A QSO is answered once the entry line is cleared and offers the exchange of the next QSO.
 bool ShowsNextExchange(const std::vector<std::string>& screen, const Step& step) {
   if (screen.size() < kEntryRow) return false;
   const std::string& row = screen[kEntryRow - 1];
@@ -451,9 +459,12 @@ class Runner {
       case Action::kAcknowledge:
         session_->SendKeys({"Escape"});
         break;
-      case Action::kCorrectLastInMemory: {
-        // Up opens the editor on the last QSO in memory; the call begins at column 17 of its row.
-        std::vector<std::string> keys = {"Up", "Home"};
+      case Action::kCorrectOldLogsLast: {
+        // Up opens the editor on the last QSO; the old log's last stands as many rows up as QSOs
+        // were typed since. The call begins at column 17 of its row.
+        std::vector<std::string> keys = {"Up"};
+        keys.insert(keys.end(), QsosTypedBefore(step.action), "Up");
+        keys.push_back("Home");
         keys.insert(keys.end(), 16, "Right");
         keys.insert(keys.end(), step.call.size(), "DC");
         keys.insert(keys.end(), {step.call, "Enter"});
@@ -493,7 +504,7 @@ class Runner {
         return true;
       case Action::kQsoAfterTheLogWent:
         return Shows(step.next, seconds);
-      case Action::kCorrectLastInMemory:
+      case Action::kCorrectOldLogsLast:
         return ShowsEditorLeft(step, seconds);
       case Action::kAskQuit:
         return Shows("Do you really want to quit?", seconds);

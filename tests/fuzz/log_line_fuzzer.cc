@@ -5,6 +5,7 @@
 
 #include "core/program.h"
 #include "fuzz/fuzz_support.h"
+#include "log/qso_records.h"
 #include "log/read_back.h"
 
 namespace cwlog::fuzz {
@@ -14,12 +15,11 @@ namespace {
 // re-logged line, or nothing when the line was dropped.
 bool Relog(Program& program, std::string line, std::string* relogged) {
   program.state = ProgramState{};
-  program.state.log.qsoCapacity = 5000;
   std::string dateToken = "AUG.02.2002";
-  std::vector<std::string> out;
-  if (!ParseLogLine(program, line, dateToken, out)) return false;
-  Check(out.size() == 1, "one line re-logged");
-  *relogged = out.front();
+  if (!ParseLogLine(program, line, dateToken)) return false;
+  const QsoLog& qsos = program.state.log.qsos;
+  Check(qsos.qsoCount() == 1, "one line re-logged");
+  *relogged = QsoLogLine(qsos.record(1), program.state.clock.yearText);
   return true;
 }
 

@@ -32,7 +32,6 @@ ReadBack Run(const std::string& oldLog) {
   ProgramState& s = program.state;
   s.setup.ownCall = "Q1ABC";
   s.log.logExists = true;
-  s.log.qsoCapacity = 5000;
   try {
     ReadBackLog(program);
   } catch (const ProgramExit& exit) {

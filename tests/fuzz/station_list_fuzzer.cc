@@ -1,7 +1,7 @@
 // The loader of the station list, on any file: it never fails, leaves the worked-call index in
 // order with one entry per station (calls agreeing in their first 8 characters are one), every
-// entry 10 characters and never worked, within its capacity; loading the list again, as the
-// setup does, changes nothing.
+// entry 10 characters and never worked; loading the list again, as the setup does, changes
+// nothing.
 #include <string>
 #include <vector>
 
@@ -14,24 +14,27 @@ namespace {
 
 std::vector<std::string> Entries(const WorkedCallIndex& index) {
   std::vector<std::string> entries;
-  for (int i = 1; i <= index.indexCount; ++i) {
-    entries.push_back(index.indexCalls[static_cast<std::size_t>(i)].str() + "@" +
-                      std::to_string(index.indexTimes[static_cast<std::size_t>(i)]));
-  }
+  index.ForEach([&entries](std::string_view call, uint16_t minute) {
+    entries.push_back(std::string(call) + "@" + std::to_string(minute));
+  });
   return entries;
 }
 
 void CheckIndex(const WorkedCallIndex& index) {
-  Check(index.indexCount >= 0 && index.indexCount <= kMaxIndexEntries, "within the capacity");
-  for (int i = 1; i <= index.indexCount; ++i) {
-    const std::string call = index.indexCalls[static_cast<std::size_t>(i)].str();
+  std::string before;
+  int count = 0;
+  index.ForEach([&](std::string_view text, uint16_t minute) {
+    const std::string call(text);
+    ++count;
     Check(call.size() == 10, "an entry of 10 characters", call);
-    Check(index.indexTimes[static_cast<std::size_t>(i)] == kNeverWorked, "never worked", call);
-    if (i == 1) continue;
-    const std::string before = index.indexCalls[static_cast<std::size_t>(i - 1)].str();
-    Check(before < call, "in order", before + " / " + call);
-    Check(before.compare(0, 8, call, 0, 8) != 0, "one entry per station", before + " / " + call);
-  }
+    Check(minute == kNeverWorked, "never worked", call);
+    if (count > 1) {
+      Check(before < call, "in order", before + " / " + call);
+      Check(before.compare(0, 8, call, 0, 8) != 0, "one entry per station", before + " / " + call);
+    }
+    before = call;
+  });
+  Check(count == index.indexCount(), "every entry counted");
 }
 
 }  // namespace
@@ -44,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SimMachine sim;
   WriteFile(sim, "Stns.lst", AsText(data, size));
   Program program(sim);
-  program.state.log.qsoCapacity = 5000;
   try {
     LoadStationList(program);
   } catch (const ProgramExit& exit) {

@@ -26,7 +26,6 @@ class Station : public SimProgram {
   Station() {
     sim.SetIdleLimit(0);
     s.setup.ownCall = "OK1XYZ";
-    s.log.qsoCapacity = 5000;
     s.setup.serialNumber = 42;
     BuildKeyHandlers(program);
     WriteLogHead(program);
@@ -89,7 +88,7 @@ class Station : public SimProgram {
     for (const std::string& line : LogHeadLines(program)) bytes += line + "\r\n";
     return bytes;
   }
-  std::string Record(int n) const { return s.log.qsoRecords[static_cast<std::size_t>(n)].str(); }
+  std::string Record(int n) const { return s.log.qsos.record(static_cast<std::size_t>(n)).str(); }
 };
 
 class CorrectionTest : public ::testing::Test, public Station {};

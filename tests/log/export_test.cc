@@ -26,6 +26,23 @@ namespace {
 
 const std::string kCreatedBy = std::string("cwlog ") + CWLOG_VERSION;
 
+// The lines of each exported file, all at once.
+std::vector<std::string> CabrilloLines(const ExportedLog& log, std::string_view ownCall,
+                                       std::string_view createdBy) {
+  std::vector<std::string> lines;
+  WriteCabrillo(log, ownCall, createdBy,
+                [&lines](std::string_view line) { lines.emplace_back(line); });
+  return lines;
+}
+std::vector<std::string> AdifLines(const ExportedLog& log, std::string_view ownCall,
+                                   std::string_view createdTimestamp, std::string_view logName,
+                                   std::string_view programVersion) {
+  std::vector<std::string> lines;
+  WriteAdif(log, ownCall, createdTimestamp, logName, programVersion,
+            [&lines](std::string_view line) { lines.emplace_back(line); });
+  return lines;
+}
+
 // "Иван" in code page 866, and in UTF-8.
 constexpr const char* kIvanCp866 = "\x88\xa2\xa0\xad";
 constexpr const char* kIvanUtf8 = "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd";
@@ -594,9 +611,9 @@ TEST(ExportedLogTest, ALineWithoutADateTakesTheDateOfTheLineBefore) {
   lines.push_back("02.01.2003   144  CW  12:01:00  Q2BBB      000 002   000 003   1");
   ExportedLog log = ReadExportedLog(lines);
   ASSERT_EQ(log.qsos.size(), 2u);
-  EXPECT_EQ(log.qsos[0].call, "Q2AAA");
+  EXPECT_EQ(log.qsos[0].call.str(), "Q2AAA");
   EXPECT_EQ(log.qsos[1].day, 1);
-  EXPECT_EQ(log.qsos[1].call, "Q2BBB");
+  EXPECT_EQ(log.qsos[1].call.str(), "Q2BBB");
 }
 
 // ---- The files ----

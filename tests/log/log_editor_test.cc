@@ -248,9 +248,9 @@ TEST_F(LogEditorTest, WithThreeQsosTheyStandOnTheLastRows) {
   LogMany(3);
   ASSERT_FALSE(Edit({}));
   for (int row = 4; row <= 17; ++row) EXPECT_EQ(sim.Row(row, 4, 51), std::string(48, ' ')) << row;
-  EXPECT_EQ(sim.Row(18, 4, 51), FitField(QsoRowText(s.log.qsoRecords[1]), 48));
-  EXPECT_EQ(sim.Row(19, 4, 51), FitField(QsoRowText(s.log.qsoRecords[2]), 48));
-  EXPECT_EQ(EditLine(20), FitField(QsoRowText(s.log.qsoRecords[3]), 41));
+  EXPECT_EQ(sim.Row(18, 4, 51), FitField(QsoRowText(s.log.qsos.record(1)), 48));
+  EXPECT_EQ(sim.Row(19, 4, 51), FitField(QsoRowText(s.log.qsos.record(2)), 48));
+  EXPECT_EQ(EditLine(20), FitField(QsoRowText(s.log.qsos.record(3)), 41));
   EXPECT_EQ(sim.console().cursorRow(), 20);
   EXPECT_EQ(CursorColumn(), 42);
 }
@@ -308,12 +308,12 @@ TEST_F(LogEditorTest, ACorrectedCallBandAndTimeLandInTheLog) {
                          "AUG.02.2002  1.8  CW  12:07:00  Q2BCD      012 043   001 023   1",
                      }));
   EXPECT_EQ(FileBytes("OK1XYZ.bak"), before);
-  EXPECT_EQ(s.log.qsoTimes[2], 12 * 60 + 7);
+  EXPECT_EQ(s.log.qsos.qsoTime(2), 12 * 60 + 7);
   EXPECT_EQ(Record(2), "AUG.021.8CW120700Q2BCD     0120430010231.2002");
-  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 0);
-  EXPECT_EQ(s.log.qsoCountByBandMode[1][1], 1);
-  EXPECT_EQ(s.log.qsoCountByMode[3], 1);
-  EXPECT_EQ(s.log.totalPoints, 2);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByBandMode[7][1], 0);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByBandMode[1][1], 1);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByMode[3], 1);
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 2);
   EXPECT_EQ(s.setup.sentExchange.str(), "023044");
 }
 
@@ -331,7 +331,7 @@ TEST_F(LogEditorTest, DupesAndPointsAreJudgedAgain) {
   Log("Q2AAA", "1", 12, 0);
   Log("Q2BBB", "2", 12, 2);
   Log("Q2BBB", "3", 12, 4);
-  ASSERT_EQ(s.log.totalPoints, 2);
+  ASSERT_EQ(s.log.qsos.counters().totalPoints, 2);
   std::vector<PcKey> keys = std::vector<PcKey>{keys::kUp} + At(17) + Times(5, keys::kDel) +
                             Typed("Q2AAA") + std::vector<PcKey>{keys::kEnter};
   ASSERT_TRUE(Edit(keys));
@@ -342,10 +342,10 @@ TEST_F(LogEditorTest, DupesAndPointsAreJudgedAgain) {
   EXPECT_EQ(lines[2].substr(32, 10) + lines[2].back(), "Q2BBB     1");
   EXPECT_EQ(Record(2).substr(39, 1), "-");
   EXPECT_EQ(Record(3).substr(39, 1), "1");
-  EXPECT_EQ(s.log.totalPoints, 2);
-  EXPECT_EQ(s.log.pointsByBand[7], 2);
-  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 3);
-  EXPECT_EQ(s.workedCalls.indexTimes[FindIndexEntry(s.workedCalls, PadCall("Q2AAA"))], 722);
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 2);
+  EXPECT_EQ(s.log.qsos.counters().pointsByBand[7], 2);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByBandMode[7][1], 3);
+  EXPECT_EQ(s.workedCalls.IndexTime(s.workedCalls.FindIndexEntry(PadCall("Q2AAA"))), 722);
 }
 
 // The QSO deleted in the middle of the log: the serial stays, and a later dupe of its call counts.
@@ -358,7 +358,7 @@ TEST_F(LogEditorTest, AQsoDeletedInTheMiddleLeavesTheSerial) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "AUG.02.2002  144  CW  12:00:00  Q2AAA      000 042   000 001   1");
   EXPECT_EQ(lines[1], "AUG.02.2002  144  CW  12:03:00  Q2BBB      002 044   000 003   1");
-  EXPECT_EQ(s.log.qsoCount, 2);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 2);
   EXPECT_EQ(s.setup.serialNumber, 45);
   EXPECT_EQ(s.setup.sentExchange.str(), "003045");
 }
@@ -373,7 +373,7 @@ TEST_F(LogEditorTest, TheLastQsoDeletedTakesTheSerialBack) {
   ASSERT_TRUE(Edit(At(17) + Times(5, keys::kDel) + std::vector<PcKey>{keys::kDown}));
   EXPECT_EQ(QsoLines(), std::vector<std::string>{
                             "AUG.02.2002  144  CW  12:00:00  Q2AAA      000 042   123 456   1"});
-  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 1);
   EXPECT_EQ(s.setup.serialNumber, 43);
   EXPECT_EQ(s.setup.sentExchange.str(), "456043");
   EXPECT_EQ(sim.Row(21, 31, 36), "456043");
@@ -386,20 +386,20 @@ TEST_F(LogEditorTest, ARowThatDoesNotFitIsKeptAndTheCursorStaysOnIt) {
   Log("Q2AAA", "1", 12, 0);
   Log("Q2BBB", "2", 12, 1);
   const std::string before = LogBytes();
-  const std::string row = QsoRowText(s.log.qsoRecords[2]);
+  const std::string row = QsoRowText(s.log.qsos.record(2));
   for (PcKey leaving : {keys::kUp, keys::kEnter, keys::kDown}) {
     ASSERT_FALSE(
         Edit(std::vector<PcKey>{keys::kHome} + Times(4, keys::kDel) + std::vector<PcKey>{leaving}));
     EXPECT_EQ(sim.Row(3, 4, 51), FitField("Kept as it was: the band is none of the eight", 48));
     EXPECT_EQ(sim.console().cursorRow(), 20);
     EXPECT_EQ(EditLine(20), row.substr(0, 41));
-    EXPECT_EQ(QsoRowText(s.log.qsoRecords[2]), row);
+    EXPECT_EQ(QsoRowText(s.log.qsos.record(2)), row);
   }
   ASSERT_TRUE(Edit(std::vector<PcKey>{keys::kHome} + Times(4, keys::kDel) +
                    std::vector<PcKey>{keys::kUp, keys::kEsc}));
   EXPECT_EQ(sim.Row(3, 4, 51), std::string(48, ' '));
   EXPECT_EQ(LogBytes(), before);
-  EXPECT_EQ(s.log.qsoCount, 2);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 2);
 }
 
 // The last two QSOs deleted in one visit take the serial back by two.
@@ -407,7 +407,7 @@ TEST_F(LogEditorTest, TheLastTwoQsosDeletedTakeTheSerialBackByTwo) {
   LogMany(3);
   ASSERT_EQ(s.setup.serialNumber, 45);
   ASSERT_TRUE(Edit({keys::kCtrlY, keys::kUp, keys::kCtrlY, keys::kEnter}));
-  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 1);
   EXPECT_EQ(s.setup.serialNumber, 43);
 }
 
@@ -415,7 +415,7 @@ TEST_F(LogEditorTest, TheLastTwoQsosDeletedTakeTheSerialBackByTwo) {
 TEST_F(LogEditorTest, ARowDeletedByPgUpKeepsTheCursorWherePgUpWent) {
   LogMany(40);
   ASSERT_FALSE(Edit({keys::kCtrlY, keys::kPgUp}));
-  EXPECT_EQ(s.log.qsoCount, 39);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 39);
   EXPECT_EQ(sim.console().cursorRow(), 20);
   EXPECT_EQ(EditLine(20).substr(16, 5), CallOf(23));
 }
@@ -425,7 +425,7 @@ TEST_F(LogEditorTest, ARowDeletedByPgUpKeepsTheCursorWherePgUpWent) {
 TEST_F(LogEditorTest, AfterADeletionTheCursorStaysOnAQso) {
   LogMany(40);
   ASSERT_FALSE(Edit({keys::kCtrlHome, keys::kPgDn, keys::kCtrlY, keys::kPgUp}));
-  EXPECT_EQ(s.log.qsoCount, 39);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 39);
   EXPECT_EQ(Record(17).substr(17, 5), CallOf(18));
   EXPECT_EQ(sim.console().cursorRow(), 5);
   EXPECT_EQ(EditLine(5).substr(16, 5), CallOf(1));

@@ -8,6 +8,7 @@
 
 #include "core/program.h"
 #include "log/contest_log.h"
+#include "log/read_back.h"
 #include "log/worked_calls.h"
 #include "main_screen/main_loop.h"
 #include "sim/sim_program.h"
@@ -20,7 +21,6 @@ class LogQsoTest : public SimProgramTest {
  protected:
   LogQsoTest() {
     s.setup.ownCall = "Q1ABC";
-    s.log.qsoCapacity = 5000;
     s.clock.rateSlot = 5;
     SetTime("12", "34", "56");
     WriteBytes("Q1ABC.log", CrLf({"<START-OF-LOG>"}));
@@ -47,17 +47,17 @@ TEST_F(LogQsoTest, AppendsTheLineAndCountsTheQso) {
       CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   059 012   1"}));
   EXPECT_EQ(s.entry.exchangeEntry.str(), "059012");
   EXPECT_EQ(s.entry.callEntry.str(), "Q2XYZ     ");
-  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 1);
-  EXPECT_EQ(s.log.qsoCountByMode[1], 1);
-  EXPECT_EQ(s.log.pointsByBand[7], 1);
-  EXPECT_EQ(s.log.totalPoints, 1);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByBandMode[7][1], 1);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByMode[1], 1);
+  EXPECT_EQ(s.log.qsos.counters().pointsByBand[7], 1);
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 1);
   EXPECT_EQ(s.clock.rateSlots[5], 6);
-  ASSERT_EQ(s.log.qsoCount, 1);
-  EXPECT_EQ(s.log.qsoRecords[1].str(),
+  ASSERT_EQ(s.log.qsos.qsoCount(), 1);
+  EXPECT_EQ(s.log.qsos.record(1).str(),
             "AUG.02144CW123456Q2XYZ     000017059012"
             "1.2002");
-  EXPECT_EQ(s.log.qsoTimes[1], 12 * 60 + 34);
-  EXPECT_EQ(s.workedCalls.indexTimes[FindIndexEntry(s.workedCalls, PadCall("Q2XYZ"))], 754);
+  EXPECT_EQ(s.log.qsos.qsoTime(1), 12 * 60 + 34);
+  EXPECT_EQ(s.workedCalls.IndexTime(s.workedCalls.FindIndexEntry(PadCall("Q2XYZ"))), 754);
 }
 
 TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
@@ -70,12 +70,12 @@ TEST_F(LogQsoTest, ADupeOnAnotherBandAndModeIsCountedButScoresNothing) {
       FileBytes("Q1ABC.log"),
       CrLf({"<START-OF-LOG>", "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   000 007   1",
             "AUG.02.2002  432  FM  12:38:00  Q2XYZ      007 018   001 02?   -"}));
-  EXPECT_EQ(s.log.qsoCountByBandMode[8][3], 1);
-  EXPECT_EQ(s.log.qsoCountByMode[3], 1);
-  EXPECT_EQ(s.log.pointsByBand[8], 0);
-  EXPECT_EQ(s.log.totalPoints, 1);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByBandMode[8][3], 1);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByMode[3], 1);
+  EXPECT_EQ(s.log.qsos.counters().pointsByBand[8], 0);
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 1);
   EXPECT_EQ(s.clock.rateSlots[5], 12);
-  EXPECT_EQ(s.log.qsoRecords[2].str(), "AUG.02432FM123800Q2XYZ     00701800102?-.2002");
+  EXPECT_EQ(s.log.qsos.record(2).str(), "AUG.02432FM123800Q2XYZ     00701800102?-.2002");
 }
 
 TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAndInTheTotal) {
@@ -83,9 +83,10 @@ TEST_F(LogQsoTest, WriteLogKeepsTheRateSlotsAndAnUnknownBandCountsOnlyPerModeAnd
   program.state.setup.band = kUnknownBand;
   Log("Q2XYZ", "123456");
   EXPECT_EQ(s.clock.rateSlots[5], 0);
-  EXPECT_EQ(s.log.qsoCountByMode[1], 1);
-  EXPECT_EQ(s.log.totalPoints, 1);
-  for (int band = 1; band <= kBandCount; ++band) EXPECT_EQ(s.log.pointsByBand[band], 0);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByMode[1], 1);
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 1);
+  for (int band = 1; band <= kBandCount; ++band)
+    EXPECT_EQ(s.log.qsos.counters().pointsByBand[band], 0);
   EXPECT_NE(FileBytes("Q1ABC.log").find("  ?    CW  "), std::string::npos);
 }
 
@@ -104,19 +105,30 @@ TEST_F(LogQsoTest, ALogDeletedDuringTheRunIsWrittenAnewWithEveryQso) {
   EXPECT_EQ(lines, expected);
 }
 
-TEST_F(LogQsoTest, AQsoBeyondTheRecordsIsStillWrittenAndCounted) {
-  for (int limit : {kMaxQsos, 3}) {
-    SimProgram run;
-    run.s.setup.ownCall = "Q1ABC";
-    run.s.log.qsoCapacity = static_cast<uint16_t>(limit == kMaxQsos ? 5000 : limit);
-    run.s.log.qsoCount = static_cast<int16_t>(limit);
-    run.s.entry.callEntry = "Q2XYZ";
-    run.s.entry.exchangeEntry = "1";
-    LogQso(run.program);
-    EXPECT_EQ(run.s.log.qsoCount, limit);
-    EXPECT_EQ(run.s.log.totalPoints, 1);
-    EXPECT_NE(run.FileBytes("Q1ABC.log").find("Q2XYZ"), std::string::npos);
+// However many QSOs the log holds, the next one is a record like the first: shown, judged,
+// counted and written.
+TEST_F(LogQsoTest, TheQsoAfterTheTwoThousandthIsStoredJudgedAndWritten) {
+  std::string old;
+  for (const std::string& line : LogHeadLines(program)) old += line + "\r\n";
+  for (int i = 0; i < 2000; ++i) {
+    old += FormatQsoLine("AUG.02.2002", "144", "CW", "11:00:00", "Q" + std::to_string(20000 + i),
+                         "001002", "003004", "1") +
+           "\r\n";
   }
+  WriteBytes("Q1ABC.log", old);
+  s.log.logExists = true;
+  ReadBackLog(program);
+  ASSERT_EQ(s.log.qsos.qsoCount(), 2000);
+  SetTime("12", "34", "56");
+  Log("Q2XYZ", "1");
+  Log("Q20000", "2");  // the first station of the log, worked again long after
+  Log("Q2XYZ", "3");   // within the dupe period
+  EXPECT_EQ(s.log.qsos.qsoCount(), 2003);
+  EXPECT_EQ(RecordPart(s.log.qsos.record(2001), 18, 10), "Q2XYZ     ");
+  EXPECT_EQ(RecordPart(s.log.qsos.record(2003), 40, 1), "-");
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 2002);
+  std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(lines.back(), "AUG.02.2002  144  CW  12:34:56  Q2XYZ      000 017   000 003   -");
 }
 
 TEST_F(LogQsoTest, AFullDiskEndsTheProgramWithTheLostQsoAndKeepsTheEarlierOnes) {
@@ -168,7 +180,7 @@ TEST_F(TrainingLogQsoTest, WritesTheCallLineBeforeTheExchangeLine) {
                   "BAND MODE UT STATION SENT RCVD  Mistakes:", "",
                   "7   CW 14:05 Q1ABD 001005 004005   Bad call: Q1ABC is correct",
                   "7   CW 14:05 Q1ABD 001005 004005   Q1ABC sent 045123"}));
-  EXPECT_EQ(program.state.log.qsoCount, 2);
+  EXPECT_EQ(program.state.log.qsos.qsoCount(), 2);
 }
 
 TEST_F(TrainingLogQsoTest, AListThatCannotBeOpenedIsSkippedButAFullDiskIsFatal) {

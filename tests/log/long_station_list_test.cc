@@ -1,5 +1,5 @@
-// Whole QSOs on the simulated machine with an index that is full before the first QSO: a master
-// call list of 40,000 lines as the station list, or 2,000 calls already worked.
+// Whole QSOs on the simulated machine with a large index before the first QSO: a master call list
+// of 40,000 lines as the station list, or 2,000 calls already worked.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,12 +35,11 @@ std::vector<std::string> MasterList() {
   return lines;
 }
 
-class FullIndexScenarioTest : public SimProgramTest {
+class LargeIndexScenarioTest : public SimProgramTest {
  protected:
-  FullIndexScenarioTest() {
+  LargeIndexScenarioTest() {
     sim.SetStart({2002, 8, 2}, {14, 3, 20, 0});
     s.setup.ownCall = "OK1XYZ";
-    s.log.qsoCapacity = 5000;
     s.setup.serialNumber = 41;
     s.setup.dupesPeriod = 5;
     BuildKeyHandlers(program);
@@ -81,21 +80,21 @@ class FullIndexScenarioTest : public SimProgramTest {
   }
 };
 
-TEST_F(FullIndexScenarioTest, AMasterListFillsTheIndexAndNewStationsStillScore) {
+TEST_F(LargeIndexScenarioTest, AMasterListEntersTheIndexWholeAndNewStationsScore) {
   sim.files().RewriteFile(std::string(kStationListFile), MasterList());
   LoadStationList(program);
   const WorkedCallIndex& index = s.workedCalls;
-  ASSERT_EQ(index.indexCount, kMaxIndexEntries);
-  // The comment lines are calls like any other (in capitals): they sort first.
-  EXPECT_EQ(index.indexCalls[1].str(), "# MASTER C");
-  EXPECT_NE(FindIndexEntry(index, PadCall(MasterCall(1997))), 0);
-  EXPECT_EQ(FindIndexEntry(index, PadCall(MasterCall(1998))), 0)
-      << "only the first 2,000 lines fit";
+  // Every line is a call, the comment lines too (a station list has no comments; in capitals):
+  // they sort first.
+  ASSERT_EQ(index.indexCount(), 40002);
+  EXPECT_EQ(std::string(index.IndexCall(1)), "# MASTER C");
+  EXPECT_NE(index.FindIndexEntry(PadCall(MasterCall(1997))), 0);
+  EXPECT_NE(index.FindIndexEntry(PadCall(MasterCall(39999))), 0) << "the last line too";
   StartLog();
 
   TypeQso(0, "dl1abc", "12");                // on no list
   TypeQso(60000, "dl1abc", "13");            // a minute later: a dupe
-  TypeQso(120000, MasterCall(30000), "14");  // listed, but past the lines that fit
+  TypeQso(120000, MasterCall(30000), "14");  // listed far down the list
   TypeQso(180000, MasterCall(30000), "15");  // a dupe as well
   TypeQso(240000, MasterCall(500), "16");    // in the index from the list
   TypeQso(300000, MasterCall(500), "17");
@@ -103,37 +102,33 @@ TEST_F(FullIndexScenarioTest, AMasterListFillsTheIndexAndNewStationsStillScore) 
   RunUntilScriptEnds();
 
   EXPECT_EQ(LoggedPoints(), "1-1-1-1");
-  EXPECT_EQ(s.log.totalPoints, 4);
-  EXPECT_EQ(s.log.qsoCount, 7);
-  EXPECT_EQ(index.indexCount, kMaxIndexEntries);
-  EXPECT_FALSE(index.callsLeftOut);
-  EXPECT_EQ(sim.Row(3, 4, 49).find("Dupes"), std::string::npos) << "no notice";
-  // The worked calls each took one listed call's place; the order holds.
-  for (int i = 1; i < index.indexCount; ++i) {
-    ASSERT_LT(index.indexCalls[i].str(), index.indexCalls[i + 1].str()) << i;
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 4);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 7);
+  EXPECT_EQ(index.indexCount(), 40003) << "the listed calls and DL1ABC";
+  // The order holds.
+  for (int i = 1; i < index.indexCount(); ++i) {
+    ASSERT_LT(std::string(index.IndexCall(i)), std::string(index.IndexCall(i + 1))) << i;
   }
-  EXPECT_EQ(index.indexTimes[FindIndexEntry(index, PadCall("DL1ABC"))], 14 * 60 + 13);
+  EXPECT_EQ(index.IndexTime(index.FindIndexEntry(PadCall("DL1ABC"))), 14 * 60 + 13);
 }
 
-TEST_F(FullIndexScenarioTest, WhenAllEntriesAreWorkedANewCallCountsAndTheNoticeIsShown) {
-  for (int i = 0; i < kMaxIndexEntries; ++i) {
-    InsertIndexEntry(s.workedCalls, PadCall(MasterCall(i)), 12 * 60);  // worked at 12:00
+TEST_F(LargeIndexScenarioTest, AfterTwoThousandWorkedCallsANewCallIsJudgedLikeAnyOther) {
+  for (int i = 0; i < 2000; ++i) {
+    s.workedCalls.InsertIndexEntry(PadCall(MasterCall(i)), 12 * 60);  // worked at 12:00
   }
   StartLog();
   TypeQso(0, "dl1abc", "12");
-  TypeQso(60000, "dl1abc", "13");        // cannot be found: counts again
+  TypeQso(60000, "dl1abc", "13");        // a minute later: a dupe
   TypeQso(120000, MasterCall(7), "14");  // still judged: two hours on, it counts
   TypeQso(180000, MasterCall(7), "15");  // and this one is a dupe
   sim.TypeAt(240000, "q9");
   RunUntilScriptEnds();
 
-  EXPECT_EQ(LoggedPoints(), "111-");
-  EXPECT_EQ(s.log.totalPoints, 3);
-  EXPECT_TRUE(s.workedCalls.callsLeftOut);
-  EXPECT_EQ(sim.Row(3, 4, 49), std::string(kCallsLeftOutNotice));
-  EXPECT_EQ(sim.Foreground(5, 3), kRed);
-  EXPECT_EQ(sim.Background(5, 3), kLightGrey);
-  // The log window and the entry line are as ever.
+  EXPECT_EQ(LoggedPoints(), "1-1-");
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 2);
+  EXPECT_EQ(s.workedCalls.indexCount(), 2001);
+  // The log window and the entry line are as ever, and the frame above them is bare.
+  EXPECT_EQ(sim.Row(3, 4, 49), std::string(46, glyph::kDoubleHorizontal));
   EXPECT_EQ(sim.Row(20, 4, 51),
             "144 CW 14:06:20 " + PadCall(MasterCall(7)).str() + " 004045  001005   -   ");
   EXPECT_EQ(sim.Row(21, 20, 45), "Q9         005046" + std::string(9, ' '));

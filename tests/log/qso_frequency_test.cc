@@ -58,8 +58,8 @@ TEST(QsoFrequencyTest, OnlyALineAsTheProgramWritesItCarriesAFrequency) {
     EXPECT_EQ(LineFrequencyHz(c.line), c.hz) << c.line;
     QsoLineFields fields = ParseQsoLine(c.line.substr(0, kLogLineLength), "");
     EXPECT_EQ(fields.frequencyHz, c.hz) << c.line;
-    EXPECT_EQ(fields.call.substr(0, 5), "Q2AAA") << c.line;
-    EXPECT_EQ(fields.points, "1") << c.line;
+    EXPECT_EQ(fields.call.view().substr(0, 5), "Q2AAA") << c.line;
+    EXPECT_EQ(fields.points.str(), "1") << c.line;
   }
 }
 

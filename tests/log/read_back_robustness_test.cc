@@ -9,6 +9,7 @@
 
 #include "core/program.h"
 #include "log/contest_log.h"
+#include "log/qso_records.h"
 #include "log/read_back.h"
 #include "sim/sim_program.h"
 
@@ -97,7 +98,6 @@ class LineMaker {
 
 void SetUpStation(Program& program) {
   program.state.setup.ownCall = "Q1ABC";
-  program.state.log.qsoCapacity = 5000;
   program.state.log.logExists = true;
 }
 
@@ -111,9 +111,13 @@ TEST_F(ReadBackRobustnessTest, TheLineReaderTakesAnyLine) {
     const std::string original = maker.Any();
     std::string line = original.substr(0, 78);
     if (!IsQsoLine(line)) continue;
-    std::vector<std::string> written;
-    ASSERT_NO_THROW(ParseLogLine(program, line, dateToken, written)) << original;
-    for (const std::string& out : written) ASSERT_EQ(out.size(), 64u) << original;
+    bool relogged = false;
+    ASSERT_NO_THROW(relogged = ParseLogLine(program, line, dateToken)) << original;
+    const QsoLog& qsos = program.state.log.qsos;
+    if (relogged) {
+      ASSERT_EQ(QsoLogLine(qsos.record(qsos.qsoCount()), program.state.clock.yearText).size(), 64u)
+          << original;
+    }
   }
 }
 
@@ -161,7 +165,7 @@ TEST_F(ReadBackRobustnessTest, AWholeReadBackOfAnyLogKeepsEveryQsoLine) {
     std::size_t setAside = unread.empty() ? 0 : unread.size() - 1;
     EXPECT_EQ(written + setAside, bodyLines) << "log " << log;
     EXPECT_LE(written, qsoLines) << "log " << log;
-    EXPECT_EQ(written, static_cast<std::size_t>(run.s.log.qsoCount)) << "log " << log;
+    EXPECT_EQ(written, static_cast<std::size_t>(run.s.log.qsos.qsoCount())) << "log " << log;
     EXPECT_GE(run.s.setup.band, 1);
     EXPECT_LE(run.s.setup.band, 8);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,6 @@ class ReadBackLogTest : public SimProgramTest {
   ReadBackLogTest() {
     s.setup.ownCall = "Q1ABC";
     s.station.contestName = "NEW CONTEST";
-    s.log.qsoCapacity = 5000;
     s.log.logExists = true;
     s.setup.sentExchange = "005009";
     s.setup.serialNumber = 9;
@@ -49,12 +49,12 @@ class ReadBackLogTest : public SimProgramTest {
   std::vector<std::string> IndexCalls() const {
     std::vector<std::string> calls;
     const WorkedCallIndex& index = program.state.workedCalls;
-    for (int i = 1; i <= index.indexCount; ++i) calls.push_back(index.indexCalls[i].str());
+    for (int i = 1; i <= index.indexCount(); ++i) calls.push_back(std::string(index.IndexCall(i)));
     return calls;
   }
   uint16_t TimeOf(const char* call) const {
     const WorkedCallIndex& index = program.state.workedCalls;
-    return index.indexTimes[static_cast<std::size_t>(FindIndexEntry(index, PadCall(call)))];
+    return index.IndexTime(static_cast<std::size_t>(index.FindIndexEntry(PadCall(call))));
   }
 };
 
@@ -114,8 +114,8 @@ std::string HandEditedLog() {
 }
 
 TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
-  InsertIndexEntry(s.workedCalls, PadCall("Q2ZZZ"), kNeverWorked);  // from the station list
-  InsertIndexEntry(s.workedCalls, PadCall("Q9OLD"), 100);           // stale: must go
+  s.workedCalls.InsertIndexEntry(PadCall("Q2ZZZ"), kNeverWorked);  // from the station list
+  s.workedCalls.InsertIndexEntry(PadCall("Q9OLD"), 100);           // stale: must go
   const std::string old = HandEditedLog();
   WriteBytes("Q1ABC.log", old);
   WriteBytes("Q1ABC.bak", "an older backup\r\n");
@@ -137,25 +137,25 @@ TEST_F(ReadBackLogTest, RewritesAHandEditedLogAndCarriesOnFromItsLastQso) {
                   kOddLines[9].old, kOperatorNote}));
   EXPECT_TRUE(sim.ScriptEmpty());
 
-  EXPECT_EQ(s.log.qsoCount, 10);
-  EXPECT_EQ(s.log.qsoRecords[1].str(),
+  EXPECT_EQ(s.log.qsos.qsoCount(), 10);
+  EXPECT_EQ(s.log.qsos.record(1).str(),
             "AUG.02144CW123456Q2AAA     000017059012"
             "1.2002");
-  EXPECT_EQ(s.log.qsoRecords[5].str(),
+  EXPECT_EQ(s.log.qsos.record(5).str(),
             "AUG.0210 FM124100Q2DDD     016021123456"
             "1.2002");
-  EXPECT_EQ(s.log.qsoRecords[10].str(),
+  EXPECT_EQ(s.log.qsos.record(10).str(),
             "AUG.03144CW125000Q2III     202026301302"
             "1.2002");
-  EXPECT_EQ(s.log.qsoTimes[10], 12 * 60 + 50);
-  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 7);
-  EXPECT_EQ(s.log.qsoCountByBandMode[8][2], 1);
-  EXPECT_EQ(s.log.qsoCountByBandMode[3][1], 1);
-  EXPECT_EQ(s.log.qsoCountByMode[1], 8);
-  EXPECT_EQ(s.log.qsoCountByMode[2], 1);
-  EXPECT_EQ(s.log.qsoCountByMode[3], 1);
-  EXPECT_EQ(s.log.pointsByBand[7], 6);
-  EXPECT_EQ(s.log.totalPoints, 9);
+  EXPECT_EQ(s.log.qsos.qsoTime(10), 12 * 60 + 50);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByBandMode[7][1], 7);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByBandMode[8][2], 1);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByBandMode[3][1], 1);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByMode[1], 8);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByMode[2], 1);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByMode[3], 1);
+  EXPECT_EQ(s.log.qsos.counters().pointsByBand[7], 6);
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 9);
   EXPECT_EQ(IndexCalls(),
             (std::vector<std::string>{"Q2AAA     ", "Q2BBB     ", "Q2CCC     ", "Q2DDD     ",
                                       "Q2EEE     ", "Q2FFF     ", "Q2GGG     ", "Q2HHH     ",
@@ -229,17 +229,16 @@ TEST_F(ReadBackLogTest, AHandTypedBandStaysAsTypedAndIsNamed) {
   EXPECT_EQ(sim.Row(23, 4, 77), FitField("50 Q2BBB 12:35:56; 10 Q2CCC 12:36:56", 74));
   const std::string fresh = FileBytes("Q1ABC.log");
   EXPECT_EQ(fresh, FreshHead(program) + CrLf({qsos[0], qsos[1], qsos[2]}));
-  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 1);
-  EXPECT_EQ(s.log.qsoCountByMode[1], 2);
-  EXPECT_EQ(s.log.qsoCountByMode[2], 1);
-  EXPECT_EQ(s.log.pointsByBand[7], 1);
-  EXPECT_EQ(s.log.totalPoints, 3);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByBandMode[7][1], 1);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByMode[1], 2);
+  EXPECT_EQ(s.log.qsos.counters().qsoCountByMode[2], 1);
+  EXPECT_EQ(s.log.qsos.counters().pointsByBand[7], 1);
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 3);
 
   SimProgram next;
   next.s.setup.ownCall = "Q1ABC";
   next.s.station.contestName = "NEW CONTEST";
   next.s.log.logExists = true;
-  next.s.log.qsoCapacity = 5000;
   next.WriteBytes("Q1ABC.log", fresh);
   next.sim.PressAt(1000, keys::kEnter);
   ReadBackLog(next.program);
@@ -262,7 +261,6 @@ TEST_F(ReadBackLogTest, TellsWhereTheQsoLinesNotReadBackAreKeptOnceTheFreshLogIs
     SimProgram next;
     next.s.setup.ownCall = "Q1ABC";
     next.s.log.logExists = true;
-    next.s.log.qsoCapacity = 5000;
     next.WriteBytes("Q1ABC.log", FileBytes("Q1ABC.log") + CrLf({broken}));
     next.WriteBytes("Q1ABC.unread", FileBytes("Q1ABC.unread"));
     next.sim.PressAt(1000, keys::kEnter);
@@ -287,7 +285,7 @@ TEST_F(ReadBackLogTest, WithoutALogWritesTheHeadAndKeepsTheSetupExchange) {
   ReadBackLog(program);
   EXPECT_EQ(FileBytes("Q1ABC.log"), FreshHead(program));
   EXPECT_FALSE(sim.files().Exists("Q1ABC.bak"));
-  EXPECT_EQ(program.state.log.qsoCount, 0);
+  EXPECT_EQ(program.state.log.qsos.qsoCount(), 0);
   EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
   EXPECT_EQ(program.state.setup.serialNumber, 9);
   EXPECT_EQ(program.state.clock.hourText.str(), "24");
@@ -299,7 +297,7 @@ TEST_F(ReadBackLogTest, AHeadOnlyLogKeepsTheSetupExchange) {
   ReadBackLog(program);
   EXPECT_EQ(FileBytes("Q1ABC.log"), FreshHead(program));
   EXPECT_EQ(FileBytes("Q1ABC.bak"), OldHead());
-  EXPECT_EQ(program.state.log.qsoCount, 0);
+  EXPECT_EQ(program.state.log.qsos.qsoCount(), 0);
   EXPECT_EQ(program.state.setup.sentExchange.str(), "005009");
   EXPECT_EQ(program.state.setup.serialNumber, 9);
 }
@@ -335,34 +333,33 @@ std::vector<LongQso> LongContest() {
   }
   return qsos;
 }
+// A station list of 2,000 calls, Q30000 .. Q31999, some of which the long contest works.
+constexpr int kListedCalls = 2000;
 void LoadLongStationList(ProgramState& s) {
-  for (int i = 0; i < kMaxIndexEntries; ++i) {
-    InsertIndexEntry(s.workedCalls, PadCall("Q" + std::to_string(30000 + i)), kNeverWorked);
+  for (int i = 0; i < kListedCalls; ++i) {
+    s.workedCalls.InsertIndexEntry(PadCall("Q" + std::to_string(30000 + i)), kNeverWorked);
   }
 }
 
 TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
   const std::vector<LongQso> qsos = LongContest();
-  // As logged: every station counts once; a repeat is a dupe while the station is among the
-  // first 2,000 worked, later ones cannot be checked.
+  // As logged: every station counts once, and every repeat is a dupe, however many stations
+  // came before it.
   std::string logged;
+  std::set<std::string> calls;
   {
     SimProgram live;
     LoadLongStationList(live.s);
-    live.s.log.qsoCapacity = 5000;
     for (const LongQso& qso : qsos) {
       live.s.clock.nowMinuteOfDay = qso.minuteOfDay;
-      logged += CountAndJudgeQso(live.program, live.s.setup.band, live.s.setup.mode,
-                                 PadCall(qso.call));
+      logged += JudgeQso(live.s, PadCall(qso.call));
+      calls.insert(qso.call);
     }
-    EXPECT_TRUE(live.s.workedCalls.callsLeftOut);
   }
   std::string expected;
-  int stations = 0;
   for (std::size_t q = 0; q < qsos.size(); ++q) {
     bool repeat = q > 0 && qsos[q].call == qsos[q - 1].call;
-    if (!repeat) ++stations;
-    expected += repeat && stations <= kMaxIndexEntries ? '-' : '1';
+    expected += repeat ? '-' : '1';
   }
   ASSERT_EQ(logged, expected);
 
@@ -385,10 +382,11 @@ TEST_F(ReadBackLogTest, ALongLogWithAFullStationListIsJudgedAsItWasLogged) {
     if (IsQsoLine(line)) readBack += line.back();
   }
   EXPECT_EQ(readBack, logged);
-  EXPECT_EQ(program.state.log.totalPoints,
+  EXPECT_EQ(program.state.log.qsos.counters().totalPoints,
             static_cast<int32_t>(std::count(logged.begin(), logged.end(), '1')));
-  EXPECT_EQ(program.state.workedCalls.indexCount, kMaxIndexEntries);
-  EXPECT_TRUE(program.state.workedCalls.callsLeftOut);
+  // The listed calls and every call worked that the list lacks.
+  for (int i = 0; i < kListedCalls; ++i) calls.insert("Q" + std::to_string(30000 + i));
+  EXPECT_EQ(program.state.workedCalls.indexCount(), static_cast<int>(calls.size()));
 }
 
 // The count is drawn after every line, but the terminal is shown (and the keys typed meanwhile
@@ -408,7 +406,7 @@ TEST_F(ReadBackLogTest, ALongReadBackShowsTheScreenABoundedNumberOfTimes) {
   int showsBefore = sim.shows();
   ReadBackLog(program);
 
-  EXPECT_EQ(program.state.log.qsoCount, 2000);
+  EXPECT_EQ(program.state.log.qsos.qsoCount(), 2000);
   EXPECT_GE(sim.shows() - showsBefore, 2);
   EXPECT_LE(sim.shows() - showsBefore, 5 + 1);
 }
@@ -420,7 +418,7 @@ TEST_F(ReadBackLogTest, ALogTheHeadCheckCouldNotReadIsStillReadBackNotEmptied) {
   WriteBytes("Q1ABC.log", old);
   ReadBackLog(program);
   EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
-  EXPECT_EQ(program.state.log.qsoCount, 1);
+  EXPECT_EQ(program.state.log.qsos.qsoCount(), 1);
 }
 
 // A start is cut short at each step of its file operations in turn (the step fails, as a full
@@ -440,7 +438,6 @@ TEST(ReadBackFaultTest, AFailureAtAnyStepLeavesTheWholeLogUnderItsName) {
     for (int failing = 1;; ++failing) {
       SimProgram run;
       run.s.setup.ownCall = "Q1ABC";
-      run.s.log.qsoCapacity = 5000;
       run.s.log.logExists = true;
       run.WriteBytes("Q1ABC.log", old);
       run.WriteBytes("Q1ABC.bak", olderBackup);
@@ -488,7 +485,6 @@ TEST_F(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
             "<END-OF-HEAD>", "<START-OF-LOG>",
             "AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
   program.state.setup.ownCall = "Q1ABC";
-  program.state.log.qsoCapacity = 5000;
   WriteBytes("Q1ABC.bak", old);
   sim.SetIdleLimit(0);
   EXPECT_THROW(CheckLogHead(program), SimScriptEnded) << "the notice waits for a key";
@@ -502,7 +498,7 @@ TEST_F(RestoreLogTest, ABackupWithoutALogIsRestoredBeforeTheHeadIsRead) {
   EXPECT_TRUE(program.state.log.logExists);
   EXPECT_EQ(program.state.station.operatorName.str(), "Anna");
   ReadBackLog(program);
-  EXPECT_EQ(program.state.log.qsoCount, 1);
+  EXPECT_EQ(program.state.log.qsos.qsoCount(), 1);
   EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
 }
 
@@ -512,12 +508,11 @@ TEST_F(RestoreLogTest, ALogRemovedAfterTheHeadCheckIsRestoredByTheReadBack) {
   const std::string old =
       OldHead() + CrLf({"AUG.02.2002  144  CW  12:34:56  Q2AAA      000 017   059 012   1"});
   program.state.setup.ownCall = "Q1ABC";
-  program.state.log.qsoCapacity = 5000;
   program.state.log.logExists = true;
   WriteBytes("Q1ABC.bak", old);
   sim.Type(" ");
   ReadBackLog(program);
-  EXPECT_EQ(program.state.log.qsoCount, 1);
+  EXPECT_EQ(program.state.log.qsos.qsoCount(), 1);
   EXPECT_NE(FileBytes("Q1ABC.log").find("Q2AAA"), std::string::npos);
   EXPECT_EQ(FileBytes("Q1ABC.bak"), old);
 }
@@ -575,7 +570,6 @@ TEST(ReadBackOddLinesTest, OddLinesAreReadBackAndTheFreshLogReadsBackAsItself) {
     for (int start = 1; start <= 2; ++start) {
       SimProgram run;
       run.s.setup.ownCall = "Q1ABC";
-      run.s.log.qsoCapacity = 5000;
       run.s.log.logExists = true;
       run.s.setup.sentExchange = "005009";
       run.s.setup.serialNumber = 9;
@@ -612,7 +606,7 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
   sim.TypeAt(60000, "q4?b/p\r5\r");  // a '?' and a '/' in the call
   sim.TypeAt(90000, "q5aaa\r1?3?5\r");
   RunUntilScriptEnds();
-  ASSERT_EQ(s.log.qsoCount, 4);
+  ASSERT_EQ(s.log.qsos.qsoCount(), 4);
   const std::string logged = LogBytes();
   ASSERT_NE(logged.find("Q2ABC      000 042   001 02?   1"), std::string::npos) << logged;
   ASSERT_NE(logged.find("Q3XYZ      02? 043   ??? ???   1"), std::string::npos) << logged;
@@ -620,7 +614,6 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
 
   SimProgram readBack;
   readBack.s.setup.ownCall = s.setup.ownCall;
-  readBack.s.log.qsoCapacity = 5000;
   readBack.s.log.logExists = true;
   readBack.WriteBytes(LogFileName(readBack.s.setup), logged);
   ReadBackLog(readBack.program);
@@ -630,8 +623,8 @@ TEST_F(LoggedAndReadBackTest, EveryLoggedLineIsReadBackAsItWasLogged) {
   EXPECT_EQ(readBack.s.setup.sentExchange.str(), s.setup.sentExchange.str());
   EXPECT_EQ(readBack.s.setup.sentExchange.str(), "3?5046");
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(readBack.s.log.qsoRecords[static_cast<std::size_t>(i)].str(),
-              s.log.qsoRecords[static_cast<std::size_t>(i)].str());
+    EXPECT_EQ(readBack.s.log.qsos.record(static_cast<std::size_t>(i)).str(),
+              s.log.qsos.record(static_cast<std::size_t>(i)).str());
   }
 }
 
@@ -646,7 +639,6 @@ TEST(ReadBackBandTest, TheLastLinesBandBecomesCurrentOnlyWhenItIsReal) {
   for (const auto& c : kCases) {
     SimProgram run;
     run.s.setup.ownCall = "Q1ABC";
-    run.s.log.qsoCapacity = 5000;
     run.s.log.logExists = true;
     run.s.setup.band = c.setupBand;
     run.WriteBytes(

@@ -36,16 +36,16 @@ std::string LongContestLine(int i) {
                        digits(i * 3 % 1000, 3) + digits((i + 2) % 1000, 3), "1");
 }
 
-// Memory holds 2,000 QSOs. The 2,001st, read back, and the 2,002nd, logged live, are in no record,
-// yet the editor's rewrite keeps them after the others, the last QSO deleted is the 2,002nd, and
-// restored it is the last line again.
-TEST_F(RewriteLogTest, QsosBeyondMemorySurviveEveryRewrite) {
+// Every QSO is a record: the 2,001st, read back, and the 2,002nd, logged live, go through the
+// editor's rewrite after the others, the last QSO deleted is the 2,002nd, and restored it is the
+// last line again.
+TEST_F(RewriteLogTest, EveryQsoOfALongLogGoesThroughEveryRewrite) {
   std::vector<std::string> old;
   for (int i = 0; i < 2001; ++i) old.push_back(LongContestLine(i));
   ReadBack(old);
-  ASSERT_EQ(s.log.qsoCount, 2000);
+  ASSERT_EQ(s.log.qsos.qsoCount(), 2001);
   Log("Q9ZZZ", "7", 22, 0);
-  ASSERT_EQ(s.log.qsoCount, 2000);
+  ASSERT_EQ(s.log.qsos.qsoCount(), 2002);
   const std::string live = QsoLines().back();
   ASSERT_EQ(live.substr(32, 5), "Q9ZZZ");
 
@@ -53,14 +53,14 @@ TEST_F(RewriteLogTest, QsosBeyondMemorySurviveEveryRewrite) {
   std::vector<std::string> expected(old.begin() + 1, old.end());
   expected.push_back(live);
   EXPECT_EQ(QsoLines(), expected);
-  EXPECT_EQ(s.log.qsoCount, 1999);
-  EXPECT_EQ(s.log.totalPoints, 2001);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 2001);
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 2001);
   EXPECT_EQ(s.setup.serialNumber, 3);  // the live QSO went out with 002
 
   DeleteLastQso(program);
   expected.pop_back();
   EXPECT_EQ(QsoLines(), expected);
-  EXPECT_EQ(s.log.qsoCount, 1999);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 2000);
   EXPECT_EQ(s.setup.serialNumber, 2);
 
   ASSERT_TRUE(RestoreLastQso(program));
@@ -123,6 +123,22 @@ TEST(RewriteFailureTest, AFailureAtAnyStepLeavesTheLogAndTheBackupWhole) {
 
 // A backup that cannot be made: the operator is told, the log stays as it was, and the correction,
 // kept in memory, goes into the log with the next rewrite.
+// The count after "Rewriting Log:" reaches the terminal while a long rewrite runs, at most every
+// 20 ms, and stands whole at its end. Each QSO's look at the clock stands for 50 us of work:
+// 2,000 QSOs take 100 ms, five intervals.
+TEST_F(RewriteLogTest, ALongRewriteShowsItsCountABoundedNumberOfTimes) {
+  std::vector<std::string> old;
+  for (int i = 0; i < 2000; ++i) old.push_back(LongContestLine(i));
+  ReadBack(old);
+  sim.SetWorkPerClockRead(50'000);
+  int showsBefore = sim.shows();
+  RewriteLog(program);
+  EXPECT_GE(sim.shows() - showsBefore, 2);
+  EXPECT_LE(sim.shows() - showsBefore, 5 + 1);
+  EXPECT_EQ(sim.Row(12, 12, 35), "Rewriting Log: 2000 QSOs");
+  EXPECT_EQ(QsoLines(), old);
+}
+
 TEST_F(RewriteLogTest, WithoutABackupTheLogStaysAndTheNextRewriteCarriesTheChange) {
   Log("Q2AAA", "1", 12, 0);
   Log("Q2BSD", "2", 12, 1);

@@ -36,21 +36,24 @@ std::vector<std::string> TableWithBandLines(std::vector<std::string> bandLines, 
 }
 
 TEST(WriteScoreTableTest, SampleColumnsEndTogether) {
-  LogTotals log;
+  LogCounters log;
   CountSampleQsos(log);
   EXPECT_EQ(
       ScoreTable(log),
       TableWithBandLines({"144        12     0     3     14", "432         0     4     0      4"},
                          "Total:     12     4     3     18", "FINAL SCORE:                  18"));
+  QsoLog logged;
+  LogSampleQsos(logged);
+  EXPECT_EQ(ScoreTable(logged.counters()), ScoreTable(log)) << "the counters follow the QSOs";
 }
 
 TEST(WriteScoreTableTest, EmptyLogHasNoBandLines) {
-  EXPECT_EQ(ScoreTable(LogTotals()), TableWithBandLines({}, "Total:      0     0     0      0",
-                                                        "FINAL SCORE:                   0"));
+  EXPECT_EQ(ScoreTable(LogCounters()), TableWithBandLines({}, "Total:      0     0     0      0",
+                                                          "FINAL SCORE:                   0"));
 }
 
 TEST(WriteScoreTableTest, BandWithOnlyDupesAndWideNumbers) {
-  LogTotals log;
+  LogCounters log;
   log.qsoCountByBandMode[1] = {0, 2, 0, 0};
   log.qsoCountByBandMode[4] = {0, 0, 65535, 0};
   log.pointsByBand[4] = 50000;

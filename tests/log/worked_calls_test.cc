@@ -29,18 +29,19 @@ TEST(BandIndexOfTest, NeedsAllThreeCharactersOfTheName) {
 struct IndexHarness : SimProgram {
   // Stamps `call` at `minuteOfDay`; true when the QSO counts.
   bool Stamp(const std::string& call, uint16_t minuteOfDay) {
-    program.state.clock.nowMinuteOfDay = minuteOfDay;
-    return StampWorkedCall(program, PadCall(call));
+    return program.state.workedCalls.StampWorkedCall(PadCall(call), minuteOfDay,
+                                                     program.state.setup.dupesPeriod);
   }
   std::vector<std::string> Calls() const {
     std::vector<std::string> calls;
     const WorkedCallIndex& index = program.state.workedCalls;
-    for (int i = 1; i <= index.indexCount; ++i) calls.push_back(index.indexCalls[i].str());
+    index.ForEach([&calls](std::string_view call, uint16_t) { calls.emplace_back(call); });
     return calls;
   }
   uint16_t TimeOf(const std::string& call) const {
-    const WorkedCallIndex& index = program.state.workedCalls;
-    return index.indexTimes[static_cast<std::size_t>(FindIndexEntry(index, PadCall(call)))];
+    uint16_t minute = 0;
+    EXPECT_TRUE(program.state.workedCalls.LastWorked(PadCall(call), &minute)) << call;
+    return minute;
   }
 };
 
@@ -71,18 +72,18 @@ TEST_F(WorkedCallsTest, ACallCountsAgainOnceThePeriodHasPassedAndADupeRestartsIt
     SimProgram run;
     run.s.setup.dupesPeriod = c.period;
     for (std::size_t i = 0; i < c.minutes.size(); ++i) {
-      run.s.clock.nowMinuteOfDay = c.minutes[i];
-      EXPECT_EQ(StampWorkedCall(run.program, PadCall("Q1ABC")), c.counts[i])
+      EXPECT_EQ(run.s.workedCalls.StampWorkedCall(PadCall("Q1ABC"), c.minutes[i], c.period),
+                c.counts[i])
           << "period " << c.period << ", QSO " << i + 1 << " at minute " << c.minutes[i];
     }
-    EXPECT_EQ(run.s.workedCalls.indexCount, 1);
+    EXPECT_EQ(run.s.workedCalls.indexCount(), 1);
   }
 }
 
 TEST_F(WorkedCallsTest, AListedCallNeverWorkedCountsWhateverThePeriodAndTheTime) {
   EXPECT_EQ(MinutesSince(0, kNeverWorked), UINT16_MAX);
   program.state.setup.dupesPeriod = 999;  // the largest the setup dialog takes
-  ASSERT_TRUE(InsertIndexEntry(program.state.workedCalls, PadCall("Q1LST"), kNeverWorked));
+  ASSERT_TRUE(program.state.workedCalls.InsertIndexEntry(PadCall("Q1LST"), kNeverWorked));
   EXPECT_TRUE(Stamp("Q1LST", 0));
   EXPECT_EQ(TimeOf("Q1LST"), 0);
   EXPECT_FALSE(Stamp("Q1LST", 998)) << "now worked: within the period";
@@ -101,153 +102,132 @@ TEST_F(WorkedCallsTest, InsertionKeepsThePlainCharacterOrderInEveryPosition) {
   EXPECT_EQ(TimeOf("Q5M/P"), 15);
   EXPECT_EQ(TimeOf("Q9Z"), 11);
   // A call already there is not inserted twice.
-  EXPECT_FALSE(InsertIndexEntry(index, PadCall("Q5M"), kNeverWorked));
-  EXPECT_EQ(index.indexCount, 6);
+  EXPECT_FALSE(index.InsertIndexEntry(PadCall("Q5M"), kNeverWorked));
+  EXPECT_EQ(index.indexCount(), 6);
   EXPECT_EQ(TimeOf("Q5M"), 10);
-  EXPECT_EQ(FindIndexEntry(index, PadCall("Q5")), 0);
-  EXPECT_EQ(SearchIndex(index, PadCall("Q5")).position, 2);
+  EXPECT_EQ(index.FindIndexEntry(PadCall("Q5")), 0);
+  EXPECT_EQ(index.Search(PadCall("Q5")).position, 2);
 }
 
 std::string Listed(int i) { return "Q" + std::to_string(10000 + i); }
 
-// A full index of 2,000 listed calls, Q10000 .. Q11999, as a long station list leaves it.
-struct FullIndex : IndexHarness {
-  FullIndex() {
-    for (int i = 0; i < kMaxIndexEntries; ++i) {
-      InsertIndexEntry(program.state.workedCalls, PadCall(Listed(i)), kNeverWorked);
+// A large index of 2,000 listed calls, Q10000 .. Q11999, as a long station list leaves it.
+struct LargeIndex : IndexHarness {
+  LargeIndex() {
+    for (int i = 0; i < 2000; ++i) {
+      program.state.workedCalls.InsertIndexEntry(PadCall(Listed(i)), kNeverWorked);
     }
   }
-  // The index must stay full, sorted and free of repeats, whatever took a place.
-  void ExpectFullAndSorted() const {
+  // The index must stay sorted and free of repeats, whatever was put in it.
+  void ExpectSorted() const {
     std::vector<std::string> calls = Calls();
-    EXPECT_EQ(calls.size(), static_cast<std::size_t>(kMaxIndexEntries));
+    EXPECT_EQ(calls.size(), static_cast<std::size_t>(program.state.workedCalls.indexCount()));
     EXPECT_TRUE(std::adjacent_find(calls.begin(), calls.end(), std::greater_equal<>()) ==
                 calls.end());
   }
   // `before` entries before `call`, the call itself and `after` entries after it, blanks cut off.
   std::vector<std::string> CallsAround(const std::string& call, int before, int after) const {
-    int at = FindIndexEntry(program.state.workedCalls, PadCall(call));
+    int at = program.state.workedCalls.FindIndexEntry(PadCall(call));
     std::vector<std::string> calls;
     for (int i = at - before; i <= at + after; ++i) {
-      std::string entry = program.state.workedCalls.indexCalls[static_cast<std::size_t>(i)].str();
+      std::string entry = std::string(program.state.workedCalls.IndexCall(i));
       calls.push_back(entry.substr(0, entry.find(' ')));
     }
     return calls;
   }
 };
 
-class FullIndexTest : public ::testing::Test, public FullIndex {};
+class LargeIndexTest : public ::testing::Test, public LargeIndex {};
 
-TEST(FullIndexPlaceTest, ANewCallTakesThePlaceOfTheNearestListedCall) {
-  // Each case: the listed calls worked first, the new call, the listed call that gives way and
-  // what then stands around the new call (`before` entries before it, the rest after).
+TEST(LargeIndexPlaceTest, ANewCallGoesToItsPlaceAndNoCallGivesWay) {
+  // Each case: the listed calls worked first, the new call and what then stands around it
+  // (`before` entries before it, the rest after).
   const struct {
     std::vector<int> worked;
     const char* call;
-    const char* gone;
     int before;
     std::vector<std::string> around;
   } kCases[] = {
-      // All listed: of the two neighbours the one before gives way.
-      {{}, "Q10500A", "Q10500", 2, {"Q10498", "Q10499", "Q10500A", "Q10501", "Q10502"}},
-      // The neighbour before was worked: the one after gives way.
-      {{500}, "Q10500A", "Q10501", 2, {"Q10499", "Q10500", "Q10500A", "Q10502", "Q10503"}},
-      // Worked calls all round: the nearest listed call, three places off, gives way and the
-      // worked calls between it and the new call move by one.
+      {{}, "Q10500A", 2, {"Q10499", "Q10500", "Q10500A", "Q10501", "Q10502"}},
       {{497, 499, 500, 501, 502, 503},
        "Q10500A",
-       "Q10498",
        3,
-       {"Q10497", "Q10499", "Q10500", "Q10500A", "Q10501", "Q10502"}},
+       {"Q10498", "Q10499", "Q10500", "Q10500A", "Q10501", "Q10502"}},
       // Before the first entry and after the last.
-      {{}, "Q0", "Q10000", 0, {"Q0", "Q10001", "Q10002"}},
-      {{1999}, "Q2", "Q11998", 2, {"Q11997", "Q11999", "Q2"}},
+      {{}, "Q0", 0, {"Q0", "Q10000", "Q10001"}},
+      {{1999}, "Q2", 2, {"Q11998", "Q11999", "Q2"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.call);
-    FullIndex index;
+    LargeIndex index;
     for (int i : c.worked) ASSERT_TRUE(index.Stamp(Listed(i), 600));
     EXPECT_TRUE(index.Stamp(c.call, 601));
-    index.ExpectFullAndSorted();
+    index.ExpectSorted();
+    EXPECT_EQ(index.program.state.workedCalls.indexCount(), 2001);
     EXPECT_EQ(index.TimeOf(c.call), 601);
-    EXPECT_EQ(FindIndexEntry(index.program.state.workedCalls, PadCall(c.gone)), 0) << c.gone;
     EXPECT_EQ(index.CallsAround(c.call, c.before, static_cast<int>(c.around.size()) - c.before - 1),
               c.around);
     for (int i : c.worked) EXPECT_EQ(index.TimeOf(Listed(i)), 600) << Listed(i);
-    EXPECT_FALSE(index.program.state.workedCalls.callsLeftOut);
   }
 }
 
-TEST_F(FullIndexTest, NewCallsAreJudgedAsInAnIndexWithRoom) {
+TEST_F(LargeIndexTest, NewCallsAreJudgedAsInASmallIndex) {
   program.state.setup.dupesPeriod = 5;
   EXPECT_TRUE(Stamp("Q2NEW", 100));
   EXPECT_FALSE(Stamp("Q2NEW", 102)) << "within the period";
   EXPECT_TRUE(Stamp("Q2NEW", 107));
-  // The listed call that gave way (the last, Q11999) is a new call when it is worked: it counts,
-  // takes the place of the next listed call and is then checked for dupes like any other.
-  EXPECT_EQ(FindIndexEntry(program.state.workedCalls, PadCall("Q11999")), 0);
-  EXPECT_TRUE(Stamp("Q11999", 110));
+  EXPECT_TRUE(Stamp("Q11999", 110)) << "listed, first worked";
   EXPECT_FALSE(Stamp("Q11999", 111));
-  EXPECT_EQ(FindIndexEntry(program.state.workedCalls, PadCall("Q11998")), 0);
-  ExpectFullAndSorted();
+  EXPECT_NE(program.state.workedCalls.FindIndexEntry(PadCall("Q11998")), 0);
+  ExpectSorted();
 }
 
-TEST_F(WorkedCallsTest, AnIndexOfWorkedCallsOnlyLeavesANewCallOutButCountsIt) {
+TEST_F(WorkedCallsTest, AnIndexOfWorkedCallsOnlyTakesANewCallAndFindsItsDupes) {
   WorkedCallIndex& index = program.state.workedCalls;
   program.state.setup.dupesPeriod = 5;
-  for (int i = 0; i < kMaxIndexEntries; ++i) {
-    ASSERT_TRUE(InsertIndexEntry(index, PadCall("Q" + std::to_string(10000 + i)), 100));
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_TRUE(index.InsertIndexEntry(PadCall("Q" + std::to_string(10000 + i)), 100));
   }
-  EXPECT_FALSE(index.callsLeftOut);
   EXPECT_TRUE(Stamp("Q2NEW", 101));
-  EXPECT_TRUE(index.callsLeftOut);
-  EXPECT_EQ(index.indexCount, 2000);
-  EXPECT_EQ(FindIndexEntry(index, PadCall("Q2NEW")), 0);
-  EXPECT_TRUE(Stamp("Q2NEW", 102)) << "its dupes can no longer be found";
+  EXPECT_EQ(index.indexCount(), 2001);
+  EXPECT_NE(index.FindIndexEntry(PadCall("Q2NEW")), 0);
+  EXPECT_FALSE(Stamp("Q2NEW", 102)) << "its dupe is found";
   // The calls in the index are still judged as usual.
   EXPECT_FALSE(Stamp("Q10500", 102));
   EXPECT_TRUE(Stamp("Q10501", 105));
   EXPECT_EQ(Calls().front(), "Q10000    ");
-  EXPECT_EQ(Calls().back(), "Q11999    ");
-  // The mark stays for the run: the log is not rid of the unchecked QSOs by a reset.
-  ResetLogTotals(program);
-  EXPECT_TRUE(index.callsLeftOut);
+  EXPECT_EQ(Calls().back(), "Q2NEW     ");
+  // None of them was known before the QSOs: a reset leaves none.
+  ResetLogTotals(index, program.state.clock);
+  EXPECT_EQ(index.indexCount(), 0);
 }
 
 // The listed calls stay, and the one that was worked is never worked again: deleting its only QSO
 // brings it back to the partial matches and, in training, to the callers.
 TEST_F(WorkedCallsTest, ResetLogTotalsKeepsTheListedCallsNeverWorked) {
   for (const char* listed : {"Q1AA", "Q3CC", "Q5EE"}) {
-    InsertIndexEntry(s.workedCalls, PadCall(listed), kNeverWorked);
+    s.workedCalls.InsertIndexEntry(PadCall(listed), kNeverWorked);
   }
   Stamp("Q2BB", 10);
   Stamp("Q3CC", 11);
   Stamp("Q9ZZ", 12);
-  s.log.qsoCountByBandMode[7][1] = 3;
-  s.log.pointsByBand[7] = 2;
-  s.log.qsoCountByMode[1] = 3;
-  s.log.totalPoints = 2;
   s.clock.lastQsoHourText = "12";
-  ResetLogTotals(program);
+  ResetLogTotals(s.workedCalls, s.clock);
   const std::vector<std::string> listed = {"Q1AA      ", "Q3CC      ", "Q5EE      "};
   EXPECT_EQ(Calls(), listed);
   EXPECT_EQ(TimeOf("Q3CC"), kNeverWorked);
-  EXPECT_EQ(s.log.qsoCountByBandMode[7][1], 0);
-  EXPECT_EQ(s.log.pointsByBand[7], 0);
-  EXPECT_EQ(s.log.qsoCountByMode[1], 0);
-  EXPECT_EQ(s.log.totalPoints, 0);
   EXPECT_EQ(s.clock.lastQsoHourText.str(), "24");
   EXPECT_EQ(s.clock.shownHour, 24);
 
-  ResetLogTotals(program);  // listed calls only: nothing changes
+  ResetLogTotals(s.workedCalls, s.clock);  // listed calls only: nothing changes
   EXPECT_EQ(Calls(), listed);
 }
 
 TEST_F(WorkedCallsTest, ResetLogTotalsEmptiesAnIndexOfWorkedCalls) {
   Stamp("Q2BB", 10);
   Stamp("Q1AA", 11);
-  ResetLogTotals(program);
-  EXPECT_EQ(program.state.workedCalls.indexCount, 0);
+  ResetLogTotals(program.state.workedCalls, program.state.clock);
+  EXPECT_EQ(program.state.workedCalls.indexCount(), 0);
 }
 
 }  // namespace

@@ -180,8 +180,8 @@ Outcome RunScript(SimMachine& sim, std::size_t steps = kSteps) {
   outcome.fileOperations = sim.fileOperations() - before;
   sim.FailFileOperation(0, 0);  // the disk is mended for the checks
   const ProgramState& s = program.state;
-  for (int i = 21; i <= s.log.qsoCount; ++i) {
-    outcome.newRecords.push_back(s.log.qsoRecords[static_cast<std::size_t>(i)].str());
+  for (int i = 21; i <= s.log.qsos.qsoCount(); ++i) {
+    outcome.newRecords.push_back(s.log.qsos.record(static_cast<std::size_t>(i)).str());
   }
   StationSetup setup = s.setup;
   if (!setup.ownCall.empty()) outcome.logName = LogFileName(setup);

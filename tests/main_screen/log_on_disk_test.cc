@@ -305,7 +305,6 @@ TEST_F(LogOnDiskTest, EveryWayOutOfTheEditorWritesTheCorrectionsStored) {
     SimProgram run;
     run.sim.SetIdleLimit(0);
     run.s.setup.ownCall = "OK1XYZ";
-    run.s.log.qsoCapacity = 5000;
     run.s.setup.serialNumber = 41;
     BuildKeyHandlers(run.program);
     WriteLogHead(run.program);

@@ -20,7 +20,6 @@ class MainLoopTest : public SimProgramTest {
   // the date entry of start-up takes the date offered.
   void StartMainLoop() {
     s.setup.ownCall = "OK1XYZ";
-    s.log.qsoCapacity = 5000;
     s.setup.serialNumber = 41;
     BuildKeyHandlers(program);
     WriteLogHead(program);

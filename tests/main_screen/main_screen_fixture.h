@@ -32,7 +32,7 @@ class MainScreenTest : public SimProgramTest {
 
   // Puts a call into the index at its place, with the minute of its last QSO or kNeverWorked.
   void AddIndexCall(std::string_view call, uint16_t minuteOfDay) {
-    ASSERT_TRUE(InsertIndexEntry(s.workedCalls, PadCall(call), minuteOfDay)) << call;
+    ASSERT_TRUE(s.workedCalls.InsertIndexEntry(PadCall(call), minuteOfDay)) << call;
   }
 
   // Appends a QSO record (band and mode as their names) with its minute of day.
@@ -42,11 +42,10 @@ class MainScreenTest : public SimProgramTest {
     auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
     std::string paddedCall(call);
     paddedCall.resize(10, ' ');
-    ++s.log.qsoCount;
-    s.log.qsoRecords[s.log.qsoCount] = "AUG.02" + std::string(band) + std::string(mode) +
-                                       two(hour) + two(minute) + "00" + paddedCall +
-                                       std::string(sent) + std::string(received) + points;
-    s.log.qsoTimes[s.log.qsoCount] = static_cast<uint16_t>(hour * 60 + minute);
+    s.log.qsos.AddQso(
+        QsoRecord("AUG.02" + std::string(band) + std::string(mode) + two(hour) + two(minute) +
+                  "00" + paddedCall + std::string(sent) + std::string(received) + points),
+        static_cast<uint16_t>(hour * 60 + minute));
   }
 
   // Sets the entry as if typed: the field and the cursor at its end.

@@ -201,7 +201,7 @@ class PileUpRunTest : public MainLoopTest {
     s.keyer.messageTexts[25] = "@ #";
     for (const char* call : {"DL1ABC", "OK1XYZ", "G4ZZZ", "F5AB", "I2QRM", "SP9KR", "HA5XY",
                              "YU1AA", "LZ2BE", "OM3TT", "S57DX", "9A2W"}) {
-      EXPECT_TRUE(InsertIndexEntry(s.workedCalls, PadCall(call), kNeverWorked));
+      EXPECT_TRUE(s.workedCalls.InsertIndexEntry(PadCall(call), kNeverWorked));
     }
     ConnectMainScreen(program);
     StartMainLoop();

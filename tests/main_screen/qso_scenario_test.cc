@@ -21,10 +21,10 @@ class QsoScenarioTest : public MainLoopTest {
     sim.SetStart({2002, 8, 2}, {14, 3, 20, 0});
     sim.SetIdleLimit(0);
     for (int i = 10; i <= 49; ++i) {
-      InsertIndexEntry(s.workedCalls, PadCall("K" + std::to_string(i) + "AB"), kNeverWorked);
+      s.workedCalls.InsertIndexEntry(PadCall("K" + std::to_string(i) + "AB"), kNeverWorked);
     }
-    InsertIndexEntry(s.workedCalls, PadCall("DL1ABC"), kNeverWorked);
-    InsertIndexEntry(s.workedCalls, PadCall("DL1ABD"), kNeverWorked);
+    s.workedCalls.InsertIndexEntry(PadCall("DL1ABC"), kNeverWorked);
+    s.workedCalls.InsertIndexEntry(PadCall("DL1ABD"), kNeverWorked);
     StartMainLoop();
   }
 };
@@ -45,8 +45,8 @@ TEST_F(QsoScenarioTest, TypedCallInsExchangeAndCtrlEnterLogTheQso) {
   EXPECT_EQ(s.setup.serialNumber, 43);
   EXPECT_EQ(s.setup.sentExchange.str(), "002043");
   EXPECT_EQ(sim.Row(21, 20, 45), std::string(11, ' ') + "002043" + std::string(9, ' '));
-  EXPECT_EQ(s.log.qsoCount, 1);
-  EXPECT_EQ(s.log.totalPoints, 1);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 1);
+  EXPECT_EQ(s.log.qsos.counters().totalPoints, 1);
   EXPECT_EQ(s.entry.activeField, 1);
   EXPECT_TRUE(s.entry.callEntry.empty());
 }
@@ -64,7 +64,7 @@ TEST_F(QsoScenarioTest, TheLogIsWrittenOnceTheKeyingIsOver) {
   sim.SetIdleLimit(10000);  // the messages go on after the last key
   int before = sim.fileOperations();
   RunUntilScriptEnds();
-  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 1);
   EXPECT_GT(sim.fileOperations(), before);
   EXPECT_EQ(sim.fileOperationsWhileKeying(), 0);
   EXPECT_FALSE(sim.keyingInProgress());
@@ -129,7 +129,7 @@ TEST_F(QsoScenarioTest, ARedrawInTheMinuteOfAQsoKeepsItInTheRate) {
   sim.TypeAt(50000, "k");          // 14:04:10
   RunUntilScriptEnds();
 
-  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 1);
   EXPECT_EQ(s.clock.rateSlots[4], 6);
   EXPECT_EQ(sim.Row(2, 37, 51), "   6 QSOs/hour ");
 }
@@ -166,10 +166,10 @@ TEST_F(QsoScenarioTest, AListedCallWhoseOnlyQsoIsDeletedIsOfferedAgain) {
   sim.PressAt(10000, keys::kAltY);
   sim.TypeAt(20000, "l1abc");
   RunUntilScriptEnds();
-  EXPECT_EQ(s.log.qsoCount, 0);
-  int at = FindIndexEntry(s.workedCalls, PadCall("DL1ABC"));
+  EXPECT_EQ(s.log.qsos.qsoCount(), 0);
+  int at = s.workedCalls.FindIndexEntry(PadCall("DL1ABC"));
   ASSERT_GT(at, 0);
-  EXPECT_EQ(s.workedCalls.indexTimes[static_cast<std::size_t>(at)], kNeverWorked);
+  EXPECT_EQ(s.workedCalls.IndexTime(static_cast<std::size_t>(at)), kNeverWorked);
   EXPECT_EQ(s.entry.completionCall.str(), "DL1ABC");
   EXPECT_EQ(sim.Row(2, 53, 66), "DL1ABC        ");
   EXPECT_FALSE(s.entry.isDupe);
@@ -177,8 +177,8 @@ TEST_F(QsoScenarioTest, AListedCallWhoseOnlyQsoIsDeletedIsOfferedAgain) {
   sim.Press(keys::kCtrlW);
   sim.PressAt(30000, keys::kAltU);
   RunUntilScriptEnds();
-  at = FindIndexEntry(s.workedCalls, PadCall("DL1ABC"));
-  EXPECT_EQ(s.workedCalls.indexTimes[static_cast<std::size_t>(at)], 14 * 60 + 3);
+  at = s.workedCalls.FindIndexEntry(PadCall("DL1ABC"));
+  EXPECT_EQ(s.workedCalls.IndexTime(static_cast<std::size_t>(at)), 14 * 60 + 3);
 }
 
 TEST_F(QsoScenarioTest, MoreThan38MatchesShowTheFirst38) {

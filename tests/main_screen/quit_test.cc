@@ -24,7 +24,7 @@ class ConfirmQuitTest : public SimProgramTest {
  protected:
   ConfirmQuitTest() {
     program.state.setup.ownCall = "Q1ABC";
-    CountSampleQsos(program.state.log);
+    LogSampleQsos(program.state.log.qsos);
     sim.files().RewriteFile("Q1ABC.log", {"<START-OF-LOG>"});
     sim.files().RewriteFile("Q1ABC.sum", {"Contest  : X"});
   }
@@ -76,7 +76,7 @@ TEST_F(ConfirmQuitTest, YesWritesTheStationFileTheLogAndTheSummaryAndEnds) {
   std::vector<std::string> log = Lines("Q1ABC.log");
   EXPECT_EQ(log[1], "<END-OF-LOG>");
   EXPECT_EQ(log.back(), "<END-OF-FILE>");
-  std::vector<std::string> table = ScoreTable(program.state.log);
+  std::vector<std::string> table = ScoreTable(program.state.log.qsos.counters());
   EXPECT_TRUE(std::equal(table.begin(), table.end(), log.begin() + 2));
   std::vector<std::string> summary = Lines("Q1ABC.sum");
   table.insert(table.begin(), "Contest  : X");
@@ -117,7 +117,7 @@ TEST_F(ConfirmQuitTest, StationFileAndLogFailuresAreIgnored) {
   EXPECT_EQ(Quit().code, 0);
   EXPECT_FALSE(sim.files().Exists("Q1ABC.INI"));
   EXPECT_EQ(Lines("Q1ABC.log"), std::vector<std::string>{"<START-OF-LOG>"});
-  EXPECT_EQ(Lines("Q1ABC.sum").size(), 1 + ScoreTable(program.state.log).size());
+  EXPECT_EQ(Lines("Q1ABC.sum").size(), 1 + ScoreTable(program.state.log.qsos.counters()).size());
 }
 
 TEST_F(ConfirmQuitTest, AMissingLogIsNotCreated) {
@@ -146,7 +146,6 @@ void CopyDirectory(const SimMachine& from, const SimMachine& to) {
 
 void LogOneQso(Program& program, const char* call) {
   ProgramState& s = program.state;
-  s.log.qsoCapacity = 5000;
   s.entry.callEntry = call;
   s.entry.exchangeEntry = "12";
   s.clock.hourText = "12";
@@ -179,13 +178,12 @@ TEST(TwoRunsTest, LeaveOneClosingBlockAndOneHeadAndTableInTheSummary) {
   SimProgram second;
   CopyDirectory(first.sim, second.sim);
   second.sim.SetStationArgument("Q1ABC");
-  second.s.log.qsoCapacity = 5000;
   // "Previous setup": the station file is complete and the log head names the station, the
   // operator, the team and the address.
   second.sim.Press(keys::kCtrlEnter);
   SetUpRun(second.program);
   EXPECT_TRUE(second.sim.ScriptEmpty());
-  EXPECT_EQ(second.s.log.qsoCount, 1);
+  EXPECT_EQ(second.s.log.qsos.qsoCount(), 1);
   QuitWithYes(second);
 
   std::vector<std::string> log, summary;

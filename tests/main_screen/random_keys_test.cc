@@ -91,11 +91,11 @@ TEST_P(RandomKeysTest, NoCrashAndEveryStoredQsoIsInTheLog) {
     EXPECT_EQ(exit.code, 0) << exit.message;  // the quit confirmation answered Y
   }
   std::vector<std::string> qsos = QsoLines(sim);
-  ASSERT_GE(qsos.size(), static_cast<std::size_t>(s.log.qsoCount));
-  for (int i = 1; i <= s.log.qsoCount; ++i) {
+  ASSERT_GE(qsos.size(), static_cast<std::size_t>(s.log.qsos.qsoCount()));
+  for (int i = 1; i <= s.log.qsos.qsoCount(); ++i) {
     const std::string& line = qsos[static_cast<std::size_t>(i - 1)];
     EXPECT_EQ(line.size(), 64u) << line;
-    const std::string record = s.log.qsoRecords[static_cast<std::size_t>(i)].str();
+    const std::string record = s.log.qsos.record(static_cast<std::size_t>(i)).str();
     // The record's time, call and points stand in the line at their columns. The time is the
     // clock's or the one typed; the log editor stores whatever is typed over it, so only its
     // colons are sure.

@@ -15,11 +15,10 @@ namespace {
 
 using CheckMemoryTest = SimProgramTest;
 
-TEST_F(CheckMemoryTest, EnoughMemorySetsTheCapacityAndWritesNothing) {
+TEST_F(CheckMemoryTest, EnoughMemoryGoesOnAndWritesNothing) {
   ShowBanner(sim);
   sim.SetFreeMemory(240000);
   CheckMemory(program);
-  EXPECT_EQ(program.state.log.qsoCapacity, 5000);
   EXPECT_EQ(sim.Row(8, 17, 42), std::string(26, ' '));
   EXPECT_EQ(sim.nowMs(), 0);
 }
@@ -72,7 +71,23 @@ TEST_F(StartUpTest, ShowsTheBannerAndTheMachineNotices) {
   }
   EXPECT_EQ(sim.Row(4, 16, 41), " GOOD LUCK IN THE CONTEST!");
   EXPECT_EQ(sim.Row(22, 4, 15), "Keying port ");
-  EXPECT_GT(program.state.log.qsoCapacity, 2000);
+}
+
+// The start's notice tells how many known calls the lists gave, beside the machine's notices.
+TEST_F(StartUpTest, TheStartsNoticeCountsTheKnownCalls) {
+  WriteBytes("Texts.lst", "F1:  CQ TEST\r\n");
+  WriteBytes("Stns.lst", "Q1AA\r\nQ2BB\r\n");
+  WriteBytes("MASTER.SCP", "# calls\nQ2BB\nQ3CC\n");
+  sim.SetKeyingDevicePresent(false);
+  sim.SelectKeyingPort(1);
+  sim.SetIdleLimit(0);
+  try {
+    StartUp(program);
+  } catch (const SimScriptEnded&) {
+  }
+  // The run stops at the first key wait, in the setup dialog.
+  EXPECT_EQ(sim.Row(22, 4, 15), "Keying port ");
+  EXPECT_EQ(sim.Row(23, 4, 47), "3 known calls from Stns.lst and MASTER.SCP  ");
 }
 
 // A keying device that cannot be opened is only found when the setup dialog prepares the port; the

@@ -203,7 +203,7 @@ TEST_F(StatusDisplayTest, OnlyTheFirst38MatchesAreShownAndADupeBeyondThemIsMisse
   ShowPartialMatches(program);
   EXPECT_TRUE(s.entry.isDupe);
   // 40 calls that contain it and sort before it push the exact call past the 38 shown.
-  s.workedCalls.indexCount = 0;
+  s.workedCalls.Clear();
   for (int i = 10; i <= 49; ++i) AddIndexCall("A" + std::to_string(i) + "K99AB", kNeverWorked);
   AddIndexCall("K99AB", 719);
   ShowPartialMatches(program);

@@ -361,7 +361,7 @@ TEST_F(WriteLogTest, AltBInTheEntryChangesTheBandAndTheEntryStartsAgain) {
   std::vector<std::string> lines = LogLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "AUG.02.2002  432  CW  00:05:00  DL1ABC     000 042   001 002   1");
-  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 1);
   EXPECT_EQ(Beeps(), 1);
 }
 

@@ -35,7 +35,7 @@ class TrainingTest : public MainLoopTest {
     s.keyer.messageTexts[22] = "TU #";
     s.keyer.messageTexts[23] = "?";
     for (const char* call : {"R3ZAB", "R3ZCD"}) {
-      EXPECT_TRUE(InsertIndexEntry(s.workedCalls, PadCall(call), kNeverWorked));
+      EXPECT_TRUE(s.workedCalls.InsertIndexEntry(PadCall(call), kNeverWorked));
     }
     ConnectMainScreen(program);
     StartMainLoop();
@@ -397,22 +397,21 @@ TEST_F(TrainingTest, AClosingWithNoCallerDrawsNone) {
 
 // The training's calls are listed calls: one whose only QSO is deleted is a caller again.
 TEST_F(TrainingTest, ADeletedQsoGivesItsGeneratedCallBackToTheCallers) {
-  ListIndexCalls(s.workedCalls);
-  const int callers = s.workedCalls.indexCount;
+  const int callers = s.workedCalls.indexCount();
   BeginQso();
   sim.Type("R3ZAB 045123");
   sim.Press(keys::kCtrlEnter);
   while (s.loop.loopRequest == kKeepReading) DispatchKey(program);
   LogEnteredQso(program);
-  ASSERT_EQ(s.log.qsoCount, 1);
+  ASSERT_EQ(s.log.qsos.qsoCount(), 1);
   sim.Press(keys::kAltY);
   s.loop.loopRequest = kKeepReading;
   DispatchKey(program);
-  EXPECT_EQ(s.log.qsoCount, 0);
-  EXPECT_EQ(s.workedCalls.indexCount, callers);
-  int at = FindIndexEntry(s.workedCalls, PadCall("R3ZAB"));
+  EXPECT_EQ(s.log.qsos.qsoCount(), 0);
+  EXPECT_EQ(s.workedCalls.indexCount(), callers);
+  int at = s.workedCalls.FindIndexEntry(PadCall("R3ZAB"));
   ASSERT_GT(at, 0);
-  EXPECT_EQ(s.workedCalls.indexTimes[static_cast<std::size_t>(at)], kNeverWorked);
+  EXPECT_EQ(s.workedCalls.IndexTime(static_cast<std::size_t>(at)), kNeverWorked);
 }
 
 // F6, F7 and '\' ask the caller again, one step slower each time; Ctrl+F9 slows the callers drawn

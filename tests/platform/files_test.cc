@@ -61,6 +61,51 @@ TEST_F(FilesTest, WritesCrLfAndReadsCrLfLfOrCrAloneAsALineEnd) {
 }
 
 // A directory or a pipe under a file's name is refused at once; a pipe must not hang the start.
+// The reader takes a file in pieces of 64 KiB: a line, or a CR LF, that spans two pieces is one
+// line all the same, and the reader may stop when it has what it needs.
+TEST_F(FilesTest, LinesAcrossTheReadersPiecesAreWhole) {
+  const std::size_t kPiece = 65536;
+  for (std::size_t before : {kPiece - 1, kPiece - 2, kPiece, kPiece + 5}) {
+    std::string first(before, 'x');
+    WriteBytes(Path("long.txt"), first + "\r\nsecond\rthird");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(files.ReadLines("long.txt", &lines).ok());
+    EXPECT_EQ(lines, (std::vector<std::string>{first, "second", "third"})) << before;
+  }
+  std::vector<std::string> taken;
+  ASSERT_TRUE(files
+                  .ReadEachLine("long.txt",
+                                [&taken](std::string_view line) {
+                                  taken.emplace_back(line);
+                                  return taken.size() < 2;
+                                })
+                  .ok());
+  EXPECT_EQ(taken.size(), 2u);
+}
+
+// A rewrite whose lines are made as they are written holds them in one buffer only: a file many
+// times its size comes out whole, and a write that fails leaves the old file and no temporary.
+TEST_F(FilesTest, AStreamedRewriteWritesEveryLineOrNone) {
+  const int kLines = 20000;
+  auto write = [](LineWriter& writer) {
+    for (int i = 0; i < kLines; ++i) writer.Line("line " + std::to_string(i));
+  };
+  ASSERT_TRUE(files.RewriteFile("big.txt", write).ok());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(files.ReadLines("big.txt", &lines).ok());
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines));
+  EXPECT_EQ(lines.back(), "line 19999");
+  const std::string before = Bytes(Path("big.txt"));
+  files.SetFaultHook(
+      [](FileOp op, const std::string&) { return op == FileOp::kWrite ? ENOSPC : 0; });
+  EXPECT_EQ(files.RewriteFile("big.txt", [](LineWriter& writer) { writer.Line("new"); }).error,
+            ENOSPC);
+  EXPECT_EQ(Bytes(Path("big.txt")), before);
+  for (const auto& entry : std::filesystem::directory_iterator(sim.directory())) {
+    EXPECT_EQ(entry.path().filename().string().find(".big.txt."), std::string::npos);
+  }
+}
+
 TEST_F(FilesTest, OnlyPlainFilesAreReadOrAppendedTo) {
   std::filesystem::create_directory(Path("Q1ABC.log"));
   ASSERT_EQ(::mkfifo(Path("Q1ABC.sum").c_str(), 0644), 0);

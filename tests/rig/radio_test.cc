@@ -166,19 +166,18 @@ TEST_F(RadioLoopTest, EachQsoKeepsTheFrequencyItWasMadeOnThroughARestart) {
   EXPECT_EQ(lines[lines.size() - 2],
             "AUG.02.2002  14   CW  14:03:21  Q2BBB      001 043   599 002   1");
   EXPECT_EQ(lines.back(), "AUG.02.2002  14   CW  14:03:22  Q2CCC      002 044   599 003   1");
-  EXPECT_EQ(RecordFrequencyHz(s.log.qsoRecords[1]), 14'025'300);
+  EXPECT_EQ(RecordFrequencyHz(s.log.qsos.record(1)), 14'025'300);
 
   // The next start reads the log back: every line as it was, the frequency with it.
   SimProgram next;
   next.WriteBytes("OK1XYZ.log", LogBytes());
   next.s.setup.ownCall = "OK1XYZ";
-  next.s.log.qsoCapacity = 5000;
   next.s.log.logExists = true;
   ReadBackLog(next.program);
   std::vector<std::string> again = next.LogLines();
   ASSERT_GE(again.size(), 3u);
   EXPECT_TRUE(std::equal(lines.end() - 3, lines.end(), again.end() - 3));
-  EXPECT_EQ(RecordFrequencyHz(next.s.log.qsoRecords[1]), 14'025'300);
+  EXPECT_EQ(RecordFrequencyHz(next.s.log.qsos.record(1)), 14'025'300);
 }
 
 TEST_F(RadioLoopTest, ARadioThatGoesAwayGivesOneNoticeUntilItAnswersAgain) {

@@ -352,7 +352,6 @@ class SetupDialogTest : public SimProgramTest {
  protected:
   SetupDialogTest() {
     sim.SetStationArgument("Q1ABC");
-    program.state.log.qsoCapacity = 5000;
     ShowBanner(sim);
   }
   void WriteLog(std::vector<std::string> qsoLines) {
@@ -379,7 +378,7 @@ TEST_F(SetupDialogTest, PreviousSetupWithALogHeadEndsAtOnce) {
   EXPECT_EQ(s.setup.timingFactor, 120);
   EXPECT_EQ(s.station.contestName.str(), "OLD TEST");
   EXPECT_EQ(s.station.operatorName.str(), "Anna");
-  EXPECT_EQ(s.log.qsoCount, 1);
+  EXPECT_EQ(s.log.qsos.qsoCount(), 1);
   // One below the serial after the last QSO read back.
   EXPECT_EQ(s.setup.serialNumber, 17);
   EXPECT_NE(s.keyer.keyingPortAddress, 0) << "the keying port was prepared";
@@ -409,10 +408,9 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutQsosSendsTheStationFilesSerial) {
         "Q1ABC.log", {"<START-OF-HEAD>", "Station  : Q1ABC", "Name     : Anna", "Team     : Club",
                       "Address  : Street 1", "<END-OF-HEAD>", "<START-OF-LOG>"});
     run.sim.Press(keys::kCtrlEnter);  // the first field: previous setup ends the dialog
-    run.s.log.qsoCapacity = 5000;
     SetUpRun(run.program);
     ASSERT_TRUE(run.sim.ScriptEmpty());
-    EXPECT_EQ(run.s.log.qsoCount, 0);
+    EXPECT_EQ(run.s.log.qsos.qsoCount(), 0);
     EXPECT_EQ(run.s.setup.sentExchange.str(), c.exchange);
     // The first iteration raises the serial that the dialog left one below.
     BeginIteration(run.program, kLogQso);
@@ -440,7 +438,6 @@ TEST_F(SetupDialogTest, ALogHeadThatNamesNoFileKeepsTheCall) {
                             {"<START-OF-HEAD>", station, "Name     : Anna", "Team     : Club",
                              "Address  : Street 1", "<END-OF-HEAD>"});
     Program run(sim);
-    run.state.log.qsoCapacity = 5000;
     sim.Press(keys::kCtrlEnter);
     SetUpRun(run);
     EXPECT_EQ(run.state.setup.ownCall.str(), "Q1ABC") << station;
@@ -456,7 +453,6 @@ TEST_F(SetupDialogTest, PreviousSetupWithoutALogAsksForTheStationData) {
   EXPECT_EQ(sim.Row(10, 16, 42), "Q1ABC.log is not found. OK?");
 
   Program again(sim);
-  again.state.log.qsoCapacity = 5000;
   sim.Press(keys::kCtrlEnter);  // dupes period: previous setup
   sim.Press(keys::kEnter);      // not found. OK?
   sim.Press(keys::kCtrlEnter);  // own call unchanged: previous setup, but the check finds nothing
@@ -499,7 +495,7 @@ TEST_F(SetupDialogTest, ANewStationGoesThroughEveryField) {
 // conditions follow before the CW port, and Shift+Tab from the port goes back to them. The run
 // then keeps the known calls for the pile-up and sets the band's sound.
 TEST_F(SetupDialogTest, APileUpIsSetBesideTrainingWithItsBandConditions) {
-  ASSERT_TRUE(InsertIndexEntry(s.workedCalls, PadCall("DL1ABC"), kNeverWorked));
+  ASSERT_TRUE(s.workedCalls.InsertIndexEntry(PadCall("DL1ABC"), kNeverWorked));
   sim.Type("\r\r\rAnna\rClub\rStreet 1\r\r\r\r");  // to the run mode
   sim.Press(keys::kEnd);                           // TRAINING
   for (keys::PcKey key : {keys::kRight, keys::kRight, keys::Char('7'), keys::kLeft}) sim.Press(key);
@@ -527,7 +523,7 @@ TEST_F(SetupDialogTest, APileUpIsSetBesideTrainingWithItsBandConditions) {
   EXPECT_EQ(sim.Row(14, 46, 56), " QSB   : of");
   EXPECT_EQ(sim.bandSound().noiseLevel, 4);
   EXPECT_TRUE(sim.bandSound().qrn);
-  EXPECT_EQ(FindIndexEntry(s.workedCalls, PadCall("DL1ABC")), 1) << "no generated calls";
+  EXPECT_EQ(s.workedCalls.FindIndexEntry(PadCall("DL1ABC")), 1) << "no generated calls";
   EXPECT_TRUE(sim.files().Exists("Q1ABC.ubn"));
 }
 
@@ -538,7 +534,6 @@ TEST_F(SetupDialogTest, ThePileUpOfTheCommandLineIsATrainingRun) {
     SimProgram p;
     p.sim.SetStationArgument("Q1ABC");
     p.sim.SetPileUpArgument(static_cast<uint8_t>(activity));
-    p.s.log.qsoCapacity = 5000;
     p.sim.files().RewriteFile("Q1ABC.INI", kStationFile);
     p.sim.files().RewriteFile(
         "Q1ABC.log", {"<START-OF-HEAD>", "Station  : Q1ABC", "Name     : Anna", "Team     : Club",
@@ -621,7 +616,6 @@ TEST_F(SetupDialogTest, NoAtTheQuestionStartsAgainWithTheValuesKept) {
   EXPECT_EQ(sim.Row(12, 19, 30), std::string(12, ' ')) << "no CW port field";
 
   Program again(sim);
-  again.state.log.qsoCapacity = 5000;
   sim.Type(
       "\x1b"
       "9\r\r\r");

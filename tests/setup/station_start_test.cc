@@ -42,7 +42,6 @@ class StationStartTest : public SimProgramTest {
  protected:
   StationStartTest() {
     sim.SetStationArgument("Q1ABC");
-    program.state.log.qsoCapacity = 5000;
     ShowBanner(sim);
     sim.files().RewriteFile("Q1ABC.INI", kStationFile);
   }
@@ -77,10 +76,9 @@ TEST_F(StationStartTest, ASecondRunOfTheStationIsRefusedNamingTheFirst) {
   // Once the first run has ended, the station starts.
   running.Unlock();
   Program next(sim);
-  next.state.log.qsoCapacity = 5000;
   sim.Press(keys::kCtrlEnter);
   SetUpRun(next);
-  EXPECT_EQ(next.state.log.qsoCount, 1);
+  EXPECT_EQ(next.state.log.qsos.qsoCount(), 1);
 }
 
 // The operator types one call and then another: the first station is free again at once.
@@ -158,7 +156,6 @@ TEST_F(StationStartTest, AStationFileThatIsALinkEndsTheStartNamingIt) {
   for (const char* linked : {"Q1ABC.log", "Q1ABC.bak", "Q1ABC.INI", "Q1ABC.sum", "Q1ABC.ubn"}) {
     SimProgram run;
     run.sim.SetStationArgument("Q1ABC");
-    run.s.log.qsoCapacity = 5000;
     run.sim.files().RewriteFile("Q1ABC.INI", kStationFile);
     run.sim.files().RewriteFile("Q1ABC.log", kLogHead);
     run.sim.files().RewriteFile("Q1ABC.bak", kLogHead);
@@ -204,7 +201,7 @@ TEST_F(StationStartTest, AByteOrderMarkAndCrLineEndsAreReadAsTheLoggerWritesThem
   EXPECT_EQ(program.state.setup.ownCall.str(), "Q1ABC");
   EXPECT_EQ(program.state.setup.settingsFound, 6);
   EXPECT_EQ(program.state.station.operatorName.str(), "Anna");
-  EXPECT_EQ(program.state.log.qsoCount, 2);
+  EXPECT_EQ(program.state.log.qsos.qsoCount(), 2);
   EXPECT_EQ(Entries(sim), (std::set<std::string>{".Q1ABC.lock", "Q1ABC.INI", "Q1ABC.bak",
                                                  "Q1ABC.log", "Q1ABC.sum"}));
 }

@@ -140,6 +140,7 @@ class SimMachine : public Machine {
   void FailFileOperations(FileOp op, std::string name, int error);
   void SetFreeMemory(std::size_t bytes) { freeMemory_ = bytes; }
   void SetStationArgument(std::optional<std::string> name) { stationArgument_ = std::move(name); }
+  void SetKnownCallsArgument(std::optional<std::string> path) { knownCalls_ = std::move(path); }
   void SetPileUpArgument(std::optional<uint8_t> activity) { pileUpArgument_ = activity; }
   // Whether a keying device stands behind the ports, and what its register reads at first.
   void SetKeyingDevicePresent(bool present) { keyingDevicePresent_ = present; }
@@ -217,6 +218,7 @@ class SimMachine : public Machine {
   unsigned Random(unsigned n) override;
   void SeedRandom() override;
   std::optional<std::string> StationArgument() override { return stationArgument_; }
+  std::optional<std::string> KnownCallsArgument() override { return knownCalls_; }
   std::optional<uint8_t> PileUpArgument() override { return pileUpArgument_; }
 
  private:
@@ -257,6 +259,7 @@ class SimMachine : public Machine {
   int failNameError_ = 0;
   std::size_t freeMemory_ = 64u << 20;
   std::optional<std::string> stationArgument_;
+  std::optional<std::string> knownCalls_;
   std::optional<uint8_t> pileUpArgument_;
   bool keyingDevicePresent_ = true;
   bool keyingSelected_ = false;

@@ -16,7 +16,7 @@ using GenerateTrainingCallsTest = SimProgramTest;
 
 TEST_F(GenerateTrainingCallsTest, ReplacesTheIndexWithThirtySortedNeverWorkedCalls) {
   for (const char* call : {"DL1ABC", "OK1XYZ", "ZZ9ZZZ", "A1A"}) {
-    ASSERT_TRUE(InsertIndexEntry(s.workedCalls, PadCall(call), 700));
+    ASSERT_TRUE(s.workedCalls.InsertIndexEntry(PadCall(call), 700));
   }
   // First letters Z, Y, ... then second letters; calls 1 and 27 are both R3ZZA.
   std::vector<unsigned> draws;
@@ -27,24 +27,24 @@ TEST_F(GenerateTrainingCallsTest, ReplacesTheIndexWithThirtySortedNeverWorkedCal
   EXPECT_TRUE(sim.RandomScriptEmpty());
 
   const WorkedCallIndex& index = s.workedCalls;
-  ASSERT_EQ(index.indexCount, 30);
-  EXPECT_EQ(index.indexCalls[1].str(), "R3ZAH     ");
-  EXPECT_EQ(index.indexCalls[29].str(), "R3ZZA     ");
-  EXPECT_EQ(index.indexCalls[30].str(), "R3ZZA     ");  // the same call twice is kept
+  ASSERT_EQ(index.indexCount(), 30);
+  EXPECT_EQ(std::string(index.IndexCall(1)), "R3ZAH     ");
+  EXPECT_EQ(std::string(index.IndexCall(29)), "R3ZZA     ");
+  EXPECT_EQ(std::string(index.IndexCall(30)), "R3ZZA     ");  // the same call twice is kept
   for (int i = 1; i <= 30; ++i) {
-    EXPECT_EQ(index.indexTimes[i], kNeverWorked) << i;
+    EXPECT_EQ(index.IndexTime(i), kNeverWorked) << i;
     if (i > 1) {
-      EXPECT_LE(index.indexCalls[i - 1].str(), index.indexCalls[i].str()) << i;
+      EXPECT_LE(std::string(index.IndexCall(i - 1)), std::string(index.IndexCall(i))) << i;
     }
   }
-  EXPECT_EQ(FindIndexEntry(index, PadCall("DL1ABC")), 0);
+  EXPECT_EQ(index.FindIndexEntry(PadCall("DL1ABC")), 0);
 }
 
 class NewCallerTest : public SimProgramTest {
  protected:
   NewCallerTest() {
     for (const char* call : {"R3ZAB", "R3ZCD"}) {
-      EXPECT_TRUE(InsertIndexEntry(s.workedCalls, PadCall(call), kNeverWorked));
+      EXPECT_TRUE(s.workedCalls.InsertIndexEntry(PadCall(call), kNeverWorked));
     }
   }
 };
@@ -96,7 +96,7 @@ TEST_F(NewCallerTest, DrawsTheCallNumberGroupCutPitchAndSpeed) {
 // The index may lose every call (a rewrite of the log after all its QSOs were deleted): the caller
 // then gets a generated call rather than none.
 TEST_F(NewCallerTest, AnEmptyIndexGivesAGeneratedCall) {
-  s.workedCalls.indexCount = 0;
+  s.workedCalls.Clear();
   sim.ScriptRandom({0, 1, 2, 0, 0, 0, 0, 0});
   NewCaller(program);
   EXPECT_EQ(s.qso.trainingCaller.callerCall.str(), "R3ZBC");

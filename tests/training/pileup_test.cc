@@ -193,9 +193,9 @@ TEST(DrawNewCallTest, KnownCallsNotWorkedElseGenerated) {
   PileUpDraws draws(sim);
   WorkedCallIndex index;
   for (const char* call : {"DL1ABC", "OK1XYZ", "K1AR", "NOCALL", "S5"}) {
-    ASSERT_TRUE(InsertIndexEntry(index, PadCall(call), kNeverWorked));
+    ASSERT_TRUE(index.InsertIndexEntry(PadCall(call), kNeverWorked));
   }
-  ASSERT_TRUE(InsertIndexEntry(index, PadCall("G4ZZZ"), 700));  // worked in the log
+  ASSERT_TRUE(index.InsertIndexEntry(PadCall("G4ZZZ"), 700));  // worked in the log
   PileUpRun run;
   run.workedCalls.push_back("K1AR");
   std::map<std::string, int> drawn;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "core/program.h"
+#include "main_screen/status_display.h"
 #include "screen/text_window.h"
 #include "sim/sim_program.h"
 
@@ -12,9 +16,9 @@ namespace {
 std::vector<std::string> IndexCalls(const Program& program) {
   const WorkedCallIndex& index = program.state.workedCalls;
   std::vector<std::string> calls;
-  for (int i = 1; i <= index.indexCount; ++i) {
-    calls.push_back(index.indexCalls[static_cast<std::size_t>(i)].str());
-    EXPECT_EQ(index.indexTimes[static_cast<std::size_t>(i)], kNeverWorked) << calls.back();
+  for (int i = 1; i <= index.indexCount(); ++i) {
+    calls.push_back(std::string(index.IndexCall(static_cast<std::size_t>(i))));
+    EXPECT_EQ(index.IndexTime(static_cast<std::size_t>(i)), kNeverWorked) << calls.back();
   }
   return calls;
 }
@@ -62,19 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoadStationListTest, EntriesAlreadyInTheIndexAreMergedWithTheList) {
   WorkedCallIndex& index = program.state.workedCalls;
-  index.indexCount = 2;
-  index.indexCalls[1] = "Q3CC      ";
-  index.indexTimes[1] = 725;
-  index.indexCalls[2] = "Q1AA      ";
-  index.indexTimes[2] = 600;
+  index.InsertIndexEntry("Q3CC      ", 725);
+  index.InsertIndexEntry("Q1AA      ", 600);
   sim.files().RewriteFile("Stns.lst", {"Q2BB", "Q1AA"});
   LoadStationList(program);
-  ASSERT_EQ(index.indexCount, 3);
-  EXPECT_EQ(index.indexCalls[1].str(), "Q1AA      ");
-  EXPECT_EQ(index.indexTimes[1], kNeverWorked);  // of equal texts the later one, the list's, stays
-  EXPECT_EQ(index.indexCalls[2].str(), "Q2BB      ");
-  EXPECT_EQ(index.indexCalls[3].str(), "Q3CC      ");
-  EXPECT_EQ(index.indexTimes[3], 725);
+  ASSERT_EQ(index.indexCount(), 3);
+  EXPECT_EQ(std::string(index.IndexCall(1)), "Q1AA      ");
+  EXPECT_EQ(index.IndexTime(1), kNeverWorked);  // of equal texts the later one, the list's, stays
+  EXPECT_EQ(std::string(index.IndexCall(2)), "Q2BB      ");
+  EXPECT_EQ(std::string(index.IndexCall(3)), "Q3CC      ");
+  EXPECT_EQ(index.IndexTime(3), 725);
 }
 
 TEST_F(LoadStationListTest, ReadingTheListAgainChangesNothing) {
@@ -85,29 +86,30 @@ TEST_F(LoadStationListTest, ReadingTheListAgainChangesNothing) {
   EXPECT_EQ(IndexCalls(program), first);
 }
 
-TEST_F(LoadStationListTest, TheIndexFillsToItsLimit) {
+TEST_F(LoadStationListTest, EveryLineOfALongListEntersTheIndex) {
   std::vector<std::string> lines;
   for (int i = 0; i < 2500; ++i) lines.push_back("Q" + std::to_string(10000 + i));
   sim.files().RewriteFile("Stns.lst", lines);
   LoadStationList(program);
   const WorkedCallIndex& index = program.state.workedCalls;
-  EXPECT_EQ(index.indexCount, kMaxIndexEntries);
-  EXPECT_EQ(index.indexCalls[1].str(), "Q10000    ");
-  EXPECT_EQ(index.indexCalls[kMaxIndexEntries].str(), "Q11999    ");
+  EXPECT_EQ(index.indexCount(), 2500);
+  EXPECT_EQ(std::string(index.IndexCall(1)), "Q10000    ");
+  EXPECT_EQ(std::string(index.IndexCall(2500)), "Q12499    ");
 }
 
-TEST_F(LoadStationListTest, ShortMemorySkipsTheLines) {
+// Only a failed allocation limits the list: what the machine reports as free memory does not.
+TEST_F(LoadStationListTest, LittleFreeMemorySkipsNoLine) {
   sim.SetFreeMemory(23);
   sim.files().RewriteFile("Stns.lst", {"Q1AA"});
   LoadStationList(program);
-  EXPECT_EQ(program.state.workedCalls.indexCount, 0);
+  EXPECT_EQ(program.state.workedCalls.indexCount(), 1);
 }
 
 TEST_F(LoadStationListTest, MissingListLeavesTheIndexAndTheScreen) {
   ShowBanner(sim);
   std::string row7 = sim.Row(7);
   LoadStationList(program);
-  EXPECT_EQ(program.state.workedCalls.indexCount, 0);
+  EXPECT_EQ(program.state.workedCalls.indexCount(), 0);
   EXPECT_EQ(sim.Row(7), row7);
 }
 
@@ -129,6 +131,103 @@ TEST_F(LoadStationListTest, AReadErrorEndsTheProgram) {
   }
 }
 
+// ---- Known calls in the Super Check Partial format ----
+
+TEST(SuperCheckPartialCallTest, CommentsTheVersionAndBlanksHoldNoCall) {
+  const struct {
+    const char* line;
+    const char* call;  // nullptr: none
+  } kCases[] = {
+      {"DL1ABC", "DL1ABC    "},
+      {"dl1abc", "DL1ABC    "},        // in capitals
+      {"EA8/DL2DXA/P", "EA8/DL2DXA"},  // cut to the index's 10 characters
+      {"K1AR 599 AA", "K1AR      "},   // a blank ends the call
+      {"K1AR\tnote", "K1AR      "},    // and so does a control character
+      {"# Release 2023.05.02.00", nullptr},
+      {"#", nullptr},
+      {"VER20230502", nullptr},
+      {"ver20230502", nullptr},
+      {"VER2023050", "VER2023050"},  // seven figures: no version, a call
+      {"VERA0230502", "VERA023050"},
+      {"", nullptr},
+      {" K1AR", nullptr},
+      {"\x7fK1AR", nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::optional<ShortString<10>> call = SuperCheckPartialCall(c.line);
+    if (c.call == nullptr) {
+      EXPECT_FALSE(call) << c.line;
+    } else {
+      ASSERT_TRUE(call) << c.line;
+      EXPECT_EQ(call->str(), c.call) << c.line;
+    }
+  }
+}
+
+class KnownCallsTest : public SimProgramTest {
+ protected:
+  void WriteList(const std::string& name, const std::string& bytes) { WriteBytes(name, bytes); }
+};
+
+// Both lists at once: their calls merged into one index, a call on both once, and the count in
+// the start's notice.
+TEST_F(KnownCallsTest, TheStationListAndMasterScpAreMerged) {
+  WriteList("Stns.lst", CrLf({"Q2BB", "dl1abc", "Q1AA 599"}));
+  WriteList("MASTER.SCP", "# comment\nVER20230502\nDL1ABC\nk1ar\nQ1AA\n");
+  LoadStationList(program);
+  EXPECT_EQ(IndexCalls(program), (std::vector<std::string>{"DL1ABC    ", "K1AR      ", "Q1AA      ",
+                                                           "Q1AA 599  ", "Q2BB      "}));
+  EXPECT_EQ(KnownCallsNotice(program), "5 known calls from Stns.lst and MASTER.SCP");
+  // DL1ABC, on both lists, is offered once and completes.
+  s.entry.callEntry = "L1A";
+  ShowPartialMatches(program);
+  EXPECT_EQ(s.entry.completionCall.str(), "DL1ABC");
+  // The list's name is taken in any case, as the station's files are.
+  SimProgram lower;
+  lower.WriteBytes("master.scp", "W1AW\n");
+  LoadStationList(lower.program);
+  EXPECT_EQ(IndexCalls(lower.program), std::vector<std::string>{"W1AW      "});
+}
+
+TEST_F(KnownCallsTest, TheFileTheCommandLineNamesTakesThePlaceOfMasterScp) {
+  WriteList("MASTER.SCP", "Q9ZZ\n");
+  std::filesystem::create_directory(sim.directory() + "/lists");
+  WriteList("lists/contest.scp", "VER20230502\nQ1AA\nQ2BB\n");
+  sim.SetKnownCallsArgument(sim.directory() + "/lists/contest.scp");
+  LoadStationList(program);
+  EXPECT_EQ(IndexCalls(program), (std::vector<std::string>{"Q1AA      ", "Q2BB      "}));
+  EXPECT_EQ(KnownCallsNotice(program),
+            "2 known calls from " + sim.directory() + "/lists/contest.scp");
+
+  // A named file that cannot be read is told of; the start goes on with the station list.
+  SimProgram missing;
+  missing.WriteBytes("Stns.lst", "Q3CC\r\n");
+  missing.sim.SetKnownCallsArgument(missing.sim.directory() + "/none.scp");
+  LoadStationList(missing.program);
+  EXPECT_EQ(IndexCalls(missing.program), std::vector<std::string>{"Q3CC      "});
+  EXPECT_EQ(KnownCallsNotice(missing.program), "Known calls not read: " + missing.sim.directory() +
+                                                   "/none.scp: No such file or directory");
+}
+
+// The setup reads the lists again; unchanged files are not read twice, a changed one is.
+TEST_F(KnownCallsTest, ListsAreReadAgainOnlyWhenAFileChanged) {
+  WriteList("MASTER.SCP", "Q1AA\n");
+  LoadStationList(program);
+  int reads = sim.fileOperations();
+  LoadStationList(program);
+  EXPECT_EQ(sim.fileOperations(), reads) << "neither list read again";
+  WriteList("MASTER.SCP", "Q1AA\nQ2BB\n");
+  LoadStationList(program);
+  EXPECT_GT(sim.fileOperations(), reads);
+  EXPECT_EQ(IndexCalls(program), (std::vector<std::string>{"Q1AA      ", "Q2BB      "}));
+}
+
+TEST_F(KnownCallsTest, AReadErrorOfMasterScpEndsTheProgram) {
+  WriteList("MASTER.SCP", "Q1AA\n");
+  sim.FailFileOperations(FileOp::kRead, "MASTER.SCP", EIO);
+  EXPECT_THROW(LoadStationList(program), ProgramExit);
+}
+
 // ---- Check call ----
 
 // A QSO in the in-memory form: date, band, mode, hour, minute, second, call, sent, received,
@@ -136,9 +235,8 @@ TEST_F(LoadStationListTest, AReadErrorEndsTheProgram) {
 void AddQso(Program& program, std::string band, std::string mode, std::string hhmm,
             std::string call, std::string sent, std::string received) {
   call.resize(10, ' ');
-  ProgramState& s = program.state;
-  s.log.qsoRecords[static_cast<std::size_t>(++s.log.qsoCount)] =
-      "AUG.02" + band + mode + hhmm + "00" + call + sent + received + "1";
+  program.state.log.qsos.AddQso(
+      QsoRecord("AUG.02" + band + mode + hhmm + "00" + call + sent + received + "1"), 0);
 }
 
 using CheckCallTest = SimProgramTest;
