@@ -83,6 +83,13 @@ class OutsideKeyerTmuxTest : public ::testing::Test {
   }
   fs::path trace() const { return directory_ / "trace.txt"; }
   std::string TraceText() { return ReadFileBytes(trace()); }
+  // Whether the last request the program sent the keyer turned PTT off. What the keyer answers
+  // may still follow it: cwdaemon replies to the characters it had before an abort.
+  static bool EndsPttOff(const std::string& text) {
+    std::size_t last = text.rfind(" keyer-out ");
+    return last != std::string::npos &&
+           text.compare(last, text.find('\n', last) - last, " keyer-out 1b 61 30") == 0;
+  }
 
   fs::path directory_;
 };
@@ -177,7 +184,7 @@ TEST_F(OutsideKeyerTmuxTest, CwdaemonGetsEveryMessageItsSpeedAndPttAndTheAbortOn
     return test::WaitUntil(
         [&] {
           std::string text = TraceText();
-          return Count(text, what) >= count && text.ends_with(" keyer-out 1b 61 30\n");
+          return Count(text, what) >= count && EndsPttOff(text);
         },
         10);
   };
@@ -223,7 +230,7 @@ TEST_F(OutsideKeyerTmuxTest, CwdaemonGetsEveryMessageItsSpeedAndPttAndTheAbortOn
   session->SendKeys({"Escape"});
   ASSERT_TRUE(session->WaitFor("FuncKeys sender", 3)) << session->CaptureText();
   EXPECT_EQ(Count(TraceText(), kAbort), abortsBefore + 1);
-  EXPECT_TRUE(TraceText().ends_with(" keyer-out 1b 61 30\n"));
+  EXPECT_TRUE(EndsPttOff(TraceText())) << TraceText();
   Quit(*session);
 
   // The quit's abort and PTT off are the last requests; cwdaemon may take a moment for them.
