@@ -73,11 +73,9 @@ int OpenForReading(const std::string& path, bool follow) {
   return fd;
 }
 
-// The whole contents of the plain file at `path` (OpenForReading).
-int ReadAll(const std::string& path, std::string* data, bool follow = false) {
-  data->clear();
-  int fd = OpenForReading(path, follow);
-  if (fd < 0) return -fd;
+// Reads the open file `fd` to its end in pieces of up to 64 KiB, handing each to `piece` until it
+// returns false; closes the file. 0, or the error of the read or the close.
+int ReadEachPiece(int fd, const std::function<bool(std::string_view piece)>& piece) {
   int error = 0;
   char buffer[65536];
   for (;;) {
@@ -87,10 +85,20 @@ int ReadAll(const std::string& path, std::string* data, bool follow = false) {
       error = errno;
       break;
     }
-    if (n == 0) break;
-    data->append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 || !piece(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
   }
   return CloseKeepingError(fd, error);
+}
+
+// The whole contents of the plain file at `path` (OpenForReading).
+int ReadAll(const std::string& path, std::string* data, bool follow = false) {
+  data->clear();
+  int fd = OpenForReading(path, follow);
+  if (fd < 0) return -fd;
+  return ReadEachPiece(fd, [data](std::string_view piece) {
+    data->append(piece);
+    return true;
+  });
 }
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -423,22 +431,14 @@ FileStatus Files::ReadEachLine(const std::string& name,
   int fd = OpenForReading(Resolve(name), links == Links::kFollow);
   if (fd < 0) return {-fd};
   LineSplitter splitter(line);
-  char buffer[65536];
-  int error = 0;
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    if (n == 0) {
-      splitter.End();
-      break;
-    }
-    if (!splitter.Take(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
-  }
-  return {CloseKeepingError(fd, error)};
+  bool stopped = false;
+  int error = ReadEachPiece(fd, [&](std::string_view piece) {
+    stopped = !splitter.Take(piece);
+    return !stopped;
+  });
+  // The last line may lack its line end; a read that failed or was stopped hands on no more.
+  if (error == 0 && !stopped) splitter.End();
+  return {error};
 }
 
 FileStatus Files::AppendLines(const std::string& name, const std::vector<std::string>& lines,
