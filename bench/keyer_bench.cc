@@ -33,19 +33,27 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "keying_writes.h"
 #include "pileup_load.h"
 #include "pty_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using cwlog::bench::Figures;
 using cwlog::bench::NowNs;
+using cwlog::bench::Quit;
+using cwlog::bench::ReadWrites;
 using cwlog::bench::SleepMs;
+using cwlog::bench::Summarise;
+using cwlog::bench::TimeTypedSlash;
+using cwlog::bench::WaitForIdleKeying;
+using cwlog::bench::Write;
+using cwlog::bench::WriteLines;
 using Terminal = cwlog::bench::PtyProgram;
 
 // The setting of the run: 48 WpM (speed index 1) with the timing factor 100 stored, so that a
@@ -60,11 +68,6 @@ constexpr const char* kTypingText = "CQ TEST $ $ $ TEST";
 const std::map<char, std::string> kPatterns = {{'C', "3131"},  {'Q', "3313"}, {'T', "3"},
                                                {'E', "1"},     {'S', "111"},  {'K', "313"},
                                                {'1', "13333"}, {'Z', "3311"}};
-
-struct Write {
-  int64_t us;
-  int value;
-};
 
 // The register writes of one message from its PTT write at 0, with the macros filled in, and the
 // time of its last edge; the idle value at that edge when `ends`.
@@ -94,35 +97,6 @@ IdealWrites IdealMessage(const std::string& text, bool ends) {
   if (ends) ideal.writes.push_back({t, 0});
   ideal.endUs = t;
   return ideal;
-}
-
-void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
-  std::ofstream file(path, std::ios::binary);
-  for (const std::string& line : lines) file << line << "\r\n";
-}
-
-std::vector<Write> ReadWrites(const fs::path& trace) {
-  std::vector<Write> writes;
-  std::ifstream file(trace);
-  for (std::string line; std::getline(file, line);) {
-    std::istringstream fields(line);
-    int64_t us;
-    std::string what;
-    if (fields >> us >> what && what.size() == 2)
-      writes.push_back({us, std::stoi(what, nullptr, 16)});
-  }
-  return writes;
-}
-
-struct Figures {
-  double median, p99, max, min;
-};
-
-Figures Summarise(std::vector<double> values) {
-  if (values.empty()) return {0, 0, 0, 0};
-  std::sort(values.begin(), values.end());
-  std::size_t p99 = (values.size() * 99 + 99) / 100 - 1;
-  return {values[values.size() / 2], values[p99], values.back(), values.front()};
 }
 
 // The chain of edges as the keyer keeps it: an edge it reaches more than 5 ms late (the machine
@@ -210,13 +184,6 @@ std::unique_ptr<Terminal> Start(const std::string& binary, const Station& statio
   return terminal;
 }
 
-void Quit(Terminal& terminal) {
-  terminal.Type("\x1bx");
-  terminal.WaitFor("(Y/N)");
-  terminal.Type("y");
-  terminal.Wait();
-}
-
 void PrintEdges(const char* what, const std::vector<double>& errors, const Chain& chain,
                 const char* extra) {
   Figures f = Summarise(errors);
@@ -251,16 +218,11 @@ void AutoCq(const std::string& binary, bool realtime, int seconds) {
     ++keys;
   }
   // Wait for the message under way to end, then stop AUTO-CQ in the pause with a letter.
-  std::vector<Write> writes;
-  for (int i = 0; i < 200; ++i) {
-    writes = ReadWrites(station.trace);
-    if (!writes.empty() && writes.back().value == 0) break;
-    SleepMs(20);
-  }
+  WaitForIdleKeying(station.trace, 4);
   terminal->Type("q");
   SleepMs(200);
   Quit(*terminal);
-  writes = ReadWrites(station.trace);
+  std::vector<Write> writes = ReadWrites(station.trace);
   writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(before));
   // The writes of the run: messages and pauses on one chain from the first PTT write, up to the
   // idle value that ended the last message (the quit writes one more).
@@ -303,28 +265,11 @@ void Typing(const std::string& binary, bool realtime) {
       nextF1Ns = NowNs() + 1'500'000'000LL;
       SleepMs(pause(random));
     }
-    int64_t typed = terminal->Type("/");
-    int64_t shown = 0;
-    for (int i = 0; i < 500 && shown == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-      shown = terminal->SlashAfter(typed);
-    }
-    if (shown == 0) {
-      ++missed;
-    } else {
-      latencies.push_back((shown - typed) / 1e6);
-    }
-    SleepMs(pause(random));
-    terminal->Type("\x7f");  // Backspace
-    SleepMs(pause(random));
+    TimeTypedSlash(*terminal, random, pause, &latencies, &missed);
   }
   // The message under way and the one queued during it go out first (up to twice 5.7 s); the
   // quit key is not taken while Morse is keyed.
-  for (int i = 0; i < 750; ++i) {
-    std::vector<Write> writes = ReadWrites(station.trace);
-    if (!writes.empty() && writes.back().value == 0) break;
-    SleepMs(20);
-  }
+  WaitForIdleKeying(station.trace, 15);
   Quit(*terminal);
   std::vector<Write> writes = ReadWrites(station.trace);
   writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(before));
@@ -398,20 +343,7 @@ void AnswerTyping(const std::string& binary, bool realtime, int activity) {
     std::size_t seen = AnswerLines(station.trace);
     int64_t lastLineNs = NowNs();
     while (NowNs() - lastLineNs < 500'000'000LL && NowNs() < endNs) {
-      int64_t typed = terminal->Type("/");
-      int64_t shown = 0;
-      for (int i = 0; i < 500 && shown == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-        shown = terminal->SlashAfter(typed);
-      }
-      if (shown == 0) {
-        ++missed;
-      } else {
-        latencies.push_back((shown - typed) / 1e6);
-      }
-      SleepMs(pause(random));
-      terminal->Type("\x7f");  // Backspace
-      SleepMs(pause(random));
+      TimeTypedSlash(*terminal, random, pause, &latencies, &missed);
       if (std::size_t now = AnswerLines(station.trace); now != seen) {
         seen = now;
         lastLineNs = NowNs();

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,5 +130,35 @@ class PtyProgram {
   std::size_t searchFrom_ = 0;
   std::vector<int64_t> slashes_;
 };
+
+// Types '/' in the call field and waits up to 50 ms for it on the screen: its latency in ms, or
+// one more missed; then takes it back with Backspace, a random pause on either side.
+inline void TimeTypedSlash(PtyProgram& terminal, std::mt19937& random,
+                           std::uniform_int_distribution<int>& pause,
+                           std::vector<double>* latencies, int* missed) {
+  int64_t typed = terminal.Type("/");
+  int64_t shown = 0;
+  for (int i = 0; i < 500 && shown == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    shown = terminal.SlashAfter(typed);
+  }
+  if (shown == 0) {
+    ++*missed;
+  } else {
+    latencies->push_back((shown - typed) / 1e6);
+  }
+  SleepMs(pause(random));
+  terminal.Type("\x7f");  // Backspace
+  SleepMs(pause(random));
+}
+
+// Alt+X and Y, and the wait for cwlog to end. The quit key is not taken while Morse is keyed:
+// the caller waits for the keying to end first.
+inline void Quit(PtyProgram& terminal) {
+  terminal.Type("\x1bx");
+  terminal.WaitFor("(Y/N)");
+  terminal.Type("y");
+  terminal.Wait();
+}
 
 }  // namespace cwlog::bench

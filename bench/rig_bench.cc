@@ -22,14 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "keying_writes.h"
 #include "pty_program.h"
 
 extern char** environ;
@@ -37,9 +36,17 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using cwlog::bench::Figures;
 using cwlog::bench::NowNs;
 using cwlog::bench::PtyProgram;
+using cwlog::bench::Quit;
+using cwlog::bench::ReadWrites;
 using cwlog::bench::SleepMs;
+using cwlog::bench::Summarise;
+using cwlog::bench::TimeTypedSlash;
+using cwlog::bench::WaitForIdleKeying;
+using cwlog::bench::Write;
+using cwlog::bench::WriteLines;
 
 constexpr const char* kOwnCall = "K1Z";
 constexpr int kSlowAnswerMs = 400;
@@ -166,40 +173,6 @@ class SlowProxy {
   std::vector<std::thread> pipes_;
 };
 
-void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
-  std::ofstream file(path, std::ios::binary);
-  for (const std::string& line : lines) file << line << "\r\n";
-}
-
-struct Write {
-  int64_t us;
-  int value;
-};
-
-std::vector<Write> ReadWrites(const fs::path& trace) {
-  std::vector<Write> writes;
-  std::ifstream file(trace);
-  for (std::string line; std::getline(file, line);) {
-    std::istringstream fields(line);
-    int64_t us;
-    std::string what;
-    if (fields >> us >> what && what.size() == 2)
-      writes.push_back({us, std::stoi(what, nullptr, 16)});
-  }
-  return writes;
-}
-
-struct Figures {
-  double median, p99, max;
-};
-
-Figures Summarise(std::vector<double> values) {
-  if (values.empty()) return {0, 0, 0};
-  std::sort(values.begin(), values.end());
-  std::size_t p99 = (values.size() * 99 + 99) / 100 - 1;
-  return {values[values.size() / 2], values[p99], values.back()};
-}
-
 // The unit of the keying, from its dots: the down-to-up intervals near the shortest.
 double UnitUs(const std::vector<Write>& writes) {
   std::vector<double> downs;
@@ -255,20 +228,7 @@ void TypeSlashes(PtyProgram& terminal, int letters, std::vector<double>* latenci
       nextF1Ns = NowNs() + 1'500'000'000LL;
       SleepMs(pause(random));
     }
-    int64_t typed = terminal.Type("/");
-    int64_t shown = 0;
-    for (int tries = 0; tries < 500 && shown == 0; ++tries) {
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-      shown = terminal.SlashAfter(typed);
-    }
-    if (shown == 0) {
-      ++*missed;
-    } else {
-      latencies->push_back((shown - typed) / 1e6);
-    }
-    SleepMs(pause(random));
-    terminal.Type("\x7f");  // Backspace
-    SleepMs(pause(random));
+    TimeTypedSlash(terminal, random, pause, latencies, missed);
   }
 }
 
@@ -306,18 +266,12 @@ Run Measure(const std::string& binary, const char* what, int rigctldPort, int se
     std::size_t before = ReadWrites(trace).size();
     int letters = seconds * 1000 / 250;
     TypeSlashes(terminal, letters, &run.keying, &run.missed, true);
-    for (int i = 0; i < 400; ++i) {
-      std::vector<Write> writes = ReadWrites(trace);
-      if (!writes.empty() && writes.back().value == 0) break;
-      SleepMs(20);
-    }
+    // The message under way and the one queued during it go out first (up to twice 5.7 s).
+    WaitForIdleKeying(trace, 15);
     std::vector<Write> writes = ReadWrites(trace);
     writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(before));
     run.edges = EdgeErrors(writes);
-    terminal.Type("\x1bx");
-    terminal.WaitFor("(Y/N)");
-    terminal.Type("y");
-    terminal.Wait();
+    Quit(terminal);
   }
   fs::remove_all(directory);
   return run;
